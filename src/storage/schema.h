@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace mirevo {
+
+class Database;
+
+namespace schema {
+
+// Bumped whenever the schema changes; each step of upgrade() moves one version on.
+constexpr int kVersion = 1;
+
+// The three tables. SQLite's table and column names are case-insensitive, like the original engine's,
+// so "qbpm" and "QBPM" name the same table. The colon in the other two names needs the double quotes.
+inline const QString kQuestionTable = QStringLiteral("qbpm");
+inline const QString kAnswerTable = QStringLiteral("\"qbpm:qbrecord\"");
+inline const QString kRunTable = QStringLiteral("\"qbpm:gcount\"");
+
+// The question table's columns except the two figures. Selections list these instead of "*": figures
+// are large, so they stay out of the rows that selections, counts and aggregates scan, and are loaded
+// by question id when shown.
+QString questionColumns();
+// The bank's own fields of a question (everything but the learner's HANTEI, CKMARK and study_date).
+QStringList bankFields();
+// The 13 fields of an answer row, in their fixed order.
+QStringList answerFields();
+
+void create(Database &db);
+// Brings an older database up to kVersion; throws on a file newer than this program knows.
+void upgrade(Database &db);
+// Checks that the three tables are there (a foreign SQLite file is refused).
+void verify(Database &db);
+
+} // namespace schema
+} // namespace mirevo
