@@ -19,6 +19,13 @@ void Dataset::setColumns(const QStringList &columns)
         m_index.insert(columns[i].toLower(), i); // the first of two equal names wins
 }
 
+Database &Dataset::db() const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    return *m_db;
+}
+
 int Dataset::columnIndex(const QString &name) const
 {
     return m_index.value(name.toLower(), -1);
@@ -86,13 +93,13 @@ void Dataset::walk(const std::function<void(int)> &visit) const
 
 // ---------------------------------------------------------------- QueryDataset
 
-QueryDataset::QueryDataset(Database &db, const QString &name, QObject *parent)
-    : Dataset(name, parent), m_db(db)
+QueryDataset::QueryDataset(const QString &name, QObject *parent) : Dataset(name, parent)
 {
 }
 
 void QueryDataset::close()
 {
+    emit aboutToReset();
     m_rows.clear();
     m_open = false;
     announceReset();
@@ -100,11 +107,12 @@ void QueryDataset::close()
 
 void QueryDataset::refresh(const Statement &statement)
 {
+    emit aboutToReset();
     m_rows.clear();
     m_open = false;
     m_statement = statement;
     try {
-        QSqlQuery query = m_db.exec(statement);
+        QSqlQuery query = db().exec(statement);
         const QSqlRecord record = query.record();
         QStringList columns;
         for (int i = 0; i < record.count(); ++i)
@@ -141,26 +149,35 @@ constexpr int kPageSize = 256;
 constexpr int kMaxPages = 64;
 } // namespace
 
-TableDataset::TableDataset(Database &db, const QString &table, QObject *parent)
-    : Dataset(table, parent), m_db(db), m_table(table)
+TableDataset::TableDataset(const QString &table, QObject *parent) : Dataset(table, parent), m_table(table)
 {
 }
 
 void TableDataset::open()
 {
+    emit aboutToReset();
     m_rowids.clear();
     m_pages.clear();
-    {
-        QSqlQuery query = m_db.exec(Statement(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_table)));
+    try {
+        QSqlQuery query = db().exec(Statement(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_table)));
         const QSqlRecord record = query.record();
         QStringList columns;
         for (int i = 0; i < record.count(); ++i)
             columns << record.fieldName(i);
         setColumns(columns);
+    } catch (...) {
+        announceReset();
+        throw;
     }
-    QSqlQuery query = m_db.exec(Statement(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(m_table)));
-    while (query.next())
-        m_rowids.append(query.value(0).toLongLong());
+    try {
+        QSqlQuery query = db().exec(Statement(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(m_table)));
+        while (query.next())
+            m_rowids.append(query.value(0).toLongLong());
+    } catch (...) {
+        m_rowids.clear();
+        announceReset();
+        throw;
+    }
     announceReset();
 }
 
@@ -178,7 +195,7 @@ void TableDataset::loadPage(int page) const
     const int to = std::min<int>(from + kPageSize, m_rowids.size()) - 1;
     QVector<QVector<QVariant>> rows;
     if (from <= to) {
-        QSqlQuery query = m_db.exec(
+        QSqlQuery query = db().exec(
             Statement(QStringLiteral("SELECT * FROM %1 WHERE rowid BETWEEN :lo AND :hi ORDER BY rowid").arg(m_table))
                 .bind(QStringLiteral(":lo"), m_rowids[from])
                 .bind(QStringLiteral(":hi"), m_rowids[to]));
@@ -227,9 +244,10 @@ qint64 TableDataset::append(const QVariantMap &fields)
                         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(m_table, names.join(u','), params.join(u','));
-    QSqlQuery query = m_db.exec(statement);
+    QSqlQuery query = db().exec(statement);
     const qint64 rowid = query.lastInsertId().toLongLong();
     const int row = m_rowids.size();
+    emit aboutToAppend(row, row);
     m_rowids.append(rowid);
     m_pages.remove(row / kPageSize);
     emit rowsAppended(row, row);
@@ -253,7 +271,7 @@ void TableDataset::complete(qint64 rowid, const QVariantMap &fields)
         return;
     statement.sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=:rowid").arg(m_table, sets.join(u','));
     statement.bind(QStringLiteral(":rowid"), rowid);
-    QSqlQuery query = m_db.exec(statement);
+    QSqlQuery query = db().exec(statement);
     if (query.numRowsAffected() != 1)
         throw DbError(QStringLiteral("%1: 行 %2 が見つかりません").arg(m_table).arg(rowid));
     const int row = rowOf(rowid);

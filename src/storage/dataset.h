@@ -22,6 +22,11 @@ class Dataset : public QObject
 public:
     explicit Dataset(const QString &name, QObject *parent = nullptr);
 
+    // The connection the dataset reads; null until the database is open (every read then fails with
+    // the error that no database is open, and the dataset stays empty).
+    void setDatabase(Database *db) { m_db = db; }
+    Database *database() const { return m_db; }
+
     // Whole-result record count, whatever the current row.
     virtual int recordCount() const = 0;
     virtual QVariant value(int row, int column) const = 0;
@@ -51,21 +56,26 @@ public:
     void walk(const std::function<void(int row)> &visit) const;
 
 signals:
-    // The whole result was replaced (opened, refreshed, closed); the cursor is on the first row.
+    // The whole result is about to be replaced / was replaced (opened, refreshed, closed); after
+    // resetDone the cursor is on the first row.
+    void aboutToReset();
     void resetDone();
-    // Rows [first, last] were added at the end.
+    // Rows [first, last] are about to be / were added at the end.
+    void aboutToAppend(int first, int last);
     void rowsAppended(int first, int last);
     // A row's values changed.
     void rowChanged(int row);
     void currentChanged(int row);
 
 protected:
+    Database &db() const;
     void setColumns(const QStringList &columns);
     // After the rows were replaced: cursor to the first row, then tell the views.
     void announceReset();
     void setPosition(int row);
 
 private:
+    Database *m_db = nullptr;
     QStringList m_columns;
     QHash<QString, int> m_index; // lower-case name -> column
     int m_position = -1;
@@ -78,7 +88,7 @@ class QueryDataset : public Dataset
     Q_OBJECT
 
 public:
-    QueryDataset(Database &db, const QString &name, QObject *parent = nullptr);
+    explicit QueryDataset(const QString &name, QObject *parent = nullptr);
 
     // Close, take the new statement, open. When the statement fails the query stays closed and empty,
     // its views show nothing, and the engine's error is thrown.
@@ -91,7 +101,6 @@ public:
     QVariant value(int row, int column) const override;
 
 private:
-    Database &m_db;
     Statement m_statement;
     QVector<QVector<QVariant>> m_rows;
     bool m_open = false;
@@ -104,7 +113,7 @@ class TableDataset : public Dataset
     Q_OBJECT
 
 public:
-    TableDataset(Database &db, const QString &table, QObject *parent = nullptr);
+    explicit TableDataset(const QString &table, QObject *parent = nullptr);
 
     void open();
     int recordCount() const override { return m_rowids.size(); }
@@ -120,7 +129,6 @@ public:
 private:
     void loadPage(int page) const;
 
-    Database &m_db;
     QString m_table;
     QVector<qint64> m_rowids;
     mutable QHash<int, QVector<QVector<QVariant>>> m_pages; // page -> rows

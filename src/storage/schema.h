@@ -9,6 +9,9 @@ class Database;
 
 namespace schema {
 
+// The database file beside the executable, named after its question table.
+inline const QString kDatabaseFileName = QStringLiteral("qbpm.db");
+
 // Bumped whenever the schema changes; each step of upgrade() moves one version on.
 constexpr int kVersion = 1;
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class HelpPage;
+}
+
+namespace mirevo {
+
+// The project's home page, shown and opened by the help page's link.
+inline const QString kHomePageUrl = QStringLiteral("https://mirevo.example.com/");
+
+// "学習方法": how to study with the application, and the link to the home page.
+class HelpPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HelpPage(QWidget *parent = nullptr);
+    ~HelpPage() override;
+
+    // Opens the link's text in the default browser and shows the link as visited (purple), whether or
+    // not a browser opened.
+    void Label112Click();
+
+    // Tests replace the opener so that no browser starts; it returns whether the address opened.
+    using Opener = std::function<bool(const QUrl &)>;
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::HelpPage> ui;
+    Opener m_opener;
+};
+
+} // namespace mirevo

@@ -1,0 +1,41 @@
+#include "app/menupage.h"
+
+#include "ui_menupage.h"
+
+namespace mirevo {
+
+MenuPage::MenuPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::MenuPage>())
+{
+    ui->setupUi(this);
+    QFont countdown = ui->edtRemainderday->font();
+    countdown.setPixelSize(21);
+    countdown.setBold(true);
+    ui->edtRemainderday->setFont(countdown);
+    QPalette p = ui->edtRemainderday->palette();
+    p.setColor(QPalette::Text, QColor(0, 128, 0));
+    ui->edtRemainderday->setPalette(p);
+}
+
+MenuPage::~MenuPage() = default;
+
+void MenuPage::showAllCount(int count)
+{
+    ui->edtAllRC->setText(QString::number(count));
+}
+
+void MenuPage::showSelectedCount(int count)
+{
+    ui->edtRC->setText(QString::number(count));
+}
+
+void MenuPage::showDateLine(const QString &text)
+{
+    ui->Label44->setText(text);
+}
+
+void MenuPage::showDaysUntilExam(int days)
+{
+    ui->edtRemainderday->setText(QString::number(days));
+}
+
+} // namespace mirevo

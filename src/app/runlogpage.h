@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class RunLogPage;
+}
+class QBarSeries;
+class QBarSet;
+class QChart;
+
+namespace mirevo {
+
+class Dataset;
+class DatasetModel;
+class TableDataset;
+class QueryDataset;
+
+// How often and how long the application was used: the run count, the list of runs and the study
+// minutes per day. Nothing here changes data; it is filled once at start-up.
+class RunLogPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget *parent = nullptr);
+    ~RunLogPage() override;
+
+    void showRunCount(int count);
+
+private:
+    void rebuildChart();
+
+    std::unique_ptr<Ui::RunLogPage> ui;
+    QueryDataset &m_minutes;
+    DatasetModel *m_runsModel;
+    QChart *m_chart;
+};
+
+} // namespace mirevo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTableView>
+
+namespace mirevo {
+
+class Dataset;
+class DatasetModel;
+
+// A read-only grid over a dataset that shares the dataset's cursor: clicking a row makes it the
+// dataset's current row (and so the current row of every field bound to the dataset), and a move of
+// the cursor elsewhere selects the row here. Whole rows are selected, and the selection stays visible
+// when the grid has no focus.
+class DbGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit DbGrid(QWidget *parent = nullptr);
+
+    // Shows the model's dataset and applies the model's column widths.
+    void bind(DatasetModel *model);
+    DatasetModel *datasetModel() const { return m_model; }
+
+private:
+    void followCursor(int row);
+    void applyWidths();
+
+    DatasetModel *m_model = nullptr;
+    bool m_syncing = false;
+};
+
+} // namespace mirevo

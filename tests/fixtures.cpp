@@ -1,0 +1,114 @@
+#include "fixtures.h"
+
+#include "storage/timetext.h"
+
+namespace mirevo::test {
+
+namespace {
+// Middle category name and its large category, by number.
+QPair<QString, QString> middleCategory(int number)
+{
+    static const char *const table[][2] = {
+        {"基礎理論", "基礎理論"}, {"アルゴリズムとプログラミング", "基礎理論"},
+        {"コンピュータ構成要素", "コンピュータシステム"}, {"システム構成要素", "コンピュータシステム"},
+        {"ソフトウェア", "コンピュータシステム"}, {"ハードウェア", "コンピュータシステム"},
+        {"ヒューマンインタフェース", "技術要素"}, {"マルチメディア", "技術要素"}, {"データベース", "技術要素"},
+        {"ネットワーク", "技術要素"}, {"セキュリティ", "技術要素"}, {"システム開発技術", "開発技術"},
+        {"ソフトウェア開発管理技術", "開発技術"}, {"プロジェクトマネジメント", "プロジェクトマネジメント"},
+        {"サービスマネジメント", "サービスマネジメント"}, {"システム監査", "サービスマネジメント"},
+        {"システム戦略", "システム戦略"}, {"システム企画", "システム戦略"}, {"経営戦略マネジメント", "経営戦略"},
+        {"技術戦略マネジメント", "経営戦略"}, {"ビジネスインダストリ", "経営戦略"}, {"企業活動", "企業と法務"},
+        {"法務", "企業と法務"}};
+    const auto &row = table[std::clamp(number, 1, 23) - 1];
+    return {QString::fromUtf8(row[0]), QString::fromUtf8(row[1])};
+}
+} // namespace
+
+TempDb::TempDb()
+{
+    m_path = m_dir.filePath(QStringLiteral("qbpm.db"));
+    m_db = Database::createNew(m_path);
+}
+
+void TempDb::reopen()
+{
+    m_db = Database::openExisting(m_path);
+}
+
+void TempDb::addQuestion(int id, const QString &exam, int number, int categoryNumber, const QString &keyword,
+                         const QString &correct)
+{
+    const auto category = middleCategory(categoryNumber);
+    m_db->exec(Statement("INSERT INTO qbpm (ID,EXAM_NAME,NUMBER,category_number,CATEGORY,category_main,KEYWORD,"
+                         "QUEST_STATE,ANSWER,CORRECT,EXPLAIN_STATE,POINT) VALUES "
+                         "(:id,:exam,:number,:cn,:cat,:main,:kw,:q,:a,:c,:e,:p)")
+                   .bind(":id", id)
+                   .bind(":exam", exam)
+                   .bind(":number", number)
+                   .bind(":cn", categoryNumber)
+                   .bind(":cat", category.first)
+                   .bind(":main", category.second)
+                   .bind(":kw", keyword)
+                   .bind(":q", QStringLiteral("問%1の問題文").arg(id))
+                   .bind(":a", QStringLiteral("ア　一\nイ　二\nウ　三\nエ　四"))
+                   .bind(":c", correct)
+                   .bind(":e", QStringLiteral("問%1の解説").arg(id))
+                   .bind(":p", QStringLiteral("問%1のポイント").arg(id)));
+}
+
+void TempDb::addAnswer(int id, int mis, const QDate &day, const QString &ansTime)
+{
+    m_db->exec(Statement("INSERT INTO \"qbpm:qbrecord\" (EXAM_NAME,NUMBER,CATEGORY,category_number,CATEGORY_main,"
+                         "KEYWORD,ANS,HANTEI,DATE_TIME,ID,MIS,study_date,ans_time) "
+                         "SELECT EXAM_NAME,NUMBER,CATEGORY,category_number,category_main,KEYWORD,"
+                         ":ans,:hantei,:dt,ID,:mis,:day,:t FROM qbpm WHERE ID=:id")
+                   .bind(":ans", mis ? QStringLiteral("イ") : QStringLiteral("ア"))
+                   .bind(":hantei", mis ? QStringLiteral("×") : QStringLiteral("○"))
+                   .bind(":dt", timetext::storeDateTime(QDateTime(day, QTime(10, 0))))
+                   .bind(":mis", mis)
+                   .bind(":day", timetext::storeDate(day))
+                   .bind(":t", ansTime)
+                   .bind(":id", id));
+}
+
+void TempDb::addRun(const QDateTime &start, const QDateTime &end)
+{
+    Statement s("INSERT INTO \"qbpm:gcount\" (START_DATE_TIME,END_DATE_TIME,STUDY_TIME,STUDY_DATE,STUDY_SEC) "
+                "VALUES (:s,:e,:t,:d,:sec)");
+    s.bind(":s", timetext::storeDateTime(start));
+    if (end.isValid()) {
+        const int sec = int(start.secsTo(end) % 86400);
+        s.bind(":e", timetext::storeDateTime(end))
+            .bind(":t", timetext::storeTime(sec))
+            .bind(":d", timetext::storeDate(end.date()))
+            .bind(":sec", sec);
+    } else {
+        const QVariant null;
+        s.bind(":e", null).bind(":t", null).bind(":d", null).bind(":sec", null);
+    }
+    m_db->exec(s);
+}
+
+MessageLog::MessageLog()
+{
+    m_previous = messages::setSink([this](QMessageBox::Icon icon, const QString &text) {
+        icons << icon;
+        texts << text;
+    });
+}
+
+MessageLog::~MessageLog()
+{
+    messages::setSink(std::move(m_previous));
+}
+
+QStringList MessageLog::criticals() const
+{
+    QStringList out;
+    for (int i = 0; i < texts.size(); ++i)
+        if (icons[i] == QMessageBox::Critical)
+            out << texts[i];
+    return out;
+}
+
+} // namespace mirevo::test

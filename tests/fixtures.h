@@ -1,0 +1,62 @@
+#pragma once
+
+#include "storage/database.h"
+#include "widgets/messages.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <memory>
+
+namespace mirevo::test {
+
+// A new database with the whole schema in a temporary folder, removed with the fixture.
+class TempDb
+{
+public:
+    TempDb();
+    QString path() const { return m_path; }
+    QString folder() const { return m_dir.path(); }
+    Database &db() { return *m_db; }
+    // Closes the connection (the window under test opens its own).
+    void close() { m_db.reset(); }
+    void reopen();
+
+    // A question with the given id; the other bank fields get plain values.
+    void addQuestion(int id, const QString &exam = QStringLiteral("2023年プロマネ1"), int number = 1,
+                     int categoryNumber = 14, const QString &keyword = QStringLiteral("WBS"),
+                     const QString &correct = QStringLiteral("ア"));
+    // One answer row for a question, with mis 0 or 1, on the given day.
+    void addAnswer(int id, int mis, const QDate &day, const QString &ansTime = QStringLiteral("00:00:10"));
+    // One run row; an empty end leaves it unfinished.
+    void addRun(const QDateTime &start, const QDateTime &end = {});
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<Database> m_db;
+};
+
+// Collects the messages that would have been shown in message boxes.
+class MessageLog
+{
+public:
+    MessageLog();
+    ~MessageLog();
+    QStringList texts;
+    QList<QMessageBox::Icon> icons;
+    QStringList criticals() const;
+
+private:
+    messages::Sink m_previous;
+};
+
+// A date-time in Japan (UTC+9), whatever the machine's zone.
+inline QDateTime tokyo(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone("Asia/Tokyo"));
+}
+
+} // namespace mirevo::test

@@ -1,0 +1,267 @@
+// Application shell: start-up and shut-down of the real window on a fixed clock, the run log page,
+// the menu header and the help page.
+#include "fixtures.h"
+
+#include "app/helppage.h"
+#include "app/runlog.h"
+#include "app/runlogpage.h"
+#include "app/tform1.h"
+#include "storage/clock.h"
+#include "storage/dataset.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+QString textOf(QWidget *root, const char *name)
+{
+    if (auto *edit = root->findChild<QLineEdit *>(QString::fromLatin1(name)))
+        return edit->text();
+    if (auto *label = root->findChild<QLabel *>(QString::fromLatin1(name)))
+        return label->text();
+    qFatal("no control %s", name);
+}
+
+// The run log rows as "start|end|length|day|seconds".
+QStringList runRows(Database &db)
+{
+    QSqlQuery q = db.exec(Statement("select START_DATE_TIME,END_DATE_TIME,STUDY_TIME,STUDY_DATE,STUDY_SEC "
+                                    "from \"qbpm:gcount\" order by rowid"));
+    QStringList out;
+    while (q.next())
+        out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                           q.value(3).toString(), q.value(4).toString()}
+                   .join(u'|');
+    return out;
+}
+
+} // namespace
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void countdownAndDateLine_data();
+    void countdownAndDateLine();
+    void firstRunShowsOneRunWithItsStartOnly();
+    void shutDownCompletesThisRun_data();
+    void shutDownCompletesThisRun();
+    void gridCursorDoesNotChooseTheCompletedRow();
+    void studyMinutesPerDay();
+    void missingDatabaseShowsErrorAndOpensWindow();
+    void windowHasTenPagesAndHeader();
+    void homePageLinkTurnsPurple();
+};
+
+void TestApp::countdownAndDateLine_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("days");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("spring") << QDate(2024, 5, 1) << "165" << "2024年5月1日(水曜日)";
+    QTest::newRow("exam day") << QDate(2024, 10, 13) << "0" << "2024年10月13日(日曜日)";
+    QTest::newRow("day after") << QDate(2024, 10, 14) << "-1" << "2024年10月14日(月曜日)";
+}
+
+void TestApp::countdownAndDateLine()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, days);
+    QFETCH(QString, line);
+    TempDb t;
+    t.close();
+    // Just after midnight in Japan: the local day counts, not the UTC one.
+    FixedClock clock(QDateTime(today, QTime(0, 30), QTimeZone("Asia/Tokyo")));
+    MessageLog log;
+    TForm1 window(t.path(), clock);
+    QCOMPARE(log.texts, QStringList());
+    QCOMPARE(textOf(&window, "edtRemainderday"), days);
+    QCOMPARE(textOf(&window, "Label44"), line);
+}
+
+void TestApp::firstRunShowsOneRunWithItsStartOnly()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1, 9, 0, 0));
+    MessageLog log;
+    TForm1 window(t.path(), clock);
+    QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("1"));
+    QCOMPARE(textOf(&window, "edtAllRC"), QStringLiteral("2"));
+    QCOMPARE(textOf(&window, "edtRC"), QString()); // empty until the first selection
+    QCOMPARE(textOf(&window, "edtAnsRC"), QStringLiteral("0"));
+    QCOMPARE(textOf(&window, "edtPointAllRC"), QStringLiteral("2"));
+
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("dbgProgSDateTime"));
+    QVERIFY(grid);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->model()->data(grid->model()->index(0, 0)).toString(), QStringLiteral("2024/05/01 09:00:00"));
+    QCOMPARE(grid->model()->data(grid->model()->index(0, 1)).toString(), QString());
+    QCOMPARE(grid->model()->data(grid->model()->index(0, 2)).toString(), QString());
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    auto *chart = window.findChild<QChartView *>(QStringLiteral("DBChart3"));
+    auto *bars = qobject_cast<QBarSeries *>(chart->chart()->series().value(0));
+    QVERIFY(bars);
+    QCOMPARE(bars->barSets().value(0)->count(), 0);
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TestApp::shutDownCompletesThisRun_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("1:02:03") << tokyo(2024, 5, 1, 9, 0, 0) << tokyo(2024, 5, 1, 10, 2, 3)
+                             << "2024-05-01 09:00:00|2024-05-01 10:02:03|01:02:03|2024-05-01|3723";
+    QTest::newRow("over midnight counts on the second day")
+        << tokyo(2024, 12, 31, 23, 59, 50) << tokyo(2025, 1, 1, 0, 0, 20)
+        << "2024-12-31 23:59:50|2025-01-01 00:00:20|00:00:30|2025-01-01|30";
+    QTest::newRow("whole days are not counted") << tokyo(2024, 5, 1, 9, 0, 0) << tokyo(2024, 5, 2, 9, 0, 5)
+                                                << "2024-05-01 09:00:00|2024-05-02 09:00:05|00:00:05|2024-05-02|5";
+}
+
+void TestApp::shutDownCompletesThisRun()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QString, row);
+    TempDb t;
+    t.close();
+    FixedClock clock(start);
+    MessageLog log;
+    {
+        TForm1 window(t.path(), clock);
+        clock.set(end);
+        window.close();
+    }
+    t.reopen();
+    QCOMPARE(runRows(t.db()), QStringList{row});
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TestApp::gridCursorDoesNotChooseTheCompletedRow()
+{
+    TempDb t;
+    t.addRun(tokyo(2024, 4, 1, 9), tokyo(2024, 4, 1, 10));
+    t.addRun(tokyo(2024, 4, 2, 9));
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    MessageLog log;
+    {
+        TForm1 window(t.path(), clock);
+        QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("3"));
+        auto *grid = window.findChild<QTableView *>(QStringLiteral("dbgProgSDateTime"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+        QCOMPARE(window.tblProgSCount().position(), 1);
+        clock.advance(60'000);
+    }
+    t.reopen();
+    const QStringList rows = runRows(t.db());
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(rows[1].endsWith(QStringLiteral("||||"))); // the run that never ended stays so
+    QCOMPARE(rows[2], QStringLiteral("2024-05-01 09:00:00|2024-05-01 09:01:00|00:01:00|2024-05-01|60"));
+}
+
+void TestApp::studyMinutesPerDay()
+{
+    TempDb t;
+    t.addRun(tokyo(2024, 4, 1, 9), tokyo(2024, 4, 1, 9, 30));  // 1800 s
+    t.addRun(tokyo(2024, 4, 1, 13), tokyo(2024, 4, 1, 13, 15)); // 900 s, same day
+    t.addRun(tokyo(2024, 4, 2, 23, 59), tokyo(2024, 4, 3, 0, 0, 30)); // ends on the 3rd: 90 s
+    t.addRun(tokyo(2024, 4, 4, 9));                                    // never ended: no bar
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    TForm1 window(t.path(), clock);
+    QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("5"));
+    auto *chart = window.findChild<QChartView *>(QStringLiteral("DBChart3"));
+    auto *bars = qobject_cast<QBarSeries *>(chart->chart()->series().value(0));
+    QBarSet *set = bars->barSets().value(0);
+    QCOMPARE(set->count(), 2);
+    QCOMPARE(set->at(0), 45.0);
+    QCOMPARE(set->at(1), 1.5);
+    auto *days = qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).value(0));
+    QCOMPARE(days->categories(), (QStringList{QStringLiteral("2024/04/01"), QStringLiteral("2024/04/03")}));
+}
+
+void TestApp::missingDatabaseShowsErrorAndOpensWindow()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qbpm.db"));
+    FixedClock clock(tokyo(2024, 5, 1));
+    MessageLog log;
+    {
+        TForm1 window(path, clock);
+        window.show();
+        QCOMPARE(log.criticals().size(), 1);
+        QVERIFY(log.criticals()[0].contains(QStringLiteral("見つかりません")));
+        QCOMPARE(window.PageControl1()->count(), 10);
+        QCOMPARE(textOf(&window, "edtAllRC"), QString());
+        QCOMPARE(textOf(&window, "edtRemainderday"), QString());
+        window.close();
+    }
+    QCOMPARE(log.texts.size(), 1); // shut-down has nothing to complete and says nothing
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestApp::windowHasTenPagesAndHeader()
+{
+    TempDb t;
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1));
+    TForm1 window(t.path(), clock);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Mirevo 1.0"));
+    QCOMPARE(window.size(), QSize(1270, 960));
+    const QStringList names{"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet7",
+                            "TabSheet9", "TabSheet8", "TabSheet10", "TabSheet5", "TabSheet6"};
+    const QStringList captions{"メニュー", "問題と解答", "選択問題一覧", "全解答履歴", "問題別正解率",
+                               "中分類別正解率", "試験別・解答日別正解率", "ポイント", "起動履歴", "学習方法"};
+    QTabWidget *pages = window.PageControl1();
+    QCOMPARE(pages->count(), 10);
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(pages->widget(i)->objectName(), names[i]);
+        QCOMPARE(pages->tabText(i), captions[i]);
+    }
+    QCOMPARE(pages->currentIndex(), 0);
+    for (const auto &[name, text] : {std::pair{"Label9", "全ての問題数"}, {"Label10", "選択問題数"},
+                                     {"Label46", "今日は、"}, {"Label47", "です。　　試験まであと"},
+                                     {"Label19", "日です。"}, {"Label48", "現在"},
+                                     {"Label49", "回目のプログラム起動です。"}})
+        QCOMPARE(textOf(&window, name), QString::fromUtf8(text));
+}
+
+void TestApp::homePageLinkTurnsPurple()
+{
+    HelpPage page;
+    QUrl opened;
+    page.setOpener([&](const QUrl &url) {
+        opened = url;
+        return false; // no browser here
+    });
+    auto *link = page.findChild<QLabel *>(QStringLiteral("Label112"));
+    QCOMPARE(link->text(), kHomePageUrl);
+    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(opened, QUrl(kHomePageUrl));
+    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(128, 0, 128));
+    auto *orange = page.findChild<QLabel *>(QStringLiteral("Label65"));
+    QCOMPARE(orange->text(), QStringLiteral("タイマーの時間は、[00:01:30]からオレンジ色に変わります。"));
+}
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"
