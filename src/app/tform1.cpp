@@ -124,6 +124,12 @@ void TForm1::resetStudyCounters() {}
 // The study page's stopwatch starts on a page change while an answer can be given, once it exists.
 void TForm1::PageControl1Change(int) {}
 
+void TForm1::studyPanelReset()
+{
+    m_menu->showSelectedCount(m_qryQuestSelect->recordCount());
+    // The study page clears its answer panel and sets its counters to the new set here once it exists.
+}
+
 void TForm1::FormDestroy()
 {
     if (m_destroyed)

@@ -49,6 +49,10 @@ public:
     RunLogPage *runLogPage() const { return m_runLogPage; }
     HelpPage *helpPage() const { return m_help; }
 
+    // After every new selection and every jump to a question: shows the new set's size in the menu
+    // header and prepares the study page for the set's first question.
+    void studyPanelReset();
+
     // Completes this run's row in the run log. Runs once, when the window closes (or is destroyed).
     void FormDestroy();
 
