@@ -2,13 +2,15 @@
 
 #include "ui_helppage.h"
 
+#include "widgets/fonts.h"
+
 #include <QDesktopServices>
 #include <QMouseEvent>
 
 namespace mirevo {
 
 namespace {
-void setLinkColour(QWidget *label, const QColor &colour)
+void setTextColour(QWidget *label, const QColor &colour)
 {
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
@@ -19,11 +21,17 @@ void setLinkColour(QWidget *label, const QColor &colour)
 HelpPage::HelpPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::HelpPage>())
 {
     ui->setupUi(this);
-    QFont link = ui->Label112->font();
-    link.setPixelSize(15);
+    QFont link = uiFont(15);
     link.setUnderline(true);
     ui->Label112->setFont(link);
-    setLinkColour(ui->Label112, Qt::blue);
+    setTextColour(ui->Label112, Qt::blue);
+    // Coloured texts: the timer's slow colour, the two red study rules and the blue notes.
+    for (auto *label : {ui->Label65})
+        setTextColour(label, QColor(247, 80, 0));
+    for (auto *label : {ui->Label80, ui->Label81})
+        setTextColour(label, Qt::red);
+    for (auto *label : {ui->Label82, ui->Label84})
+        setTextColour(label, Qt::blue);
     ui->Label112->setText(kHomePageUrl);
     ui->Label112->installEventFilter(this);
     m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
@@ -45,7 +53,7 @@ void HelpPage::Label112Click()
 {
     // Whether a browser opened is not examined: the link turns visited either way.
     m_opener(QUrl(ui->Label112->text()));
-    setLinkColour(ui->Label112, QColor(128, 0, 128));
+    setTextColour(ui->Label112, QColor(128, 0, 128));
 }
 
 } // namespace mirevo

@@ -2,15 +2,14 @@
 
 #include "ui_menupage.h"
 
+#include "widgets/fonts.h"
+
 namespace mirevo {
 
 MenuPage::MenuPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::MenuPage>())
 {
     ui->setupUi(this);
-    QFont countdown = ui->edtRemainderday->font();
-    countdown.setPixelSize(21);
-    countdown.setBold(true);
-    ui->edtRemainderday->setFont(countdown);
+    ui->edtRemainderday->setFont(uiFont(21, true));
     QPalette p = ui->edtRemainderday->palette();
     p.setColor(QPalette::Text, QColor(0, 128, 0));
     ui->edtRemainderday->setPalette(p);

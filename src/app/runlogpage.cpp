@@ -5,6 +5,7 @@
 #include "storage/dataset.h"
 #include "storage/timetext.h"
 #include "widgets/datasetmodel.h"
+#include "widgets/fonts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -38,9 +39,7 @@ RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget 
     m_chart = new QChart;
     m_chart->setTitle(QStringLiteral("学習時間の推移　（ズーム：左ボタンで拡大したい範囲を左からドラッグ、"
                                      "元に戻す：左ボタンで右からドラッグ、スライド：右ボタンで左または右にドラッグ）"));
-    QFont titleFont = font();
-    titleFont.setPixelSize(16);
-    titleFont.setBold(true);
+    const QFont titleFont = uiFont(16, true);
     m_chart->setTitleFont(titleFont);
     m_chart->setTitleBrush(Qt::black);
     m_chart->legend()->hide();
@@ -48,8 +47,7 @@ RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget 
     m_chart->setMargins(QMargins(12, 4, 12, 4));
     ui->DBChart3->setChart(m_chart);
 
-    QFont unitFont = font();
-    unitFont.setPixelSize(16);
+    const QFont unitFont = uiFont(16);
     for (const QPoint at : {QPoint(24, 8), QPoint(1204, 8)}) {
         auto *unit = new QLabel(QStringLiteral("(分)"), ui->DBChart3);
         unit->setFont(unitFont);
@@ -110,17 +108,17 @@ void RunLogPage::rebuildChart()
     m_chart->addAxis(bottom, Qt::AlignBottom);
     series->attachAxis(bottom);
 
-    QFont bold = font();
-    bold.setBold(true);
-    bold.setPixelSize(14);
+    const QFont bold = uiFont(16, true);
     // The series is drawn against both vertical axes; both start at 0 and reach the tallest bar.
     for (const Qt::Alignment side : {Qt::AlignLeft, Qt::AlignRight}) {
         auto *axis = new QValueAxis;
         axis->setMin(0);
-        axis->setMax(top > 0 ? top * 1.08 : 1);
+        axis->setMax(top > 0 ? top * 1.12 : 1); // room for the value above the tallest bar
+        axis->applyNiceNumbers();
+        axis->setMin(0);
         axis->setGridLineColor(Qt::gray);
         axis->setLabelsFont(bold);
-        axis->setLabelFormat(QStringLiteral("%.0f"));
+        axis->setLabelFormat(QStringLiteral("%g"));
         m_chart->addAxis(axis, side);
         series->attachAxis(axis);
     }

@@ -10,6 +10,7 @@
 #include "storage/database.h"
 #include "storage/dataset.h"
 #include "storage/schema.h"
+#include "widgets/fonts.h"
 #include "widgets/messages.h"
 
 #include <QCloseEvent>
@@ -25,9 +26,7 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Mirevo 1.0"));
-    QFont base(QStringList{QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
-    base.setPixelSize(20);
-    setFont(base);
+    setFont(uiFont(20));
     setFixedSize(1270, 960);
 
     m_qryQuestSelect = new QueryDataset(QStringLiteral("qryQuestSelect"), this);
