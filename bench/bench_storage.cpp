@@ -1,0 +1,74 @@
+// Prints how long the storage layer takes on a bank of 5,000 questions and a history of 100,000
+// answers: opening the answer table, refreshing the selection query, and reading a page of history.
+#include "selection/statements.h"
+#include "storage/database.h"
+#include "storage/dataset.h"
+#include "storage/schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace mirevo;
+
+namespace {
+
+template<typename Work>
+double millis(Work &&work, int repeat = 5)
+{
+    double best = 1e18;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    auto db = Database::createNew(dir.filePath(QStringLiteral("bench.db")));
+    const int questions = 5000, answers = 100000;
+    db->transaction([&] {
+        for (int id = 1; id <= questions; ++id)
+            db->exec(Statement("INSERT INTO qbpm (ID,EXAM_NAME,NUMBER,category_number,CATEGORY,category_main,KEYWORD,"
+                               "QUEST_STATE,ANSWER,CORRECT,EXPLAIN_STATE,POINT,QUEST_FIG) VALUES "
+                               "(:id,'2023年プロマネ1',:n,14,'プロジェクトマネジメント','プロジェクトマネジメント','WBS',"
+                               ":q,'ア\nイ\nウ\nエ','ア','解説','ポイント',zeroblob(20000))")
+                         .bind(":id", id)
+                         .bind(":n", id % 25 + 1)
+                         .bind(":q", QString(400, QChar(u'問'))));
+        db->exec(Statement("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<:answers) "
+                           "INSERT INTO \"qbpm:qbrecord\" SELECT '2023年プロマネ1',1,'プロジェクトマネジメント',14,"
+                           "'プロジェクトマネジメント','WBS','ア',CASE WHEN i%3 THEN '○' ELSE '×' END,"
+                           "'2024-05-01 10:00:00',1+i%:questions,CASE WHEN i%3 THEN 0 ELSE 1 END,"
+                           "date('2024-01-01','+'||(i%300)||' days'),'00:00:30' FROM n")
+                     .bind(":answers", answers)
+                     .bind(":questions", questions));
+    });
+
+    QueryDataset selection(QStringLiteral("qryQuestSelect"));
+    selection.setDatabase(db.get());
+    TableDataset history(schema::kAnswerTable);
+    history.setDatabase(db.get());
+
+    std::printf("questions %d (20 kB figure each), answers %d\n", questions, answers);
+    std::printf("selection query refresh, all questions:  %8.2f ms\n",
+                millis([&] { selection.refresh(selection::allQuestions()); }));
+    std::printf("answer table open (row keys):            %8.2f ms\n", millis([&] { history.open(); }));
+    std::printf("read the last 256 history rows:          %8.2f ms\n", millis([&] {
+                    history.open();
+                    for (int row = answers - 256; row < answers; ++row)
+                        history.value(row, 0);
+                }));
+    std::printf("append one answer row:                   %8.2f ms\n", millis([&] {
+                    history.append({{QStringLiteral("ID"), 1}, {QStringLiteral("MIS"), 0}});
+                }));
+    return 0;
+}
