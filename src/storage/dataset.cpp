@@ -227,19 +227,26 @@ QVariant TableDataset::value(int row, int column) const
     return index < rows.size() ? rows[index].value(column) : QVariant();
 }
 
-qint64 TableDataset::append(const QVariantMap &fields)
+QStringList TableDataset::bindFields(const QVariantMap &fields, Statement &statement) const
 {
-    QStringList names, params;
-    Statement statement;
-    int i = 0;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it, ++i) {
+    QStringList names;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
         const int column = columnIndex(it.key());
         if (column < 0)
             throw DbError(QStringLiteral("%1: フィールド '%2' が見つかりません").arg(m_table, it.key()));
         names << columnNames()[column];
-        params << QStringLiteral(":p%1").arg(i);
-        statement.bind(params.last(), it.value());
+        statement.bind(QStringLiteral(":p%1").arg(names.size() - 1), it.value());
     }
+    return names;
+}
+
+qint64 TableDataset::append(const QVariantMap &fields)
+{
+    Statement statement;
+    const QStringList names = bindFields(fields, statement);
+    QStringList params;
+    for (int i = 0; i < names.size(); ++i)
+        params << QStringLiteral(":p%1").arg(i);
     statement.sql = names.isEmpty()
                         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -257,16 +264,10 @@ qint64 TableDataset::append(const QVariantMap &fields)
 
 void TableDataset::complete(qint64 rowid, const QVariantMap &fields)
 {
-    QStringList sets;
     Statement statement;
-    int i = 0;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it, ++i) {
-        const int column = columnIndex(it.key());
-        if (column < 0)
-            throw DbError(QStringLiteral("%1: フィールド '%2' が見つかりません").arg(m_table, it.key()));
-        sets << QStringLiteral("%1=:p%2").arg(columnNames()[column]).arg(i);
-        statement.bind(QStringLiteral(":p%1").arg(i), it.value());
-    }
+    QStringList sets = bindFields(fields, statement);
+    for (int i = 0; i < sets.size(); ++i)
+        sets[i] += QStringLiteral("=:p%1").arg(i);
     if (sets.isEmpty())
         return;
     statement.sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=:rowid").arg(m_table, sets.join(u','));

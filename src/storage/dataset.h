@@ -128,6 +128,8 @@ public:
 
 private:
     void loadPage(int page) const;
+    // Binds the fields' values as :p0, :p1, ... and returns their column names as the table spells them.
+    QStringList bindFields(const QVariantMap &fields, Statement &statement) const;
 
     QString m_table;
     QVector<qint64> m_rowids;
