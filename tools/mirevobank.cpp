@@ -1,0 +1,133 @@
+// mirevo-bank: loads a question bank folder into a Mirevo database. The reading, checks and writing live
+// in the core library (storage/bankimport); this file is the command line around them.
+
+#include "storage/bankimport.h"
+#include "storage/database.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace mirevo;
+
+namespace {
+
+enum ExitCode { Ok = 0, BankHasProblems = 1, Usage = 2, DatabaseFailed = 3 };
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+const char *const kDescription = R"(Mirevo の問題集 (問題と図のフォルダ) をデータベースに読み込みます。
+
+コマンド:
+  create DB BANKDIR   新しいデータベース DB を作り、問題集 BANKDIR の問題を入れます。
+                      DB が既にあれば何もしません (学習の記録を守るため、作り直しも上書きもしません)。
+  update DB BANKDIR   既にあるデータベース DB の問題を問題集 BANKDIR に合わせます。
+                      ID が同じ問題は問題集の内容に置き換え、新しい ID の問題は追加します。
+                      学習者の記録 (HANTEI, CKMARK, study_date)、解答記録と起動記録は変えません。
+                      問題集にない問題は削除せずに残し、その ID を知らせます。
+  check BANKDIR       問題集を検査するだけで、何も書きません。
+
+BANKDIR は bank.json (または表計算ソフトから保存した bank.csv) と、それが名前で指す PNG の図を入れた
+フォルダです。書き方は docs/bank-format.md にあります。
+
+書き込む前に全部の行を検査します。問題があれば「ファイル:行: 理由」の形ですべてを報告し、
+データベースには何も書きません。
+
+終了コード: 0 成功 / 1 問題集に誤りがある / 2 コマンドの使い方の誤り / 3 データベースを開けない・書けない)";
+
+// A progress line for banks large enough to take a while; small banks only get the summary.
+BankProgress progressLine()
+{
+    const bool terminal = isatty(fileno(stderr));
+    return [terminal](const QString &step, int done, int total) {
+        if (total < 1000)
+            return;
+        if (terminal) {
+            if (done % 100 == 0 || done == total)
+                print(stderr, QStringLiteral("\r%1中 %2 / %3 問").arg(step).arg(done).arg(total)
+                                  + (done == total ? QStringLiteral("\n") : QString()));
+        } else if (done % 1000 == 0 || done == total) {
+            print(stderr, QStringLiteral("%1中 %2 / %3 問\n").arg(step).arg(done).arg(total));
+        }
+    };
+}
+
+Bank readChecked(const QString &folder, const BankProgress &progress)
+{
+    Bank bank = readBank(folder, progress);
+    for (const BankProblem &problem : std::as_const(bank.problems))
+        print(stderr, problem.text() + u'\n');
+    if (!bank.ok())
+        print(stderr, QStringLiteral("問題集に誤りが %1 件あります。何も書き込んでいません。\n").arg(bank.problems.size()));
+    return bank;
+}
+
+QString summaryText(const BankSummary &s)
+{
+    QString text = QStringLiteral("追加 %1 問、更新 %2 問、変更なし %3 問、問題集にない問題 %4 問 (削除せず残しました)")
+                       .arg(s.added)
+                       .arg(s.changed)
+                       .arg(s.unchanged)
+                       .arg(s.kept.size());
+    if (!s.kept.isEmpty()) {
+        QStringList ids;
+        for (qint64 id : s.kept)
+            ids << QString::number(id);
+        text += QStringLiteral("\n問題集にない問題の ID: ") + ids.join(QStringLiteral(", "));
+    }
+    return text + u'\n';
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mirevo-bank"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIREVO_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, update または check"));
+    parser.addPositionalArgument(QStringLiteral("args"), QStringLiteral("DB BANKDIR (check は BANKDIR だけ)"),
+                                 QStringLiteral("[DB] BANKDIR"));
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    const QString command = args.value(0);
+    const bool check = command == u"check";
+    if (!(check && args.size() == 2) && !((command == u"create" || command == u"update") && args.size() == 3)) {
+        print(stderr, QStringLiteral("使い方: mirevo-bank create DB BANKDIR | update DB BANKDIR | check BANKDIR\n"
+                                     "詳しくは mirevo-bank --help\n"));
+        return Usage;
+    }
+
+    const BankProgress progress = progressLine();
+    const Bank bank = readChecked(args.last(), progress);
+    if (!bank.ok())
+        return BankHasProblems;
+    if (check) {
+        print(stdout, QStringLiteral("%1: %2 問、誤りはありません\n").arg(bank.file).arg(bank.questions.size()));
+        return Ok;
+    }
+
+    const QString db = args.at(1);
+    try {
+        const BankSummary summary = command == u"create" ? createBankDatabase(db, bank.questions, progress)
+                                                         : updateBankDatabase(db, bank.questions, progress);
+        print(stdout, QStringLiteral("%1: ").arg(db) + summaryText(summary));
+    } catch (const DbError &error) {
+        print(stderr, QStringLiteral("%1: %2\n").arg(db, error.text()));
+        return DatabaseFailed;
+    }
+    return Ok;
+}
