@@ -71,12 +71,14 @@ Bank readChecked(const QString &folder, const BankProgress &progress)
 
 QString summaryText(const BankSummary &s)
 {
-    QString text = QStringLiteral("追加 %1 問、更新 %2 問、変更なし %3 問、問題集にない問題 %4 問 (削除せず残しました)")
+    QString text = QStringLiteral("追加 %1 問、更新 %2 問、変更なし %3 問、問題集にない問題 %4 問")
                        .arg(s.added)
                        .arg(s.changed)
                        .arg(s.unchanged)
                        .arg(s.kept.size());
     if (!s.kept.isEmpty()) {
+        // Their answers refer to them, so they stay in the database.
+        text += QStringLiteral(" (学習の記録が参照しているため削除せず残しました)");
         QStringList ids;
         for (qint64 id : s.kept)
             ids << QString::number(id);
