@@ -38,16 +38,16 @@ namespace {
 
 enum class Kind { WholeNumber, ShortText, LongText, Figure };
 
-struct FieldSpec
+struct FieldRule
 {
     QString name; // the spelling used in the database and in messages
     Kind kind;
     bool required;
 };
 
-const QList<FieldSpec> &fieldSpecs()
+const QList<FieldRule> &fieldRules()
 {
-    static const QList<FieldSpec> specs = {
+    static const QList<FieldRule> rules = {
         {QStringLiteral("ID"), Kind::WholeNumber, true},
         {QStringLiteral("EXAM_NAME"), Kind::ShortText, true},
         {QStringLiteral("NUMBER"), Kind::WholeNumber, true},
@@ -63,15 +63,15 @@ const QList<FieldSpec> &fieldSpecs()
         {QStringLiteral("EXPLAIN_FIG"), Kind::Figure, false},
         {QStringLiteral("POINT"), Kind::LongText, false},
     };
-    return specs;
+    return rules;
 }
 
 // Field names are case-insensitive, like the table's columns: "id" and "ID" are the same field.
-const FieldSpec *findField(const QString &name)
+const FieldRule *findField(const QString &name)
 {
-    for (const FieldSpec &spec : fieldSpecs()) {
-        if (spec.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &spec;
+    for (const FieldRule &rule : fieldRules()) {
+        if (rule.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &rule;
     }
     return nullptr;
 }
@@ -92,8 +92,8 @@ QString unknownFieldReason(const QString &name)
     return QStringLiteral("知らない項目名「%1」(使える項目名は %2)")
         .arg(name, [] {
             QStringList names;
-            for (const FieldSpec &spec : fieldSpecs())
-                names << spec.name;
+            for (const FieldRule &rule : fieldRules())
+                names << rule.name;
             return names.join(QStringLiteral(", "));
         }());
 }
@@ -110,7 +110,7 @@ struct RawValue
 struct RawRow
 {
     int line = 0;
-    QHash<QString, RawValue> fields; // by FieldSpec::name; absent and empty values are left out
+    QHash<QString, RawValue> fields; // by FieldRule::name; absent and empty values are left out
 };
 
 struct Reader
@@ -293,13 +293,13 @@ QList<RawRow> readJson(Reader &reader, const QByteArray &bytes, const QString &t
         const QJsonObject object = array[i].toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
             const int line = element.keyLines.value(it.key(), element.line);
-            const FieldSpec *spec = findField(it.key());
-            if (!spec) {
+            const FieldRule *rule = findField(it.key());
+            if (!rule) {
                 reader.problem(line, unknownFieldReason(it.key()));
                 continue;
             }
-            if (row.fields.contains(spec->name)) {
-                reader.problem(line, QStringLiteral("項目「%1」が一つの問題に二度あります").arg(spec->name));
+            if (row.fields.contains(rule->name)) {
+                reader.problem(line, QStringLiteral("項目「%1」が一つの問題に二度あります").arg(rule->name));
                 continue;
             }
             RawValue value;
@@ -317,7 +317,7 @@ QList<RawRow> readJson(Reader &reader, const QByteArray &bytes, const QString &t
             } else {
                 value.type = RawValue::Other;
             }
-            row.fields.insert(spec->name, value);
+            row.fields.insert(rule->name, value);
         }
         rows.append(row);
     }
@@ -402,24 +402,24 @@ QList<RawRow> readCsv(Reader &reader, const QString &text)
         return rows;
     }
     const CsvRecord &header = records.first();
-    QList<const FieldSpec *> columns;
+    QList<const FieldRule *> columns;
     QSet<QString> seen;
     for (const QString &rawName : header.cells) {
         const QString name = rawName.trimmed();
-        const FieldSpec *spec = findField(name);
-        if (!spec && !name.isEmpty())
+        const FieldRule *rule = findField(name);
+        if (!rule && !name.isEmpty())
             reader.problem(header.line, unknownFieldReason(name));
-        if (spec && seen.contains(spec->name)) {
-            reader.problem(header.line, QStringLiteral("列「%1」が二つあります").arg(spec->name));
-            spec = nullptr;
+        if (rule && seen.contains(rule->name)) {
+            reader.problem(header.line, QStringLiteral("列「%1」が二つあります").arg(rule->name));
+            rule = nullptr;
         }
-        if (spec)
-            seen.insert(spec->name);
-        columns.append(spec);
+        if (rule)
+            seen.insert(rule->name);
+        columns.append(rule);
     }
-    for (const FieldSpec &spec : fieldSpecs()) {
-        if (spec.required && !seen.contains(spec.name))
-            reader.problem(header.line, QStringLiteral("列「%1」がありません").arg(spec.name));
+    for (const FieldRule &rule : fieldRules()) {
+        if (rule.required && !seen.contains(rule.name))
+            reader.problem(header.line, QStringLiteral("列「%1」がありません").arg(rule.name));
     }
     for (qsizetype r = 1; r < records.size(); ++r) {
         const CsvRecord &record = records[r];
@@ -530,7 +530,7 @@ public:
     }
 
 private:
-    const FieldSpec &spec(const QString &name) const { return *findField(name); }
+    const FieldRule &rule(const QString &name) const { return *findField(name); }
     int lineOf(const QString &name) const
     {
         const auto it = m_row->fields.constFind(name);
@@ -546,7 +546,7 @@ private:
     {
         const auto it = m_row->fields.constFind(name);
         if (it == m_row->fields.cend()) {
-            if (spec(name).required)
+            if (rule(name).required)
                 fail(name, QStringLiteral("%1 がありません").arg(name));
             return nullptr;
         }
@@ -594,14 +594,14 @@ private:
     QString shortText(const QString &name)
     {
         const QString t = text(name).trimmed();
-        if (t.isEmpty() && spec(name).required && m_row->fields.contains(name))
+        if (t.isEmpty() && rule(name).required && m_row->fields.contains(name))
             fail(name, QStringLiteral("%1 が空です").arg(name));
         return t;
     }
     QString longText(const QString &name)
     {
         const QString t = text(name);
-        if (t.trimmed().isEmpty() && spec(name).required && m_row->fields.contains(name))
+        if (t.trimmed().isEmpty() && rule(name).required && m_row->fields.contains(name))
             fail(name, QStringLiteral("%1 が空です").arg(name));
         return t;
     }
