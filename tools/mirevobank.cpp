@@ -3,6 +3,7 @@
 
 #include "storage/bankimport.h"
 #include "storage/database.h"
+#include "pngcheck.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ BankProgress progressLine()
 
 Bank readChecked(const QString &folder, const BankProgress &progress)
 {
-    Bank bank = readBank(folder, progress);
+    Bank bank = readBank(folder, pngProblem, progress);
     for (const BankProblem &problem : std::as_const(bank.problems))
         print(stderr, problem.text() + u'\n');
     if (!bank.ok())

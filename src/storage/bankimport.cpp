@@ -16,7 +16,6 @@
 #include <QSqlQuery>
 #include <QStringDecoder>
 
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -457,8 +456,8 @@ QString normalizedText(QString text)
 class RowChecker
 {
 public:
-    RowChecker(Reader &reader, const QDir &folder, QHash<QString, QByteArray> &figures)
-        : m_reader(reader), m_folder(folder), m_figures(figures)
+    RowChecker(Reader &reader, const QDir &folder, QHash<QString, QByteArray> &figures, const ImageCheck &imageCheck)
+        : m_reader(reader), m_folder(folder), m_figures(figures), m_imageCheck(imageCheck)
     {
     }
 
@@ -627,7 +626,7 @@ private:
                 problem = QStringLiteral("がありません");
             else if (!file.open(QIODevice::ReadOnly))
                 problem = QStringLiteral("を読めません: %1").arg(file.errorString());
-            else if (const QString why = pngProblem(bytes = file.readAll()); !why.isEmpty())
+            else if (const QString why = m_imageCheck(bytes = file.readAll()); !why.isEmpty())
                 problem = QStringLiteral("は PNG 画像として読めません: %1").arg(why);
             m_figures.insert(clean, problem.isEmpty() ? bytes : QByteArray());
             m_figureProblems.insert(clean, problem);
@@ -642,6 +641,7 @@ private:
     Reader &m_reader;
     QDir m_folder;
     QHash<QString, QByteArray> &m_figures;
+    const ImageCheck &m_imageCheck;
     QHash<QString, QString> m_figureProblems;
     const RawRow *m_row = nullptr;
     bool m_ok = true;
@@ -650,141 +650,9 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // PNG
 
-quint32 bigEndian32(const uchar *p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
-// Bytes of decompressed image data a PNG with this header must have: per row one filter byte and the
-// packed pixels; interlaced images store seven reduced passes one after another.
-qint64 expectedImageBytes(qint64 width, qint64 height, int bitsPerPixel, bool interlaced)
-{
-    auto passBytes = [&](qint64 w, qint64 h) -> qint64 {
-        if (w <= 0 || h <= 0)
-            return 0;
-        return h * (1 + (w * bitsPerPixel + 7) / 8);
-    };
-    if (!interlaced)
-        return passBytes(width, height);
-    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    qint64 total = 0;
-    for (const auto &p : passes)
-        total += passBytes((width - p[0] + p[2] - 1) / p[2], (height - p[1] + p[3] - 1) / p[3]);
-    return total;
-}
-
-int bitsPerPixel(int colorType, int bitDepth)
-{
-    const auto allowed = [&](std::initializer_list<int> depths) {
-        return std::find(depths.begin(), depths.end(), bitDepth) != depths.end();
-    };
-    switch (colorType) {
-    case 0: return allowed({1, 2, 4, 8, 16}) ? bitDepth : 0;
-    case 2: return allowed({8, 16}) ? 3 * bitDepth : 0;
-    case 3: return allowed({1, 2, 4, 8}) ? bitDepth : 0;
-    case 4: return allowed({8, 16}) ? 2 * bitDepth : 0;
-    case 6: return allowed({8, 16}) ? 4 * bitDepth : 0;
-    default: return 0;
-    }
-}
-
 } // namespace
 
-QString pngProblem(const QByteArray &bytes)
-{
-    static const char signature[] = "\x89PNG\r\n\x1a\n";
-    if (bytes.size() < 8 || memcmp(bytes.constData(), signature, 8) != 0)
-        return QStringLiteral("PNG の先頭の印がありません");
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    const qint64 size = bytes.size();
-
-    z_stream inflater{};
-    if (inflateInit(&inflater) != Z_OK)
-        return QStringLiteral("展開の準備ができません");
-    struct InflateEnd
-    {
-        z_stream *s;
-        ~InflateEnd() { inflateEnd(s); }
-    } inflateEndGuard{&inflater};
-
-    qint64 expected = -1;
-    bool paletteNeeded = false, havePalette = false, haveData = false, streamEnded = false, dataError = false;
-    qint64 inflated = 0;
-    uchar scratch[16384];
-    qint64 pos = 8;
-    bool first = true;
-    for (;;) {
-        if (pos + 12 > size)
-            return QStringLiteral("ファイルが途中で切れています");
-        const quint32 length = bigEndian32(data + pos);
-        const QByteArray type = bytes.mid(pos + 4, 4);
-        if (qint64(length) > size - pos - 12)
-            return QStringLiteral("ファイルが途中で切れています (%1)").arg(QString::fromLatin1(type));
-        const uchar *body = data + pos + 8;
-        const quint32 crc = quint32(crc32(crc32(0, data + pos + 4, 4), body, length));
-        if (crc != bigEndian32(body + length))
-            return QStringLiteral("CRC が合いません (%1)").arg(QString::fromLatin1(type));
-        pos += 12 + qint64(length);
-
-        if (first) {
-            if (type != "IHDR" || length != 13)
-                return QStringLiteral("最初に IHDR がありません");
-            first = false;
-            const qint64 width = bigEndian32(body), height = bigEndian32(body + 4);
-            const int bits = bitsPerPixel(body[9], body[8]);
-            if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff || bits == 0 || body[10] != 0
-                || body[11] != 0 || body[12] > 1)
-                return QStringLiteral("IHDR の値が正しくありません");
-            expected = expectedImageBytes(width, height, bits, body[12] == 1);
-            paletteNeeded = body[9] == 3;
-            continue;
-        }
-        if (type == "PLTE") {
-            havePalette = true;
-        } else if (type == "IDAT") {
-            if (paletteNeeded && !havePalette)
-                return QStringLiteral("パレット (PLTE) がありません");
-            haveData = true;
-            inflater.next_in = const_cast<uchar *>(body);
-            inflater.avail_in = length;
-            while (inflater.avail_in > 0 && !streamEnded && !dataError) {
-                inflater.next_out = scratch;
-                inflater.avail_out = sizeof scratch;
-                const int rc = inflate(&inflater, Z_NO_FLUSH);
-                inflated += qint64(sizeof scratch - inflater.avail_out);
-                if (rc == Z_STREAM_END)
-                    streamEnded = true;
-                else if (rc != Z_OK && rc != Z_BUF_ERROR)
-                    dataError = true;
-                if (inflated > expected)
-                    dataError = true;
-            }
-            if (dataError)
-                return QStringLiteral("画像データが壊れています");
-        } else if (type == "IEND") {
-            break;
-        }
-    }
-    if (!haveData)
-        return QStringLiteral("画像データ (IDAT) がありません");
-    // Drain what inflate still holds back when its input ended exactly at a block boundary.
-    while (!streamEnded && !dataError) {
-        inflater.next_out = scratch;
-        inflater.avail_out = sizeof scratch;
-        const int rc = inflate(&inflater, Z_FINISH);
-        inflated += qint64(sizeof scratch - inflater.avail_out);
-        if (rc == Z_STREAM_END)
-            streamEnded = true;
-        else if (rc != Z_OK && !(rc == Z_BUF_ERROR && inflater.avail_out == 0))
-            dataError = true;
-    }
-    if (!streamEnded || inflated != expected)
-        return QStringLiteral("画像データが足りないか壊れています");
-    return {};
-}
-
-Bank readBank(const QString &folder, const BankProgress &progress)
+Bank readBank(const QString &folder, const ImageCheck &imageCheck, const BankProgress &progress)
 {
     Bank bank;
     const QDir dir(folder);
@@ -830,7 +698,7 @@ Bank readBank(const QString &folder, const BankProgress &progress)
         reader.problem(0, QStringLiteral("問題が一つもありません"));
 
     QHash<QString, QByteArray> figures;
-    RowChecker checker(reader, dir, figures);
+    RowChecker checker(reader, dir, figures, imageCheck);
     QHash<qint64, int> idLines;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (auto question = checker.check(rows[i], idLines))

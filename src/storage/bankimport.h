@@ -64,18 +64,18 @@ struct Bank
     bool ok() const { return problems.isEmpty(); }
 };
 
+// Why a figure file's bytes do not decode as a PNG image; empty when they do. The storage layer has no
+// image decoder of its own: the tool passes the one the study page shows figures with.
+using ImageCheck = std::function<QString(const QByteArray &bytes)>;
+
 // Called now and then during long steps: what is being done, how far, of how many.
 using BankProgress = std::function<void(const QString &step, int done, int total)>;
 
 // Reads a bank folder and checks every row: the field values against the fixed exam names and category
-// table, IDs unique, the correct choice one of ア イ ウ エ, every named figure present and a whole PNG.
+// table, IDs unique, the correct choice one of ア イ ウ エ, every named figure present and decoded by imageCheck.
 // Problems are collected, not thrown, so that one run reports all of them.
-Bank readBank(const QString &folder, const BankProgress &progress = {});
+Bank readBank(const QString &folder, const ImageCheck &imageCheck, const BankProgress &progress = {});
 
-// Why these bytes are not a complete, undamaged PNG image; empty when they are. Checks the signature,
-// every chunk's CRC, the header, and that the image data inflates to exactly the size the header
-// announces, which is what a decoder needs to show the picture.
-QString pngProblem(const QByteArray &bytes);
 
 struct BankSummary
 {
