@@ -10,6 +10,8 @@
 #include "storage/database.h"
 #include "storage/dataset.h"
 #include "storage/schema.h"
+#include "study/questionlistpage.h"
+#include "study/studypage.h"
 #include "widgets/fonts.h"
 #include "widgets/messages.h"
 
@@ -61,8 +63,10 @@ void TForm1::buildPages()
     };
     m_menu = new MenuPage;
     addPage(m_menu, "TabSheet1", QStringLiteral("メニュー"));
-    addPage(new QWidget, "TabSheet2", QStringLiteral("問題と解答"));
-    addPage(new QWidget, "TabSheet3", QStringLiteral("選択問題一覧"));
+    m_study = new StudyPage(*m_qryQuestSelect, *m_tblAnsRecord, m_clock);
+    addPage(m_study, "TabSheet2", QStringLiteral("問題と解答"));
+    m_list = new QuestionListPage(*m_qryQuestSelect);
+    addPage(m_list, "TabSheet3", QStringLiteral("選択問題一覧"));
     m_history = new HistoryPage(*m_tblAnsRecord);
     addPage(m_history, "TabSheet4", QStringLiteral("全解答履歴"));
     addPage(new QWidget, "TabSheet7", QStringLiteral("問題別正解率"));
@@ -77,6 +81,8 @@ void TForm1::buildPages()
     m_pages->setCurrentIndex(0);
 
     connect(m_pages, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
+    connect(m_list, &QuestionListPage::answerPanelClearingWanted, m_study, [this] { m_study->clearAnswerPanel(true); });
+    connect(m_study, &StudyPage::answerStored, this, &TForm1::afterAnswerStored);
 }
 
 void TForm1::FormCreate()
@@ -117,16 +123,30 @@ void TForm1::refreshCategoryStatistics() {}
 // once they exist.
 void TForm1::refreshRateViews() {}
 
-// The study page sets its position counter to 1 and shows the set's size here once it exists.
-void TForm1::resetStudyCounters() {}
+void TForm1::resetStudyCounters()
+{
+    m_study->resetCounters();
+}
 
-// The study page's stopwatch starts on a page change while an answer can be given, once it exists.
-void TForm1::PageControl1Change(int) {}
+void TForm1::PageControl1Change(int)
+{
+    m_study->PageControl1Change();
+}
+
+void TForm1::afterAnswerStored()
+{
+    m_history->showAnswerCount(m_tblAnsRecord->recordCount());
+    guarded(this, [this] {
+        refreshRateViews();
+        refreshCategoryStatistics();
+    });
+    emit answerStored();
+}
 
 void TForm1::studyPanelReset()
 {
     m_menu->showSelectedCount(m_qryQuestSelect->recordCount());
-    // The study page clears its answer panel and sets its counters to the new set here once it exists.
+    m_study->studyPanelReset();
 }
 
 void TForm1::FormDestroy()

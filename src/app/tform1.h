@@ -19,6 +19,8 @@ class HistoryPage;
 class PointsPage;
 class RunLogPage;
 class HelpPage;
+class StudyPage;
+class QuestionListPage;
 
 // The main window: owns the database connection, the shared datasets and the pages, runs start-up
 // when it is created and shut-down when it closes, and wires the pages together. The pages hold their
@@ -44,6 +46,8 @@ public:
 
     QTabWidget *PageControl1() const { return m_pages; }
     MenuPage *menuPage() const { return m_menu; }
+    StudyPage *studyPage() const { return m_study; }
+    QuestionListPage *questionListPage() const { return m_list; }
     HistoryPage *historyPage() const { return m_history; }
     PointsPage *pointsPage() const { return m_points; }
     RunLogPage *runLogPage() const { return m_runLogPage; }
@@ -55,6 +59,10 @@ public:
 
     // Completes this run's row in the run log. Runs once, when the window closes (or is destroyed).
     void FormDestroy();
+
+signals:
+    // An answer was stored; views of the answer history and the statistics refresh themselves.
+    void answerStored();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -71,6 +79,8 @@ private:
     void refreshCategoryStatistics(); // the menu's category statistics panel
     void refreshRateViews();          // the four correct-rate grids and their charts
     void resetStudyCounters();        // the study page's position counter and set size
+    // After an answer: the answer count, then the rate views and the category statistics.
+    void afterAnswerStored();
 
     const Clock &m_clock;
     QString m_databasePath;
@@ -85,6 +95,8 @@ private:
 
     QTabWidget *m_pages = nullptr;
     MenuPage *m_menu = nullptr;
+    StudyPage *m_study = nullptr;
+    QuestionListPage *m_list = nullptr;
     HistoryPage *m_history = nullptr;
     PointsPage *m_points = nullptr;
     RunLogPage *m_runLogPage = nullptr;
