@@ -1,0 +1,604 @@
+// Study screen: answering and judging, the answer history row, check marks, navigation through the set,
+// the answer stopwatch and the selected question list, driven through the real window on a fixed clock.
+#include "fixtures.h"
+
+#include "app/tform1.h"
+#include "storage/clock.h"
+#include "storage/dataset.h"
+#include "study/answering.h"
+#include "study/studypage.h"
+#include "widgets/figureview.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+constexpr int kStudyTab = 1;
+constexpr int kListTab = 2;
+
+template<typename T = QWidget>
+T *control(QWidget *root, const char *name)
+{
+    T *found = root->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QString text(QWidget *root, const char *name)
+{
+    QWidget *w = control(root, name);
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        return memo->toPlainText();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<QPushButton *>(w))
+        return button->text();
+    qFatal("no text in %s", name);
+}
+
+QColor textColour(QWidget *root, const char *name)
+{
+    return control(root, name)->palette().color(QPalette::Text);
+}
+
+// Drawn in its own background colour: not readable.
+bool unreadable(QWidget *root, const char *name)
+{
+    QWidget *w = control(root, name);
+    return w->palette().color(QPalette::Text) == w->palette().color(QPalette::Base);
+}
+
+void click(QWidget *root, const char *name)
+{
+    QTest::mouseClick(control<QPushButton>(root, name), Qt::LeftButton);
+}
+
+void choose(QWidget *root, const QString &letter)
+{
+    control<QComboBox>(root, "cbxAns")->setCurrentIndex(study::kLetters.indexOf(letter));
+}
+
+QString orNull(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("null") : v.toString();
+}
+
+// The answer history, every field in the table's order, one "a|b|..." text per row.
+QStringList answerRows(Database &db)
+{
+    QSqlQuery q = db.exec(Statement("SELECT * FROM \"qbpm:qbrecord\" ORDER BY rowid"));
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 13; ++i)
+            cells << orNull(q.value(i));
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// The learner's fields of a question: "hantei|ckmark|study_date".
+QString learnerFields(Database &db, int id)
+{
+    QSqlQuery q = db.exec(Statement("SELECT HANTEI,CKMARK,study_date FROM qbpm WHERE ID=:id").bind(":id", id));
+    q.next();
+    return QStringList{orNull(q.value(0)), orNull(q.value(1)), orNull(q.value(2))}.join(u'|');
+}
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The window on a database, shown offscreen, with the learner arriving on the study page (which starts
+// the stopwatch).
+struct Session
+{
+    TempDb &t;
+    FixedClock clock;
+    MessageLog log;
+    std::unique_ptr<TForm1> window;
+
+    Session(TempDb &db, const QDateTime &now) : t(db), clock(now)
+    {
+        t.close();
+        window = std::make_unique<TForm1>(t.path(), clock);
+        window->show();
+        window->PageControl1()->setCurrentIndex(kStudyTab);
+    }
+    ~Session()
+    {
+        window.reset();
+    }
+    QWidget *w() const { return window.get(); }
+    StudyPage *page() const { return window->studyPage(); }
+    void tick(int seconds)
+    {
+        clock.advance(seconds * 1000);
+        page()->Timer1Timer();
+    }
+    bool running() const { return control<QTimer>(page(), "Timer1")->isActive(); }
+    Database &db()
+    {
+        t.reopen();
+        return t.db();
+    }
+};
+
+} // namespace
+
+class TestStudy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageStartsUnanswered();
+    void answerIsJudgedShownAndStored_data();
+    void answerIsJudgedShownAndStored();
+    void noLetterChosenStoresNothing();
+    void answeringTwiceAppendsTwoRows();
+    void failedHistoryAppendLeavesNoMark();
+    void checkMarkOnAndOff();
+    void emptySelectionIgnoresAnswerAndChecks();
+    void navigation_data();
+    void navigation();
+    void endOfSetKeepsTheAnsweredQuestion();
+    void stopwatchTurnsSlow_data();
+    void stopwatchTurnsSlow();
+    void leavingThePageRestartsAnUnansweredQuestion();
+    void figuresFollowTheQuestion();
+    void studyPanelResetPreparesANewSet();
+    void listPageSharesTheCurrentQuestion();
+};
+
+void TestStudy::pageStartsUnanswered()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    for (const auto &[name, caption] :
+         {std::pair{"Label1", "ID"}, {"Label2", "試験"}, {"Label5", "分類"}, {"Button11", "チェックをつける"},
+          {"Button12", "チェックをはずす"}, {"Label110", "／"}, {"Label3", "問題"}, {"Label4", "キーワード"},
+          {"Label133", "タイマー"}, {"Button3", "前の問題"}, {"Button4", "最初の問題"}, {"Button5", "最後の問題"},
+          {"Button1", "解答"}, {"Label7", "正解は"}, {"Button2", "次問題"}, {"edtTimer", "00:00:00"},
+          {"edtSnow", "1"}, {"edtSall", "2"}, {"dbeID", "1"}, {"dbmQuest_state", "問1の問題文"}})
+        QCOMPARE(text(w, name), QString::fromUtf8(caption));
+    auto *letters = control<QComboBox>(w, "cbxAns");
+    QCOMPARE(letters->count(), 4);
+    QCOMPARE(QStringList({letters->itemText(0), letters->itemText(1), letters->itemText(2), letters->itemText(3)}),
+             study::kLetters);
+    QCOMPARE(letters->currentText(), QString());
+    QCOMPARE(letters->toolTip(), QStringLiteral("回答を選択してください。"));
+    QVERIFY(control(w, "Button1")->isEnabled());
+    QVERIFY(control(w, "Button2")->isEnabled());
+    QVERIFY(!control(w, "dbeHantei")->isVisible());
+    QVERIFY(!control(w, "dbiExpain_fig")->isVisible());
+    QCOMPARE(text(w, "dbeCorrect"), QStringLiteral("ア")); // loaded, but not readable
+    for (const char *hidden : {"dbeCorrect", "dbmExplain_state", "dbmPoint"})
+        QVERIFY2(unreadable(w, hidden), hidden);
+    QCOMPARE(textColour(w, "edtTimer"), QColor(0, 128, 0));
+    QVERIFY(s.running());
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestStudy::answerIsJudgedShownAndStored_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("mis");
+    QTest::newRow("right") << "ア" << "○" << QColor(Qt::blue) << 0;
+    QTest::newRow("wrong") << "イ" << "×" << QColor(Qt::red) << 1;
+}
+
+void TestStudy::answerIsJudgedShownAndStored()
+{
+    QFETCH(QString, letter);
+    QFETCH(QString, mark);
+    QFETCH(QColor, colour);
+    QFETCH(int, mis);
+    TempDb t;
+    t.addQuestion(7, QStringLiteral("2023年プロマネ1"), 3, 14, QStringLiteral("WBS"), QStringLiteral("ア"));
+    // Arrives 1:45 before an answer given just after midnight in Japan (still the day before in UTC).
+    Session s(t, tokyo(2024, 5, 1, 23, 58, 35));
+    QWidget *w = s.w();
+    QSignalSpy stored(s.window.get(), &TForm1::answerStored);
+    s.tick(105);
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:01:45"));
+    choose(w, letter);
+    click(w, "Button1");
+
+    QCOMPARE(s.log.texts, QStringList());
+    QCOMPARE(text(w, "edtHantei"), mark);
+    QCOMPARE(textColour(w, "edtHantei"), colour);
+    QCOMPARE(textColour(w, "dbeCorrect"), QColor(Qt::black));
+    QCOMPARE(textColour(w, "dbmExplain_state"), QColor(Qt::black));
+    QCOMPARE(textColour(w, "dbmPoint"), QColor(0, 0, 128));
+    QVERIFY(control(w, "dbiExpain_fig")->isVisible());
+    QVERIFY(!control(w, "Button1")->isEnabled());
+    QVERIFY(!control(w, "cbxAns")->isEnabled());
+    QVERIFY(!s.running());
+    s.tick(30);
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:01:45"));
+    QCOMPARE(text(w, "edtAnsRC"), QStringLiteral("1"));
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(s.window->tblAnsRecord().position(), 0);
+    // The selection is a snapshot: its mark is the one read when the set was selected.
+    QCOMPARE(text(w, "dbeHantei"), QString());
+
+    Database &db = s.db();
+    QCOMPARE(learnerFields(db, 7), QStringLiteral("%1|null|2024-05-02").arg(mark));
+    QCOMPARE(answerRows(db),
+             QStringList{QStringLiteral("2023年プロマネ1|3|プロジェクトマネジメント|14|プロジェクトマネジメント|WBS|"
+                                        "%1|%2|2024-05-02 00:00:20|7|%3|2024-05-02|00:01:45")
+                             .arg(letter, mark)
+                             .arg(mis)});
+}
+
+void TestStudy::noLetterChosenStoresNothing()
+{
+    TempDb t;
+    t.addQuestion(1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    s.tick(20);
+    click(w, "Button1");
+    QCOMPARE(s.log.texts, QStringList{QStringLiteral("解答が選択されていません")});
+    QCOMPARE(s.log.icons.value(0), QMessageBox::Information);
+    QVERIFY(control(w, "Button1")->isEnabled());
+    QVERIFY(unreadable(w, "dbeCorrect"));
+    QVERIFY(s.running());
+    s.tick(5);
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:00:25"));
+    QCOMPARE(text(w, "edtAnsRC"), QStringLiteral("0"));
+    Database &db = s.db();
+    QCOMPARE(answerRows(db), QStringList());
+    QCOMPARE(learnerFields(db, 1), QStringLiteral("null|null|null"));
+}
+
+void TestStudy::answeringTwiceAppendsTwoRows()
+{
+    TempDb t;
+    t.addQuestion(1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    s.tick(10);
+    choose(w, QStringLiteral("ア"));
+    click(w, "Button1");
+
+    // A mouse movement over the list makes the question answerable again.
+    s.window->PageControl1()->setCurrentIndex(kListTab);
+    auto *grid = control<QTableView>(w, "dbgQuestSelect");
+    const QPoint over = grid->viewport()->mapTo(w, grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::mouseMove(w->windowHandle(), over);
+    QVERIFY(control(w, "Button1")->isEnabled());
+    QVERIFY(control(w, "cbxAns")->isEnabled());
+    QCOMPARE(control<QComboBox>(w, "cbxAns")->currentIndex(), -1);
+    QCOMPARE(text(w, "edtHantei"), QString());
+    QVERIFY(!control(w, "dbiExpain_fig")->isVisibleTo(s.page()));
+    for (const char *hidden : {"dbeCorrect", "dbmExplain_state", "dbmPoint"})
+        QVERIFY2(unreadable(w, hidden), hidden);
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("1"));
+
+    s.window->PageControl1()->setCurrentIndex(kStudyTab);
+    s.tick(20);
+    choose(w, QStringLiteral("エ"));
+    click(w, "Button1");
+    QCOMPARE(text(w, "edtAnsRC"), QStringLiteral("2"));
+    Database &db = s.db();
+    const QStringList rows = answerRows(db);
+    QCOMPARE(rows.size(), 2);
+    QVERIFY(rows[0].contains(QStringLiteral("|ア|○|2024-05-01 09:00:10|1|0|2024-05-01|00:00:10")));
+    QVERIFY(rows[1].contains(QStringLiteral("|エ|×|2024-05-01 09:00:30|1|1|2024-05-01|00:00:20")));
+    QCOMPARE(learnerFields(db, 1), QStringLiteral("×|null|2024-05-01"));
+}
+
+void TestStudy::failedHistoryAppendLeavesNoMark()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.db().exec(Statement("CREATE TRIGGER refuse BEFORE INSERT ON \"qbpm:qbrecord\" "
+                          "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    QSignalSpy stored(s.window.get(), &TForm1::answerStored);
+    choose(w, QStringLiteral("ア"));
+    click(w, "Button1");
+    QCOMPARE(s.log.criticals().size(), 1);
+    QVERIFY(s.log.criticals()[0].contains(QStringLiteral("disk is full")));
+    QCOMPARE(stored.count(), 0);
+    QCOMPARE(text(w, "edtAnsRC"), QStringLiteral("0"));
+    QCOMPARE(s.window->tblAnsRecord().recordCount(), 0);
+    Database &db = s.db();
+    QCOMPARE(answerRows(db), QStringList());
+    QCOMPARE(learnerFields(db, 1), QStringLiteral("null|null|null"));
+}
+
+void TestStudy::checkMarkOnAndOff()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    click(w, "Button11");
+    QCOMPARE(text(w, "dbeCheck"), study::kChecked);
+    QCOMPARE(learnerFields(s.db(), 1), QStringLiteral("null|◆|null"));
+    // Away and back: the selection still holds the value read when it was made.
+    click(w, "Button2");
+    click(w, "Button3");
+    QCOMPARE(text(w, "dbeCheck"), QString());
+    auto *grid = control<QTableView>(w, "dbgQuestSelect");
+    QCOMPARE(grid->model()->index(0, 6).data().toString(), QString());
+
+    click(w, "Button12");
+    QCOMPARE(text(w, "dbeCheck"), QString());
+    QCOMPARE(learnerFields(s.db(), 1), QStringLiteral("null| |null"));
+    QCOMPARE(learnerFields(s.db(), 2), QStringLiteral("null|null|null"));
+    QVERIFY(s.running()); // the check buttons leave the stopwatch and the answer panel alone
+    QVERIFY(control(w, "Button1")->isEnabled());
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestStudy::emptySelectionIgnoresAnswerAndChecks()
+{
+    TempDb t;
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    QCOMPARE(text(w, "edtSall"), QStringLiteral("0"));
+    QCOMPARE(text(w, "dbeID"), QString());
+    choose(w, QStringLiteral("ア"));
+    for (const char *button : {"Button1", "Button11", "Button12"})
+        click(w, button);
+    QCOMPARE(s.log.texts, QStringList());
+    QCOMPARE(text(w, "edtHantei"), QString());
+    QCOMPARE(text(w, "dbeCheck"), QString());
+    QCOMPARE(answerRows(s.db()), QStringList());
+    click(w, "Button2"); // nothing to move to: the end of the set at once
+    QVERIFY(!control(w, "Button1")->isEnabled());
+}
+
+void TestStudy::navigation_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("answerable");
+    QTest::addColumn<bool>("nextEnabled");
+    QTest::addColumn<bool>("running");
+    const QStringList next{"Button2"};
+    QTest::newRow("next twice") << 3 << next + next << 3 << 103 << true << true << true;
+    QTest::newRow("next at the end") << 3 << next + next + next << 3 << 103 << false << false << false;
+    QTest::newRow("set of one") << 1 << next << 1 << 101 << false << false << false;
+    QTest::newRow("previous on the first") << 3 << QStringList{"Button3"} << 1 << 101 << true << true << true;
+    QTest::newRow("last") << 3 << QStringList{"Button5"} << 3 << 103 << true << false << true;
+    QTest::newRow("last, previous") << 3 << QStringList{"Button5", "Button3"} << 2 << 102 << true << true << true;
+    QTest::newRow("end, first") << 3 << next + next + next + QStringList{"Button4"} << 1 << 101 << true << true
+                                << true;
+    QTest::newRow("end, previous") << 3 << next + next + next + QStringList{"Button3"} << 2 << 102 << true << true
+                                   << true;
+}
+
+void TestStudy::navigation()
+{
+    QFETCH(int, size);
+    QFETCH(QStringList, clicks);
+    QFETCH(int, counter);
+    QFETCH(int, id);
+    QFETCH(bool, answerable);
+    QFETCH(bool, nextEnabled);
+    QFETCH(bool, running);
+    TempDb t;
+    for (int i = 1; i <= size; ++i)
+        t.addQuestion(100 + i);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    for (const QString &name : clicks)
+        click(w, name.toLatin1().constData());
+    QCOMPARE(text(w, "edtSnow"), QString::number(counter));
+    QCOMPARE(text(w, "edtSall"), QString::number(size));
+    QCOMPARE(text(w, "dbeID"), QString::number(id));
+    QCOMPARE(control(w, "Button1")->isEnabled(), answerable);
+    QCOMPARE(control(w, "Button2")->isEnabled(), nextEnabled);
+    QCOMPARE(s.running(), running);
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestStudy::endOfSetKeepsTheAnsweredQuestion()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    click(w, "Button5");
+    s.tick(100);
+    choose(w, QStringLiteral("ア"));
+    click(w, "Button1");
+    QCOMPARE(textColour(w, "edtTimer"), kSlowAnswerColour);
+    click(w, "Button4");
+    click(w, "Button2");
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
+    s.tick(7);
+    click(w, "Button2"); // the end: started and stopped at once, so the display keeps its last text
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:00:07"));
+    QCOMPARE(textColour(w, "edtTimer"), QColor(0, 128, 0));
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("2"));
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
+    QVERIFY(!control(w, "Button1")->isEnabled());
+}
+
+void TestStudy::stopwatchTurnsSlow_data()
+{
+    QTest::addColumn<QList<int>>("ticks"); // seconds between ticks
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("1:29") << QList<int>{89} << "00:01:29" << false;
+    QTest::newRow("1:30") << QList<int>{90} << "00:01:30" << true;
+    QTest::newRow("2:10 after 1:30") << QList<int>{90, 40} << "00:02:10" << true;
+    QTest::newRow("2:10 with no tick in between") << QList<int>{130} << "00:02:10" << true;
+    QTest::newRow("2:10 after 1:29") << QList<int>{89, 41} << "00:02:10" << true;
+}
+
+void TestStudy::stopwatchTurnsSlow()
+{
+    QFETCH(QList<int>, ticks);
+    QFETCH(QString, display);
+    QFETCH(bool, slow);
+    TempDb t;
+    t.addQuestion(1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    for (int seconds : ticks)
+        s.tick(seconds);
+    QCOMPARE(text(w, "edtTimer"), display);
+    QCOMPARE(textColour(w, "edtTimer"), slow ? kSlowAnswerColour : QColor(0, 128, 0));
+    // Only a start turns it green again.
+    click(w, "Button4");
+    QCOMPARE(textColour(w, "edtTimer"), QColor(0, 128, 0));
+    s.tick(0);
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:00:00"));
+}
+
+void TestStudy::leavingThePageRestartsAnUnansweredQuestion()
+{
+    TempDb t;
+    t.addQuestion(1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    QTabWidget *pages = s.window->PageControl1();
+    s.tick(50);
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:00:50"));
+    pages->setCurrentIndex(0);
+    s.tick(30);
+    pages->setCurrentIndex(kStudyTab);
+    s.tick(0);
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:00:00"));
+    s.tick(5);
+    choose(w, QStringLiteral("ア"));
+    click(w, "Button1");
+    pages->setCurrentIndex(0);
+    s.tick(60);
+    pages->setCurrentIndex(kStudyTab);
+    s.tick(60);
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:00:05"));
+    QVERIFY(!s.running());
+}
+
+void TestStudy::figuresFollowTheQuestion()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.db().exec(Statement("UPDATE qbpm SET QUEST_FIG=:q, EXPLAIN_FIG=:e WHERE ID=1")
+                    .bind(":q", png(1200, 300))
+                    .bind(":e", png(40, 30)));
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    auto *question = control<FigureView>(w, "dbiQuest_fig");
+    auto *explanation = control<FigureView>(w, "dbiExpain_fig");
+    QCOMPARE(question->image().size(), QSize(1200, 300));
+    QCOMPARE(explanation->image().size(), QSize(40, 30));
+    QVERIFY(question->isVisible());
+    QVERIFY(!explanation->isVisible());
+    choose(w, QStringLiteral("ア"));
+    click(w, "Button1");
+    QVERIFY(explanation->isVisible());
+    click(w, "Button2");
+    QVERIFY(!question->hasImage());
+    QVERIFY(!explanation->hasImage());
+    QVERIFY(!explanation->isVisible());
+}
+
+void TestStudy::studyPanelResetPreparesANewSet()
+{
+    TempDb t;
+    for (int id = 1; id <= 4; ++id)
+        t.addQuestion(id);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    click(w, "Button5");
+    choose(w, QStringLiteral("イ"));
+    click(w, "Button1");
+    s.window->qryQuestSelect().refresh(
+        Statement("SELECT * FROM qbpm WHERE ID>=:from ORDER BY ID").bind(":from", 3));
+    s.window->studyPanelReset();
+    QCOMPARE(text(w, "edtRC"), QStringLiteral("2"));
+    QCOMPARE(text(w, "edtSall"), QStringLiteral("2"));
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("1"));
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("3"));
+    QCOMPARE(text(w, "edtHantei"), QString());
+    QVERIFY(control(w, "Button1")->isEnabled());
+    QVERIFY(control(w, "Button2")->isEnabled());
+    QVERIFY(unreadable(w, "dbmExplain_state"));
+    // The stopwatch waits for the learner to come to the page.
+    QVERIFY(!s.running());
+    s.window->PageControl1()->setCurrentIndex(0);
+    QVERIFY(s.running());
+}
+
+void TestStudy::listPageSharesTheCurrentQuestion()
+{
+    TempDb t;
+    for (int id = 1; id <= 6; ++id)
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id);
+    t.db().exec(Statement("UPDATE qbpm SET HANTEI='×', CKMARK='◆', study_date='2024-04-30' WHERE ID=2"));
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    click(w, "Button2");
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
+
+    s.window->PageControl1()->setCurrentIndex(kListTab);
+    QCOMPARE(text(w, "Label23"),
+             QStringLiteral("（注意）判定、チェック、解答日は、メニューで［選択実行］をすると更新されます。"));
+    auto *grid = control<QTableView>(w, "dbgQuestSelect");
+    QAbstractItemModel *model = grid->model();
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, (QStringList{"ID", "試験", "問題", "中分類", "キーワード", "判定", "チェック", "解答日"}));
+    QCOMPARE(grid->columnWidth(1), 221);
+    QCOMPARE(grid->columnWidth(7), 183);
+    QStringList second;
+    for (int c = 0; c < model->columnCount(); ++c)
+        second << model->index(1, c).data().toString();
+    QCOMPARE(second, (QStringList{"2", "2023年プロマネ1", "2", "プロジェクトマネジメント", "WBS", "×", "◆",
+                                  "2024/04/30"}));
+    QCOMPARE(model->index(1, 6).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(grid->currentIndex().row(), 1);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(4, 1)).center());
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("5"));
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+QTEST_MAIN(TestStudy)
+#include "test_study.moc"
