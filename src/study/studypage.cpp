@@ -72,6 +72,7 @@ StudyPage::StudyPage(QueryDataset &selection, TableDataset &answers, const Clock
     }
     ui->Label110->setFont(uiFont(20, true));
     ui->Label133->setFont(uiFont(20, true));
+    ui->Label4->setFont(uiFont(18)); // "キーワード" keeps within its place before the keyword
     ui->dbeCheck->setFont(uiFont(32));
     setTextColour(ui->dbeCheck, kRed);
     QPalette menu = ui->dbeCheck->palette();
