@@ -59,11 +59,12 @@ QColor textColour(QWidget *root, const char *name)
     return control(root, name)->palette().color(QPalette::Text);
 }
 
-// Drawn in its own background colour: not readable.
+// Drawn in its own background colour, and in the selection's colour when selected: not readable.
 bool unreadable(QWidget *root, const char *name)
 {
-    QWidget *w = control(root, name);
-    return w->palette().color(QPalette::Text) == w->palette().color(QPalette::Base);
+    const QPalette p = control(root, name)->palette();
+    return p.color(QPalette::Text) == p.color(QPalette::Base)
+        && p.color(QPalette::HighlightedText) == p.color(QPalette::Highlight);
 }
 
 void click(QWidget *root, const char *name)

@@ -10,6 +10,7 @@
 #include "widgets/fonts.h"
 #include "widgets/messages.h"
 
+#include <QApplication>
 #include <QDataWidgetMapper>
 #include <QMetaProperty>
 #include <QStyledItemDelegate>
@@ -30,13 +31,18 @@ void setTextColour(QWidget *widget, const QColor &colour)
 {
     QPalette p = widget->palette();
     p.setColor(QPalette::Text, colour);
+    p.setColor(QPalette::HighlightedText, QApplication::palette(widget).color(QPalette::HighlightedText));
     widget->setPalette(p);
 }
 
-// Text drawn in the field's own background colour: there, but unreadable until the answer is given.
+// Text drawn in the field's own background colour: there, but unreadable until the answer is given,
+// also when the learner selects it with the mouse.
 void hideText(QWidget *widget)
 {
-    setTextColour(widget, widget->palette().color(QPalette::Base));
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Text, p.color(QPalette::Base));
+    p.setColor(QPalette::HighlightedText, p.color(QPalette::Highlight));
+    widget->setPalette(p);
 }
 
 QByteArray userProperty(const QWidget *widget)
