@@ -17,6 +17,11 @@ MenuPage::MenuPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::M
 
 MenuPage::~MenuPage() = default;
 
+SelectionPanels *MenuPage::selectionPanels() const
+{
+    return ui->SelectionPanels;
+}
+
 void MenuPage::showAllCount(int count)
 {
     ui->edtAllRC->setText(QString::number(count));

@@ -10,6 +10,8 @@ class MenuPage;
 
 namespace mirevo {
 
+class SelectionPanels;
+
 // "メニュー": the header strip (question counts, today's date, days until the exam), the selection
 // panels and the category statistics panel.
 class MenuPage : public QWidget
@@ -24,6 +26,8 @@ public:
     void showSelectedCount(int count);
     void showDateLine(const QString &text);
     void showDaysUntilExam(int days);
+
+    SelectionPanels *selectionPanels() const;
 
     Ui::MenuPage *form() const { return ui.get(); }
 

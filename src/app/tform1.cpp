@@ -3,6 +3,7 @@
 #include "app/helppage.h"
 #include "app/menupage.h"
 #include "app/runlogpage.h"
+#include "selection/selectionpanels.h"
 #include "selection/statements.h"
 #include "stats/historypage.h"
 #include "stats/pointspage.h"
@@ -63,6 +64,8 @@ void TForm1::buildPages()
     };
     m_menu = new MenuPage;
     addPage(m_menu, "TabSheet1", QStringLiteral("メニュー"));
+    m_menu->selectionPanels()->attach(*m_qryQuestSelect, m_clock);
+    connect(m_menu->selectionPanels(), &SelectionPanels::selectionApplied, this, &TForm1::studyPanelReset);
     m_study = new StudyPage(*m_qryQuestSelect, *m_tblAnsRecord, m_clock);
     addPage(m_study, "TabSheet2", QStringLiteral("問題と解答"));
     m_list = new QuestionListPage(*m_qryQuestSelect);

@@ -1,0 +1,163 @@
+#include "selection/selectionpanels.h"
+
+#include "selection/statements.h"
+#include "storage/clock.h"
+#include "storage/dataset.h"
+#include "widgets/messages.h"
+
+#include "ui_selectionpanels.h"
+
+#include <QRadioButton>
+
+namespace mirevo {
+
+using namespace selection;
+
+namespace {
+constexpr int kDrawSizes[] = {25, 50, 75, 100};
+}
+
+SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SelectionPanels>())
+{
+    ui->setupUi(this);
+    // Pick lists without typing, and no item chosen until the learner picks one.
+    for (QComboBox *list : {ui->cbxCategorySelect, ui->cbxCategorySelect2, ui->cbxExamSelect2})
+        list->setCurrentIndex(-1);
+
+    connect(ui->Button8, &QPushButton::clicked, this, &SelectionPanels::Button8Click);
+    connect(ui->Button9, &QPushButton::clicked, this, &SelectionPanels::Button9Click);
+    connect(ui->Button10, &QPushButton::clicked, this, &SelectionPanels::Button10Click);
+    connect(ui->Button6, &QPushButton::clicked, this, &SelectionPanels::Button6Click);
+    connect(ui->Button19, &QPushButton::clicked, this, &SelectionPanels::Button19Click);
+    connect(ui->Button32, &QPushButton::clicked, this, &SelectionPanels::Button32Click);
+    connect(ui->Button7, &QPushButton::clicked, this, &SelectionPanels::Button7Click);
+    connect(ui->Button18, &QPushButton::clicked, this, &SelectionPanels::Button18Click);
+    connect(ui->Button28, &QPushButton::clicked, this, &SelectionPanels::Button28Click);
+}
+
+SelectionPanels::~SelectionPanels() = default;
+
+void SelectionPanels::attach(QueryDataset &selection, const Clock &clock)
+{
+    m_selection = &selection;
+    m_clock = &clock;
+}
+
+int SelectionPanels::chosen(const QGroupBox *group)
+{
+    // The items in the order of the form: the left column top to bottom, then the right one.
+    const auto items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void SelectionPanels::apply(const std::optional<Statement> &statement)
+{
+    guarded(this, [&] {
+        if (statement) {
+            if (!m_selection)
+                throw DbError(QStringLiteral("データベースが開かれていません"));
+            m_selection->refresh(*statement);
+        }
+        emit selectionApplied();
+    });
+}
+
+namespace {
+std::optional<SelectionMode> modeOf(int index)
+{
+    if (index < 0)
+        return std::nullopt;
+    return SelectionMode(index);
+}
+} // namespace
+
+void SelectionPanels::Button8Click()
+{
+    const auto mode = modeOf(chosen(ui->rgpAll));
+    apply(mode ? std::optional(allByMode(*mode)) : std::nullopt);
+}
+
+void SelectionPanels::Button9Click()
+{
+    const QString exam = ui->cbxExamSelect2->currentText();
+    if (exam.isEmpty()) {
+        messages::info(this, QStringLiteral("試験が選択されていません"));
+        return;
+    }
+    const auto mode = modeOf(chosen(ui->rgpExam));
+    apply(mode ? std::optional(byExam(exam, *mode)) : std::nullopt);
+}
+
+void SelectionPanels::Button10Click()
+{
+    const QString category = ui->cbxCategorySelect2->currentText();
+    if (category.isEmpty()) {
+        messages::info(this, QStringLiteral("中分類が選択されていません"));
+        return;
+    }
+    const auto mode = modeOf(chosen(ui->rgpCategory));
+    apply(mode ? std::optional(byMiddleCategory(category, *mode)) : std::nullopt);
+}
+
+void SelectionPanels::Button6Click()
+{
+    const QString category = ui->cbxCategorySelect->currentText();
+    if (category.isEmpty()) {
+        messages::info(this, QStringLiteral("大分類が選択されていません"));
+        return;
+    }
+    const auto mode = modeOf(chosen(ui->rgpExamCate));
+    apply(mode ? std::optional(byLargeCategory(category, *mode)) : std::nullopt);
+}
+
+void SelectionPanels::Button19Click()
+{
+    // Taken as typed: a text of blanks only is a search for blanks.
+    const QString text = ui->edtQuestChar->text();
+    if (text.isEmpty()) {
+        messages::info(this, QStringLiteral("検索する文字列が入力されていません"));
+        return;
+    }
+    const auto mode = modeOf(chosen(ui->rgpQuestChar));
+    apply(mode ? std::optional(byQuestionText(text, *mode)) : std::nullopt);
+}
+
+void SelectionPanels::Button32Click()
+{
+    const int pool = chosen(ui->rgpAllM1);
+    const int size = chosen(ui->rgpRand);
+    if (pool < 0 || size < 0)
+        return apply(std::nullopt);
+    apply(randomDraw(DrawPool(pool), kDrawSizes[size]));
+}
+
+void SelectionPanels::Button7Click()
+{
+    const int days = chosen(ui->rgpMistake);
+    if (days < 0)
+        return apply(std::nullopt);
+    const QDate today = m_clock ? m_clock->today() : QDate();
+    apply(byWrongDay(WrongDays(days), today));
+}
+
+void SelectionPanels::Button18Click()
+{
+    const int range = chosen(ui->rgpCRate);
+    if (range < 0)
+        return apply(std::nullopt);
+    apply(byCorrectRate(RateRange(range)));
+}
+
+void SelectionPanels::Button28Click()
+{
+    const int counted = chosen(ui->rgpCorM);
+    const int times = chosen(ui->rgpCount);
+    if (counted < 0 || times < 0)
+        return apply(std::nullopt);
+    apply(byAnswerCount(Counted(counted), times + 1));
+}
+
+} // namespace mirevo
