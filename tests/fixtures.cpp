@@ -71,6 +71,25 @@ void TempDb::addAnswer(int id, int mis, const QDate &day, const QString &ansTime
                    .bind(":id", id));
 }
 
+void TempDb::answer(int id, int mis, const QDate &day)
+{
+    addAnswer(id, mis, day);
+    m_db->exec(Statement("UPDATE qbpm SET HANTEI=:h, study_date=:day WHERE ID=:id")
+                   .bind(":h", mis ? QStringLiteral("×") : QStringLiteral("○"))
+                   .bind(":day", timetext::storeDate(day))
+                   .bind(":id", id));
+}
+
+void TempDb::setCheck(int id, const QVariant &mark)
+{
+    m_db->exec(Statement("UPDATE qbpm SET CKMARK=:m WHERE ID=:id").bind(":m", mark).bind(":id", id));
+}
+
+void TempDb::setQuestionText(int id, const QString &text)
+{
+    m_db->exec(Statement("UPDATE qbpm SET QUEST_STATE=:t WHERE ID=:id").bind(":t", text).bind(":id", id));
+}
+
 void TempDb::addRun(const QDateTime &start, const QDateTime &end)
 {
     Statement s("INSERT INTO \"qbpm:gcount\" (START_DATE_TIME,END_DATE_TIME,STUDY_TIME,STUDY_DATE,STUDY_SEC) "

@@ -30,6 +30,11 @@ public:
                      const QString &correct = QStringLiteral("ア"));
     // One answer row for a question, with mis 0 or 1, on the given day.
     void addAnswer(int id, int mis, const QDate &day, const QString &ansTime = QStringLiteral("00:00:10"));
+    // An answer as the study page records it: the history row, and the question's last-answer mark and day.
+    void answer(int id, int mis, const QDate &day);
+    // A question's check mark: "◆", one blank once taken off, or null (never marked).
+    void setCheck(int id, const QVariant &mark);
+    void setQuestionText(int id, const QString &text);
     // One run row; an empty end leaves it unfinished.
     void addRun(const QDateTime &start, const QDateTime &end = {});
 

@@ -1,0 +1,648 @@
+// Question selection: every statement of the menu's nine panels run on a small bank with a scripted
+// answer history, and the panels driven through the real window on a fixed clock.
+#include "fixtures.h"
+
+#include "app/menupage.h"
+#include "app/tform1.h"
+#include "selection/selectionpanels.h"
+#include "selection/statements.h"
+#include "storage/clock.h"
+#include "storage/dataset.h"
+#include "storage/schema.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace mirevo;
+using namespace mirevo::selection;
+using namespace mirevo::test;
+
+Q_DECLARE_METATYPE(mirevo::Statement)
+using Ids = QList<int>;
+
+namespace {
+
+const QDate kToday(2024, 5, 1);
+
+Ids idsOf(Database &db, const Statement &statement)
+{
+    QSqlQuery q = db.exec(statement);
+    Ids out;
+    while (q.next())
+        out << q.value(QStringLiteral("ID")).toInt();
+    return out;
+}
+
+Ids idsOf(const QueryDataset &query)
+{
+    Ids out;
+    query.walk([&](int row) { out << query.value(row, query.columnIndex(QStringLiteral("ID"))).toInt(); });
+    return out;
+}
+
+Ids sorted(Ids ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Eight questions over four exams and five middle categories, with last-answer marks, check marks
+// (one taken off) and question texts for the searches. Newest exam first, then by number, they come
+// as 6, 2, 1, 5, 8, 7, 4, 3.
+void filterBank(TempDb &t)
+{
+    const QString e2008 = QStringLiteral("2008年プロマネ");
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 2, 14);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 1, 14);
+    t.addQuestion(3, e2008, 5, 14);
+    t.addQuestion(4, e2008, 3, 10);
+    t.addQuestion(5, QStringLiteral("2022年プロマネ2"), 4, 11);
+    t.addQuestion(6, QStringLiteral("2023年プロマネ2"), 7, 10);
+    t.addQuestion(7, e2008, 1, 15);
+    t.addQuestion(8, QStringLiteral("2010年プロマネ1"), 9, 9);
+    t.answer(1, 1, kToday);
+    t.answer(2, 0, kToday);
+    t.answer(3, 1, kToday);
+    t.answer(5, 1, kToday);
+    t.answer(7, 0, kToday);
+    t.setCheck(2, QStringLiteral("◆"));
+    t.setCheck(4, QStringLiteral("◆"));
+    t.setCheck(5, QStringLiteral(" "));
+    t.setCheck(6, QStringLiteral("◆"));
+    t.setQuestionText(1, QStringLiteral("プロジェクトマネージャの役割"));
+    t.setQuestionText(2, QStringLiteral("It's a \"quoted\" WBS"));
+    t.setQuestionText(3, QStringLiteral("進捗率100%の報告"));
+    t.setQuestionText(4, QStringLiteral("リスク  対応"));
+    t.setQuestionText(5, QStringLiteral("A_B間の通信"));
+}
+
+// Questions answered `wrong` times wrongly and `right` times correctly, in that order, on one day.
+void answerTimes(TempDb &t, int id, int wrong, int right)
+{
+    t.db().transaction([&] {
+        for (int i = 0; i < wrong; ++i)
+            t.answer(id, 1, kToday);
+        for (int i = 0; i < right; ++i)
+            t.answer(id, 0, kToday);
+    });
+}
+
+QGroupBox *group(QWidget *root, const char *name)
+{
+    auto *g = root->findChild<QGroupBox *>(QString::fromLatin1(name));
+    if (!g)
+        qFatal("no radio group %s", name);
+    return g;
+}
+
+QStringList itemsOf(QGroupBox *g)
+{
+    QStringList out;
+    for (auto *b : g->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+        out << b->text();
+    return out;
+}
+
+void choose(QWidget *root, const char *groupName, int index)
+{
+    auto items = group(root, groupName)->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    QTest::mouseClick(items.at(index), Qt::LeftButton, {}, QPoint(5, items.at(index)->height() / 2));
+    QVERIFY(items.at(index)->isChecked());
+}
+
+void press(QWidget *root, const char *button)
+{
+    auto *b = root->findChild<QPushButton *>(QString::fromLatin1(button));
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The real window on the fixture's database, shown offscreen, on a fixed clock, messages collected.
+struct Session
+{
+    FixedClock clock;
+    MessageLog log;
+    TForm1 window;
+
+    Session(TempDb &t, const QDateTime &now) : clock(now), window((t.close(), t.path()), clock)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not exposed");
+    }
+};
+
+QString edtRC(QWidget *root)
+{
+    return root->findChild<QLineEdit *>(QStringLiteral("edtRC"))->text();
+}
+
+} // namespace
+
+class TestSelection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void filters_data();
+    void filters();
+    void everySelectionHasTheQuestionColumns();
+    void wrongLastTimeFollowsTheLastAnswer();
+    void daysSinceWrongAnswer_data();
+    void daysSinceWrongAnswer();
+    void correctRate_data();
+    void correctRate();
+    void answerCounts_data();
+    void answerCounts();
+    void drawPools();
+    void drawOfMoreThanThePoolShufflesTheWholePool();
+
+    void panelsAsTheLearnerSeesThem();
+    void emptyChoiceChangesNothing_data();
+    void emptyChoiceChangesNothing();
+    void examPanelSelectsItsExamById();
+    void choiceMatchingNothingGivesAnEmptySet();
+    void searchPanelTakesQuotesAndBlanks();
+    void todayComesFromTheClock();
+    void historyPanelsReadTheirGroups();
+    void databaseErrorEndsTheSelection();
+};
+
+void TestSelection::filters_data()
+{
+    QTest::addColumn<Statement>("statement");
+    QTest::addColumn<Ids>("ids");
+    using M = SelectionMode;
+    const QString e2008 = QStringLiteral("2008年プロマネ");
+    const QString pm = QStringLiteral("プロジェクトマネジメント");
+    const QString network = QStringLiteral("ネットワーク");
+    const QString tech = QStringLiteral("技術要素");
+
+    QTest::newRow("all unanswered") << allByMode(M::Unanswered) << Ids{6, 8, 4};
+    QTest::newRow("all wrong") << allByMode(M::WrongLastTime) << Ids{1, 5, 3};
+    QTest::newRow("all checked, a mark taken off is not") << allByMode(M::Checked) << Ids{6, 2, 4};
+    QTest::newRow("all") << allByMode(M::All) << Ids{6, 2, 1, 5, 8, 7, 4, 3};
+
+    QTest::newRow("exam unanswered") << byExam(e2008, M::Unanswered) << Ids{4};
+    QTest::newRow("exam wrong") << byExam(e2008, M::WrongLastTime) << Ids{3};
+    QTest::newRow("exam checked") << byExam(QStringLiteral("2023年プロマネ1"), M::Checked) << Ids{2};
+    QTest::newRow("exam all, by id") << byExam(e2008, M::All) << Ids{3, 4, 7};
+
+    QTest::newRow("middle unanswered") << byMiddleCategory(network, M::Unanswered) << Ids{6, 4};
+    QTest::newRow("middle wrong") << byMiddleCategory(pm, M::WrongLastTime) << Ids{1, 3};
+    QTest::newRow("middle checked") << byMiddleCategory(pm, M::Checked) << Ids{2};
+    QTest::newRow("middle all") << byMiddleCategory(pm, M::All) << Ids{2, 1, 3};
+
+    QTest::newRow("large unanswered") << byLargeCategory(tech, M::Unanswered) << Ids{8, 6, 4};
+    QTest::newRow("large wrong") << byLargeCategory(tech, M::WrongLastTime) << Ids{5};
+    QTest::newRow("large checked") << byLargeCategory(tech, M::Checked) << Ids{6, 4};
+    QTest::newRow("large all, by category number first") << byLargeCategory(tech, M::All) << Ids{8, 6, 4, 5};
+
+    QTest::newRow("text, part of a word") << byQuestionText(QStringLiteral("マネ"), M::All) << Ids{1};
+    QTest::newRow("text unanswered") << byQuestionText(QStringLiteral("リスク"), M::Unanswered) << Ids{4};
+    QTest::newRow("text wrong") << byQuestionText(QStringLiteral("の"), M::WrongLastTime) << Ids{1, 5, 3};
+    QTest::newRow("text checked") << byQuestionText(QStringLiteral("WBS"), M::Checked) << Ids{2};
+    QTest::newRow("single quote is a character") << byQuestionText(QStringLiteral("'"), M::All) << Ids{2};
+    QTest::newRow("double quote is a character") << byQuestionText(QStringLiteral("\""), M::All) << Ids{2};
+    QTest::newRow("quote that would end a literal") << byQuestionText(QStringLiteral("It's"), M::All) << Ids{2};
+    QTest::newRow("blanks only search blanks") << byQuestionText(QStringLiteral("  "), M::All) << Ids{4};
+    QTest::newRow("percent is a wildcard") << byQuestionText(QStringLiteral("%"), M::All)
+                                           << Ids{6, 2, 1, 5, 8, 7, 4, 3};
+    QTest::newRow("underscore is a wildcard") << byQuestionText(QStringLiteral("1_0"), M::All) << Ids{3};
+
+    QTest::newRow("exam nobody has") << byExam(QStringLiteral("2004年プロマネ"), M::All) << Ids{};
+}
+
+void TestSelection::filters()
+{
+    QFETCH(Statement, statement);
+    QFETCH(Ids, ids);
+    TempDb t;
+    filterBank(t);
+    QCOMPARE(idsOf(t.db(), statement), ids);
+}
+
+void TestSelection::everySelectionHasTheQuestionColumns()
+{
+    TempDb t;
+    filterBank(t);
+    const QStringList columns = schema::questionColumns().split(u',');
+    const QList<Statement> statements{
+        allQuestions(),
+        allByMode(SelectionMode::All),
+        byExam(QStringLiteral("x"), SelectionMode::Unanswered),
+        byMiddleCategory(QStringLiteral("x"), SelectionMode::WrongLastTime),
+        byLargeCategory(QStringLiteral("x"), SelectionMode::Checked),
+        byQuestionText(QStringLiteral("x"), SelectionMode::All),
+        byWrongDay(WrongDays::FifteenOrMoreDaysAgo, kToday),
+        byCorrectRate(RateRange::Zero),
+        byCorrectRate(RateRange::From80To100),
+        byAnswerCount(Counted::Correct, kTimesOrMore),
+    };
+    auto columnsOf = [&](const Statement &s) {
+        const QSqlRecord record = t.db().exec(s).record();
+        QStringList out;
+        for (int i = 0; i < record.count(); ++i)
+            out << record.fieldName(i);
+        return out;
+    };
+    for (const Statement &s : statements)
+        QCOMPARE(columnsOf(s), columns);
+    for (DrawPool pool : {DrawPool::All, DrawPool::WrongAtLeastOnce, DrawPool::Unanswered})
+        QCOMPARE(columnsOf(randomDraw(pool, 25)), columns + QStringList{QStringLiteral("key")});
+}
+
+void TestSelection::wrongLastTimeFollowsTheLastAnswer()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.answer(1, 1, kToday.addDays(-1));
+    t.answer(1, 0, kToday); // wrong, then right
+    t.answer(2, 0, kToday.addDays(-1));
+    t.answer(2, 1, kToday); // right, then wrong
+    QCOMPARE(idsOf(t.db(), allByMode(SelectionMode::WrongLastTime)), Ids{2});
+    QCOMPARE(idsOf(t.db(), allByMode(SelectionMode::Unanswered)), Ids{});
+    // Answered correctly since, so no longer under any day range.
+    for (int days = 0; days <= int(WrongDays::FifteenOrMoreDaysAgo); ++days)
+        QCOMPARE(idsOf(t.db(), byWrongDay(WrongDays(days), kToday)), days == 0 ? Ids{2} : Ids{});
+}
+
+void TestSelection::daysSinceWrongAnswer_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("daysAgo");
+    QTest::addColumn<int>("range"); // -1: no range
+    QTest::newRow("today") << kToday << 0 << 0;
+    QTest::newRow("yesterday, over a month end") << kToday << 1 << 1;
+    QTest::newRow("yesterday, over a year end") << QDate(2025, 1, 1) << 1 << 1;
+    QTest::newRow("two days, over a leap day") << QDate(2024, 3, 1) << 2 << 2;
+    QTest::newRow("3") << kToday << 3 << 3;
+    QTest::newRow("7") << kToday << 7 << 3;
+    QTest::newRow("8") << kToday << 8 << 4;
+    QTest::newRow("14") << kToday << 14 << 4;
+    QTest::newRow("15") << kToday << 15 << 5;
+    QTest::newRow("400") << kToday << 400 << 5;
+    QTest::newRow("tomorrow (clock set back)") << kToday << -1 << -1;
+}
+
+void TestSelection::daysSinceWrongAnswer()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, daysAgo);
+    QFETCH(int, range);
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.addQuestion(3);
+    t.answer(1, 1, today.addDays(-daysAgo));
+    t.answer(2, 0, today.addDays(-daysAgo)); // right: never under a range
+    // question 3 never answered: no study_date
+    for (int r = 0; r <= int(WrongDays::FifteenOrMoreDaysAgo); ++r)
+        QCOMPARE(idsOf(t.db(), byWrongDay(WrongDays(r), today)), r == range ? Ids{1} : Ids{});
+}
+
+void TestSelection::correctRate_data()
+{
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("range"); // -1: no range
+    QTest::newRow("0: always wrong") << 2 << 0 << 0;
+    QTest::newRow("0.5: under 1") << 199 << 1 << -1;
+    QTest::newRow("19.5") << 161 << 39 << 1;
+    QTest::newRow("20 exactly") << 4 << 1 << 2;
+    QTest::newRow("33.3") << 2 << 1 << 2;
+    QTest::newRow("40 exactly") << 3 << 2 << 3;
+    QTest::newRow("60 exactly") << 2 << 3 << 4;
+    QTest::newRow("79.9") << 201 << 799 << 4;
+    QTest::newRow("80 exactly") << 1 << 4 << 5;
+    QTest::newRow("100: answered once, correctly") << 0 << 1 << 5;
+    QTest::newRow("never answered") << 0 << 0 << -1;
+}
+
+void TestSelection::correctRate()
+{
+    QFETCH(int, wrong);
+    QFETCH(int, right);
+    QFETCH(int, range);
+    TempDb t;
+    t.addQuestion(1);
+    answerTimes(t, 1, wrong, right);
+    for (int r = 0; r <= int(RateRange::From80To100); ++r)
+        QCOMPARE(idsOf(t.db(), byCorrectRate(RateRange(r))), r == range ? Ids{1} : Ids{});
+}
+
+void TestSelection::answerCounts_data()
+{
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QStringList>("choices"); // "間違い3", "正解2", ... that select the question
+    QTest::newRow("3 wrong, 2 right") << 3 << 2 << QStringList{"間違い3", "正解2"};
+    QTest::newRow("7 wrong") << 7 << 0 << QStringList{"間違い7"};
+    QTest::newRow("8 wrong: 8 or more") << 8 << 0 << QStringList{"間違い8"};
+    QTest::newRow("9 right: 8 or more") << 0 << 9 << QStringList{"正解8"};
+    QTest::newRow("never answered") << 0 << 0 << QStringList{};
+}
+
+void TestSelection::answerCounts()
+{
+    QFETCH(int, wrong);
+    QFETCH(int, right);
+    QFETCH(QStringList, choices);
+    TempDb t;
+    t.addQuestion(1);
+    answerTimes(t, 1, wrong, right);
+    QStringList selectedBy;
+    for (Counted counted : {Counted::Wrong, Counted::Correct})
+        for (int times = 1; times <= kTimesOrMore; ++times)
+            if (idsOf(t.db(), byAnswerCount(counted, times)) == Ids{1})
+                selectedBy << (counted == Counted::Wrong ? QStringLiteral("間違い") : QStringLiteral("正解"))
+                                  + QString::number(times);
+    QCOMPARE(selectedBy, choices);
+}
+
+void TestSelection::drawPools()
+{
+    TempDb t;
+    for (int id = 1; id <= 6; ++id)
+        t.addQuestion(id);
+    t.answer(1, 1, kToday);                 // wrong
+    t.answer(2, 1, kToday.addDays(-3));     // wrong once, right ever since
+    t.answer(2, 0, kToday);
+    t.answer(3, 0, kToday);                 // only right
+    // 4, 5, 6 never answered
+    QCOMPARE(sorted(idsOf(t.db(), randomDraw(DrawPool::All, 100))), (Ids{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(sorted(idsOf(t.db(), randomDraw(DrawPool::WrongAtLeastOnce, 100))), (Ids{1, 2}));
+    QCOMPARE(sorted(idsOf(t.db(), randomDraw(DrawPool::Unanswered, 100))), (Ids{4, 5, 6}));
+    // Never-answered questions are not under any rate or count either.
+    for (int r = 0; r <= int(RateRange::From80To100); ++r)
+        for (int id : idsOf(t.db(), byCorrectRate(RateRange(r))))
+            QVERIFY(id <= 3);
+    for (int times = 1; times <= kTimesOrMore; ++times)
+        for (int id : idsOf(t.db(), byAnswerCount(Counted::Correct, times)) + idsOf(t.db(), byAnswerCount(Counted::Wrong, times)))
+            QVERIFY(id <= 3);
+}
+
+void TestSelection::drawOfMoreThanThePoolShufflesTheWholePool()
+{
+    TempDb t;
+    Ids all;
+    t.db().transaction([&] {
+        for (int id = 1; id <= 30; ++id) {
+            t.addQuestion(id);
+            all << id;
+        }
+    });
+    const Ids first = idsOf(t.db(), randomDraw(DrawPool::All, 100));
+    const Ids second = idsOf(t.db(), randomDraw(DrawPool::All, 100));
+    QCOMPARE(sorted(first), all);
+    QCOMPARE(sorted(second), all);
+    QVERIFY(first != second); // two orders of 30 agree with a chance of 1 in 30!
+    const Ids part = idsOf(t.db(), randomDraw(DrawPool::All, 25));
+    QCOMPARE(part.size(), 25);
+    QCOMPARE(QSet<int>(part.begin(), part.end()).size(), 25);
+}
+
+void TestSelection::panelsAsTheLearnerSeesThem()
+{
+    TempDb t;
+    Session s(t, tokyo(2024, 5, 1));
+    TForm1 &window = s.window;
+    MessageLog &log = s.log;
+    QWidget *menu = window.menuPage();
+
+    const QStringList modes{"未解答の問題", "間違えている問題※", "チェックした問題", "全ての問題"};
+    for (const char *name : {"rgpAll", "rgpExamCate", "rgpCategory", "rgpExam", "rgpQuestChar"})
+        QCOMPARE(itemsOf(group(menu, name)), modes);
+    QCOMPARE(itemsOf(group(menu, "rgpMistake")),
+             (QStringList{"  0日前（今日）", "  1日前（昨日）", "  2日前（おととい）", "  7日前～3日前",
+                          "14日前～8日前", "15日以上前"}));
+    QCOMPARE(itemsOf(group(menu, "rgpCRate")),
+             (QStringList{"   0%", "   1%～19%", " 20%～39%", " 40%～59%", " 60%～79%", " 80%～100%"}));
+    QCOMPARE(itemsOf(group(menu, "rgpAllM1")), (QStringList{"全て", "間違い1回以上", "未解答"}));
+    QCOMPARE(itemsOf(group(menu, "rgpRand")), (QStringList{"25問", "50問", "75問", "100問"}));
+    QCOMPARE(itemsOf(group(menu, "rgpCorM")), (QStringList{"間違い", "正解"}));
+    QCOMPARE(itemsOf(group(menu, "rgpCount")),
+             (QStringList{"1回", "2回", "3回", "4回", "5回", "6回", "7回", "8回以上"}));
+    for (auto *g : menu->findChildren<QGroupBox *>())
+        QVERIFY2(g->findChildren<QRadioButton *>().value(0)->isChecked(), qPrintable(g->objectName()));
+
+    const QList<QPair<const char *, int>> lists{{"cbxExamSelect2", 35}, {"cbxCategorySelect2", 23}, {"cbxCategorySelect", 9}};
+    for (const auto &[name, count] : lists) {
+        auto *list = menu->findChild<QComboBox *>(QString::fromLatin1(name));
+        QCOMPARE(list->count(), count);
+        QVERIFY(!list->isEditable());
+        QCOMPARE(list->currentText(), QString());
+    }
+    auto *exams = menu->findChild<QComboBox *>(QStringLiteral("cbxExamSelect2"));
+    QCOMPARE(exams->itemText(0), QStringLiteral("2023年プロマネ1"));
+    QCOMPARE(exams->itemText(30), QStringLiteral("2008年プロマネ"));
+    QCOMPARE(exams->itemText(34), QStringLiteral("2004年プロマネ"));
+
+    const QList<QPair<const char *, QRect>> panels{
+        {"Panel2", {0, 37, 618, 100}},   {"Panel5", {0, 137, 618, 100}},  {"Panel4", {0, 237, 618, 100}},
+        {"Panel3", {0, 337, 618, 100}},  {"Panel6", {0, 437, 618, 100}},  {"Panel12", {0, 537, 618, 80}},
+        {"Panel9", {1, 619, 617, 82}},   {"Panel10", {0, 702, 618, 85}},  {"Panel11", {0, 788, 618, 99}}};
+    for (const auto &[name, rect] : panels) {
+        auto *panel = menu->findChild<QWidget *>(QString::fromLatin1(name));
+        QCOMPARE(QRect(panel->mapTo(menu, QPoint(0, 0)), panel->size()), rect);
+    }
+    // Keyboard focus runs down the panels: each list or edit, then its panel's button.
+    QStringList focusOrder;
+    const QStringList stops{"cbxCategorySelect", "cbxCategorySelect2", "cbxExamSelect2", "edtQuestChar",
+                            "Button8", "Button6", "Button10", "Button9", "Button19", "Button32",
+                            "Button7", "Button18", "Button28"};
+    QWidget *w = menu->findChild<QWidget *>(QStringLiteral("Button8"));
+    for (int i = 0; i < 200 && focusOrder.size() < stops.size(); ++i, w = w->nextInFocusChain())
+        if (stops.contains(w->objectName()) && !focusOrder.contains(w->objectName()))
+            focusOrder << w->objectName();
+    QCOMPARE(focusOrder, (QStringList{"Button8", "cbxCategorySelect", "Button6", "cbxCategorySelect2", "Button10",
+                                      "cbxExamSelect2", "Button9", "edtQuestChar", "Button19", "Button32",
+                                      "Button7", "Button18", "Button28"}));
+    QCOMPARE(menu->findChild<QLabel *>(QStringLiteral("Label6"))->text(), QStringLiteral("※最後の解答で間違えている問題"));
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TestSelection::emptyChoiceChangesNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("exam") << "Button9" << "試験が選択されていません";
+    QTest::newRow("middle category") << "Button10" << "中分類が選択されていません";
+    QTest::newRow("large category") << "Button6" << "大分類が選択されていません";
+    QTest::newRow("search text") << "Button19" << "検索する文字列が入力されていません";
+}
+
+void TestSelection::emptyChoiceChangesNothing()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    TempDb t;
+    filterBank(t);
+    Session s(t, tokyo(2024, 5, 1));
+    TForm1 &window = s.window;
+    MessageLog &log = s.log;
+    press(&window, "Button8"); // unanswered: 3 questions
+    QCOMPARE(edtRC(&window), QStringLiteral("3"));
+    const Statement before = window.qryQuestSelect().statement();
+    QSignalSpy applied(window.menuPage()->selectionPanels(), &SelectionPanels::selectionApplied);
+
+    press(&window, button.toLatin1().constData());
+    QCOMPARE(log.texts, QStringList{message});
+    QCOMPARE(log.icons, QList<QMessageBox::Icon>{QMessageBox::Information});
+    QCOMPARE(applied.count(), 0);
+    QCOMPARE(window.qryQuestSelect().statement(), before);
+    QCOMPARE(idsOf(window.qryQuestSelect()), (Ids{6, 8, 4}));
+    QCOMPARE(edtRC(&window), QStringLiteral("3"));
+}
+
+void TestSelection::examPanelSelectsItsExamById()
+{
+    TempDb t;
+    filterBank(t);
+    Session s(t, tokyo(2024, 5, 1));
+    TForm1 &window = s.window;
+    MessageLog &log = s.log;
+    QSignalSpy applied(window.menuPage()->selectionPanels(), &SelectionPanels::selectionApplied);
+    auto *exams = window.findChild<QComboBox *>(QStringLiteral("cbxExamSelect2"));
+    exams->setCurrentIndex(exams->findText(QStringLiteral("2008年プロマネ")));
+    choose(&window, "rgpExam", 3);
+
+    press(&window, "Button9");
+    QCOMPARE(idsOf(window.qryQuestSelect()), (Ids{3, 4, 7}));
+    QCOMPARE(edtRC(&window), QStringLiteral("3"));
+    QCOMPARE(applied.count(), 1);
+    QCOMPARE(window.PageControl1()->currentIndex(), 0); // the menu stays in front
+
+    // Again after stepping on: the same set, back on its first question, and the panel keeps its choices.
+    window.qryQuestSelect().last();
+    press(&window, "Button9");
+    QCOMPARE(idsOf(window.qryQuestSelect()), (Ids{3, 4, 7}));
+    QCOMPARE(window.qryQuestSelect().position(), 0);
+    QCOMPARE(applied.count(), 2);
+    QCOMPARE(exams->currentText(), QStringLiteral("2008年プロマネ"));
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TestSelection::choiceMatchingNothingGivesAnEmptySet()
+{
+    TempDb t;
+    filterBank(t);
+    Session s(t, tokyo(2024, 5, 1));
+    TForm1 &window = s.window;
+    MessageLog &log = s.log;
+    QSignalSpy applied(window.menuPage()->selectionPanels(), &SelectionPanels::selectionApplied);
+    auto *categories = window.findChild<QComboBox *>(QStringLiteral("cbxCategorySelect"));
+    categories->setCurrentIndex(categories->findText(QStringLiteral("企業と法務")));
+    press(&window, "Button6");
+    QVERIFY(window.qryQuestSelect().isOpen());
+    QCOMPARE(window.qryQuestSelect().recordCount(), 0);
+    QCOMPARE(window.qryQuestSelect().position(), -1);
+    QCOMPARE(edtRC(&window), QStringLiteral("0"));
+    QCOMPARE(applied.count(), 1); // the study page is reset to the empty set
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TestSelection::searchPanelTakesQuotesAndBlanks()
+{
+    TempDb t;
+    filterBank(t);
+    Session s(t, tokyo(2024, 5, 1));
+    TForm1 &window = s.window;
+    MessageLog &log = s.log;
+    auto *text = window.findChild<QLineEdit *>(QStringLiteral("edtQuestChar"));
+    choose(&window, "rgpQuestChar", 3);
+    text->setText(QStringLiteral("It's"));
+    press(&window, "Button19");
+    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{2});
+    text->setText(QStringLiteral("  "));
+    press(&window, "Button19");
+    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{4});
+    QCOMPARE(edtRC(&window), QStringLiteral("1"));
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TestSelection::todayComesFromTheClock()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.answer(1, 1, QDate(2024, 5, 1));
+    t.answer(2, 1, QDate(2024, 4, 30));
+    // Half past midnight in Japan: the learner's day is already 1 May while UTC still says 30 April.
+    Session s(t, tokyo(2024, 5, 1, 0, 30));
+    TForm1 &window = s.window;
+    MessageLog &log = s.log;
+    press(&window, "Button7"); // "  0日前（今日）"
+    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{1});
+    choose(&window, "rgpMistake", 1);
+    press(&window, "Button7");
+    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{2});
+    QCOMPARE(edtRC(&window), QStringLiteral("1"));
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TestSelection::historyPanelsReadTheirGroups()
+{
+    TempDb t;
+    t.db().transaction([&] {
+        for (int id = 1; id <= 30; ++id)
+            t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id);
+    });
+    answerTimes(t, 1, 3, 2);
+    answerTimes(t, 2, 0, 1);
+    Session s(t, tokyo(2024, 5, 1));
+    TForm1 &window = s.window;
+    MessageLog &log = s.log;
+
+    choose(&window, "rgpCRate", 5);
+    press(&window, "Button18");
+    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{2});
+
+    choose(&window, "rgpCorM", 1);
+    choose(&window, "rgpCount", 1);
+    press(&window, "Button28"); // 正解, 2回
+    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{1});
+
+    choose(&window, "rgpAllM1", 2);
+    choose(&window, "rgpRand", 3);
+    press(&window, "Button32"); // 100 of the 28 never answered
+    QCOMPARE(window.qryQuestSelect().recordCount(), 28);
+    QCOMPARE(edtRC(&window), QStringLiteral("28"));
+    choose(&window, "rgpRand", 0);
+    press(&window, "Button32");
+    QCOMPARE(edtRC(&window), QStringLiteral("25"));
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TestSelection::databaseErrorEndsTheSelection()
+{
+    TempDb t;
+    filterBank(t);
+    Session s(t, tokyo(2024, 5, 1));
+    TForm1 &window = s.window;
+    MessageLog &log = s.log;
+    press(&window, "Button8");
+    QCOMPARE(edtRC(&window), QStringLiteral("3"));
+    QSignalSpy applied(window.menuPage()->selectionPanels(), &SelectionPanels::selectionApplied);
+    window.database()->exec(Statement("ALTER TABLE qbpm RENAME TO qbpm_gone"));
+
+    press(&window, "Button8");
+    QCOMPARE(log.criticals().size(), 1);
+    QVERIFY2(log.criticals().first().contains(QStringLiteral("qbpm")), qPrintable(log.criticals().first()));
+    QVERIFY(!window.qryQuestSelect().isOpen());
+    QCOMPARE(window.qryQuestSelect().recordCount(), 0);
+    QCOMPARE(applied.count(), 0); // no reset after the failing step
+    QCOMPARE(edtRC(&window), QStringLiteral("3"));
+}
+
+QTEST_MAIN(TestSelection)
+#include "test_selection.moc"
