@@ -432,8 +432,21 @@ void TestSelection::panelsAsTheLearnerSeesThem()
     QCOMPARE(itemsOf(group(menu, "rgpCorM")), (QStringList{"間違い", "正解"}));
     QCOMPARE(itemsOf(group(menu, "rgpCount")),
              (QStringList{"1回", "2回", "3回", "4回", "5回", "6回", "7回", "8回以上"}));
-    for (auto *g : menu->findChildren<QGroupBox *>())
-        QVERIFY2(g->findChildren<QRadioButton *>().value(0)->isChecked(), qPrintable(g->objectName()));
+    // Every group starts on its first item; its items lie side by side within the part of the group that
+    // its panel shows.
+    for (auto *g : menu->findChildren<QGroupBox *>()) {
+        const auto items = g->findChildren<QRadioButton *>();
+        QVERIFY2(items.value(0)->isChecked(), qPrintable(g->objectName()));
+        const QRect shown = g->rect().intersected(g->parentWidget()->rect().translated(-g->pos()));
+        for (int i = 0; i < items.size(); ++i) {
+            QVERIFY2(shown.contains(items[i]->geometry()), qPrintable(items[i]->objectName()));
+            QVERIFY2(items[i]->sizeHint().width() <= items[i]->width(), qPrintable(items[i]->text()));
+            QVERIFY2(items[i]->fontMetrics().tightBoundingRect(items[i]->text()).height() <= items[i]->height(),
+                     qPrintable(items[i]->text()));
+            for (int j = i + 1; j < items.size(); ++j)
+                QVERIFY2(!items[i]->geometry().intersects(items[j]->geometry()), qPrintable(items[j]->objectName()));
+        }
+    }
 
     const QList<QPair<const char *, int>> lists{{"cbxExamSelect2", 35}, {"cbxCategorySelect2", 23}, {"cbxCategorySelect", 9}};
     for (const auto &[name, count] : lists) {

@@ -7,6 +7,7 @@
 
 #include "ui_selectionpanels.h"
 
+#include <QEvent>
 #include <QRadioButton>
 
 namespace mirevo {
@@ -15,7 +16,21 @@ using namespace selection;
 
 namespace {
 constexpr int kDrawSizes[] = {25, 50, 75, 100};
+// Japanese glyphs at the window's 20 px take about 29 px a line, which would make the items of the
+// taller radio groups overlap inside their given heights and wrap the narrow headings past their
+// panels, and the blue note would run under its radio group; these sizes keep every text readable in
+// its given place.
+constexpr int kRadioItemPixels = 15;
+constexpr int kNarrowHeadingPixels = 16;
+constexpr int kNotePixels = 19;
+
+void setPixelSize(QWidget *widget, int pixels)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    widget->setFont(font); // only the size is set: the family still follows the window
 }
+} // namespace
 
 SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SelectionPanels>())
 {
@@ -23,6 +38,21 @@ SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::mak
     // Pick lists without typing, and no item chosen until the learner picks one.
     for (QComboBox *list : {ui->cbxCategorySelect, ui->cbxCategorySelect2, ui->cbxExamSelect2})
         list->setCurrentIndex(-1);
+
+    // The notes explain the ※ of "間違えている問題※", in blue and not bold.
+    for (QLabel *note : {ui->Label6, ui->Label18, ui->Label20, ui->Label21, ui->Label106}) {
+        QPalette p = note->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 0, 255));
+        note->setPalette(p);
+        setPixelSize(note, kNotePixels);
+    }
+    for (QLabel *heading : {ui->Label152, ui->Label74, ui->Label85, ui->Label73})
+        setPixelSize(heading, kNarrowHeadingPixels);
+    for (QGroupBox *group : findChildren<QGroupBox *>()) {
+        setPixelSize(group, kRadioItemPixels);
+        arrangeItems(group);
+        group->installEventFilter(this); // the window's font arrives later, and with it the line height
+    }
 
     connect(ui->Button8, &QPushButton::clicked, this, &SelectionPanels::Button8Click);
     connect(ui->Button9, &QPushButton::clicked, this, &SelectionPanels::Button9Click);
@@ -41,6 +71,31 @@ void SelectionPanels::attach(QueryDataset &selection, const Clock &clock)
 {
     m_selection = &selection;
     m_clock = &clock;
+}
+
+bool SelectionPanels::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::Resize)
+        if (auto *group = qobject_cast<QGroupBox *>(watched))
+            arrangeItems(group);
+    return QWidget::eventFilter(watched, event);
+}
+
+void SelectionPanels::arrangeItems(QGroupBox *group)
+{
+    const auto items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    if (items.isEmpty())
+        return;
+    const int columns = std::max(1, group->property("columns").toInt());
+    const int perColumn = (int(items.size()) + columns - 1) / columns;
+    const int line = group->fontMetrics().height();
+    const int space = group->height() - line - 5;
+    const int itemHeight = space / perColumn;
+    const int top = line + 1 + (space % perColumn) / 2;
+    const int itemWidth = (group->width() - 10) / columns;
+    for (int i = 0; i < items.size(); ++i)
+        items[i]->setGeometry(8 + (i / perColumn) * itemWidth, top + (i % perColumn) * itemHeight, itemWidth,
+                              itemHeight);
 }
 
 int SelectionPanels::chosen(const QGroupBox *group)

@@ -47,7 +47,13 @@ signals:
     // starts over with it. Handlers run inside the error guard, so a failing reset is reported too.
     void selectionApplied();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Places a radio group's items as the original radio groups do: below a top margin of one text line,
+    // in columns filled top to bottom, each item one equal share of the remaining height.
+    static void arrangeItems(QGroupBox *group);
     // Refreshes the selection query with the statement, when there is one, then announces the set. A
     // database error ends it before the announcement, with the engine's text shown.
     void apply(const std::optional<Statement> &statement);
