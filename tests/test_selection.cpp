@@ -459,6 +459,13 @@ void TestSelection::panelsAsTheLearnerSeesThem()
     QCOMPARE(exams->itemText(0), QStringLiteral("2023年プロマネ1"));
     QCOMPARE(exams->itemText(30), QStringLiteral("2008年プロマネ"));
     QCOMPARE(exams->itemText(34), QStringLiteral("2004年プロマネ"));
+    auto *middle = menu->findChild<QComboBox *>(QStringLiteral("cbxCategorySelect2"));
+    QCOMPARE(middle->itemText(1), QStringLiteral("アルゴリズムとプログラミング"));
+    QCOMPARE(middle->itemText(22), QStringLiteral("法務"));
+    QCOMPARE(middle->maxVisibleItems(), 23);
+    auto *large = menu->findChild<QComboBox *>(QStringLiteral("cbxCategorySelect"));
+    QCOMPARE(large->itemText(8), QStringLiteral("企業と法務"));
+    QCOMPARE(large->maxVisibleItems(), 9);
 
     const QList<QPair<const char *, QRect>> panels{
         {"Panel2", {0, 37, 618, 100}},   {"Panel5", {0, 137, 618, 100}},  {"Panel4", {0, 237, 618, 100}},

@@ -1,6 +1,7 @@
 #include "selection/selectionpanels.h"
 
 #include "selection/statements.h"
+#include "storage/bankdomain.h"
 #include "storage/clock.h"
 #include "storage/dataset.h"
 #include "widgets/messages.h"
@@ -35,7 +36,12 @@ void setPixelSize(QWidget *widget, int pixels)
 SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SelectionPanels>())
 {
     ui->setupUi(this);
-    // Pick lists without typing, and no item chosen until the learner picks one.
+    // The same texts the bank is checked against, so every listed choice can find its questions. Pick
+    // lists without typing, and no item chosen until the learner picks one.
+    ui->cbxExamSelect2->addItems(examNames());
+    for (const MiddleCategory &category : middleCategories())
+        ui->cbxCategorySelect2->addItem(category.name);
+    ui->cbxCategorySelect->addItems(largeCategories());
     for (QComboBox *list : {ui->cbxCategorySelect, ui->cbxCategorySelect2, ui->cbxExamSelect2})
         list->setCurrentIndex(-1);
 
