@@ -140,9 +140,17 @@ struct Session
     }
 };
 
+QString textOf(QWidget *root, const char *edit)
+{
+    auto *e = root->findChild<QLineEdit *>(QString::fromLatin1(edit));
+    if (!e)
+        qFatal("no edit %s", edit);
+    return e->text();
+}
+
 QString edtRC(QWidget *root)
 {
-    return root->findChild<QLineEdit *>(QStringLiteral("edtRC"))->text();
+    return textOf(root, "edtRC");
 }
 
 } // namespace
@@ -541,12 +549,23 @@ void TestSelection::examPanelSelectsItsExamById()
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
     QCOMPARE(applied.count(), 1);
     QCOMPARE(window.PageControl1()->currentIndex(), 0); // the menu stays in front
+    QCOMPARE(textOf(&window, "edtSall"), QStringLiteral("3"));
+    QCOMPARE(textOf(&window, "edtSnow"), QStringLiteral("1"));
+    QCOMPARE(textOf(&window, "dbeID"), QStringLiteral("3"));
+
+    // The study page steps through the new set.
+    window.PageControl1()->setCurrentIndex(1);
+    press(&window, "Button5"); // 最後の問題
+    QCOMPARE(textOf(&window, "dbeID"), QStringLiteral("7"));
+    QCOMPARE(textOf(&window, "edtSnow"), QStringLiteral("3"));
+    window.PageControl1()->setCurrentIndex(0);
 
     // Again after stepping on: the same set, back on its first question, and the panel keeps its choices.
-    window.qryQuestSelect().last();
     press(&window, "Button9");
     QCOMPARE(idsOf(window.qryQuestSelect()), (Ids{3, 4, 7}));
     QCOMPARE(window.qryQuestSelect().position(), 0);
+    QCOMPARE(textOf(&window, "edtSnow"), QStringLiteral("1"));
+    QCOMPARE(textOf(&window, "dbeID"), QStringLiteral("3"));
     QCOMPARE(applied.count(), 2);
     QCOMPARE(exams->currentText(), QStringLiteral("2008年プロマネ"));
     QCOMPARE(log.texts, QStringList());
@@ -567,6 +586,8 @@ void TestSelection::choiceMatchingNothingGivesAnEmptySet()
     QCOMPARE(window.qryQuestSelect().recordCount(), 0);
     QCOMPARE(window.qryQuestSelect().position(), -1);
     QCOMPARE(edtRC(&window), QStringLiteral("0"));
+    QCOMPARE(textOf(&window, "edtSall"), QStringLiteral("0"));
+    QCOMPARE(textOf(&window, "dbeID"), QString());
     QCOMPARE(applied.count(), 1); // the study page is reset to the empty set
     QCOMPARE(log.texts, QStringList());
 }
