@@ -17,13 +17,9 @@ using namespace selection;
 
 namespace {
 constexpr int kDrawSizes[] = {25, 50, 75, 100};
-// Japanese glyphs at the window's 20 px take about 29 px a line, which would make the items of the
-// taller radio groups overlap inside their given heights and wrap the narrow headings past their
-// panels, and the blue note would run under its radio group; these sizes keep every text readable in
-// its given place.
+// Four radio items stacked in a group of the given height need a slightly smaller font than the
+// window's, or their lines overlap.
 constexpr int kRadioItemPixels = 15;
-constexpr int kNarrowHeadingPixels = 16;
-constexpr int kNotePixels = 19;
 
 void setPixelSize(QWidget *widget, int pixels)
 {
@@ -50,10 +46,7 @@ SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::mak
         QPalette p = note->palette();
         p.setColor(QPalette::WindowText, QColor(0, 0, 255));
         note->setPalette(p);
-        setPixelSize(note, kNotePixels);
     }
-    for (QLabel *heading : {ui->Label152, ui->Label74, ui->Label85, ui->Label73})
-        setPixelSize(heading, kNarrowHeadingPixels);
     for (QGroupBox *group : findChildren<QGroupBox *>()) {
         setPixelSize(group, kRadioItemPixels);
         arrangeItems(group);
