@@ -162,6 +162,7 @@ private slots:
     void answerIsJudgedShownAndStored();
     void noLetterChosenStoresNothing();
     void answeringTwiceAppendsTwoRows();
+    void answerBeforeTheFirstTickStoresItsOwnTime();
     void failedHistoryAppendLeavesNoMark();
     void checkMarkOnAndOff();
     void emptySelectionIgnoresAnswerAndChecks();
@@ -318,6 +319,29 @@ void TestStudy::answeringTwiceAppendsTwoRows()
     QVERIFY(rows[0].contains(QStringLiteral("|ア|○|2024-05-01 09:00:10|1|0|2024-05-01|00:00:10")));
     QVERIFY(rows[1].contains(QStringLiteral("|エ|×|2024-05-01 09:00:30|1|1|2024-05-01|00:00:20")));
     QCOMPARE(learnerFields(db, 1), QStringLiteral("×|null|2024-05-01"));
+}
+
+// The display is brought up to the moment of answering: an answer that beats the first tick of the next
+// question must not store the previous question's time.
+void TestStudy::answerBeforeTheFirstTickStoresItsOwnTime()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    s.tick(100);
+    choose(w, QStringLiteral("ア"));
+    click(w, "Button1");
+    click(w, "Button2");
+    s.clock.advance(3000); // no tick in between
+    choose(w, QStringLiteral("ア"));
+    click(w, "Button1");
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:00:03"));
+    const QStringList rows = answerRows(s.db());
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows[0].endsWith(QStringLiteral("|00:01:40")), qPrintable(rows[0]));
+    QVERIFY2(rows[1].endsWith(QStringLiteral("|00:00:03")), qPrintable(rows[1]));
 }
 
 void TestStudy::failedHistoryAppendLeavesNoMark()

@@ -190,6 +190,10 @@ void StudyPage::Button1Click()
         messages::info(this, QStringLiteral("解答が選択されていません"));
         return;
     }
+    // Bring the display up to this moment before stopping: an answer that comes before the first tick
+    // of a new question would otherwise show, and store, the previous question's time.
+    if (m_timer->isActive())
+        Timer1Timer();
     stopStopwatch();
 
     setTextColour(ui->dbmExplain_state, kWindowText);
