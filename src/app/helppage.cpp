@@ -2,6 +2,7 @@
 
 #include "ui_helppage.h"
 
+#include "widgets/colours.h"
 #include "widgets/fonts.h"
 
 #include <QDesktopServices>
@@ -12,9 +13,7 @@ namespace mirevo {
 namespace {
 void setTextColour(QWidget *label, const QColor &colour)
 {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setColour(label, QPalette::WindowText, colour);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "ui_menupage.h"
 
+#include "widgets/colours.h"
 #include "widgets/fonts.h"
 
 namespace mirevo {
@@ -10,9 +11,7 @@ MenuPage::MenuPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::M
 {
     ui->setupUi(this);
     ui->edtRemainderday->setFont(uiFont(21, true));
-    QPalette p = ui->edtRemainderday->palette();
-    p.setColor(QPalette::Text, QColor(0, 128, 0));
-    ui->edtRemainderday->setPalette(p);
+    setColour(ui->edtRemainderday, QPalette::Text, QColor(0, 128, 0));
 }
 
 MenuPage::~MenuPage() = default;

@@ -4,6 +4,7 @@
 #include "storage/bankdomain.h"
 #include "storage/clock.h"
 #include "storage/dataset.h"
+#include "widgets/colours.h"
 #include "widgets/messages.h"
 
 #include "ui_selectionpanels.h"
@@ -42,11 +43,8 @@ SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::mak
         list->setCurrentIndex(-1);
 
     // The notes explain the ※ of "間違えている問題※", in blue and not bold.
-    for (QLabel *note : {ui->Label6, ui->Label18, ui->Label20, ui->Label21, ui->Label106}) {
-        QPalette p = note->palette();
-        p.setColor(QPalette::WindowText, QColor(0, 0, 255));
-        note->setPalette(p);
-    }
+    for (QLabel *note : {ui->Label6, ui->Label18, ui->Label20, ui->Label21, ui->Label106})
+        setColour(note, QPalette::WindowText, QColor(0, 0, 255));
     for (QGroupBox *group : findChildren<QGroupBox *>()) {
         setPixelSize(group, kRadioItemPixels);
         arrangeItems(group);

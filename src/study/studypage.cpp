@@ -8,6 +8,7 @@
 #include "study/answering.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/fonts.h"
+#include "widgets/colours.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -29,10 +30,8 @@ const QColor kMenu(240, 240, 240);
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::Text, colour);
-    p.setColor(QPalette::HighlightedText, QApplication::palette(widget).color(QPalette::HighlightedText));
-    widget->setPalette(p);
+    setColour(widget, QPalette::Text, colour);
+    setColour(widget, QPalette::HighlightedText, QApplication::palette(widget).color(QPalette::HighlightedText));
 }
 
 // Text drawn in the field's own background colour: there, but unreadable until the answer is given,
