@@ -132,49 +132,40 @@ void SelectionPanels::Button8Click()
     apply(mode ? std::optional(allByMode(*mode)) : std::nullopt);
 }
 
-void SelectionPanels::Button9Click()
+// The four panels that filter by a chosen or typed text: the text is taken as it is (a text of blanks
+// only is a search for blanks); an empty one gets the panel's notice and changes nothing.
+void SelectionPanels::applyFilter(const QString &text, const QString &emptyNotice, const QGroupBox *modes,
+                                  Statement (*build)(const QString &, SelectionMode))
 {
-    const QString exam = ui->cbxExamSelect2->currentText();
-    if (exam.isEmpty()) {
-        messages::info(this, QStringLiteral("試験が選択されていません"));
+    if (text.isEmpty()) {
+        messages::info(this, emptyNotice);
         return;
     }
-    const auto mode = modeOf(chosen(ui->rgpExam));
-    apply(mode ? std::optional(byExam(exam, *mode)) : std::nullopt);
+    const auto mode = modeOf(chosen(modes));
+    apply(mode ? std::optional(build(text, *mode)) : std::nullopt);
+}
+
+void SelectionPanels::Button9Click()
+{
+    applyFilter(ui->cbxExamSelect2->currentText(), QStringLiteral("試験が選択されていません"), ui->rgpExam, byExam);
 }
 
 void SelectionPanels::Button10Click()
 {
-    const QString category = ui->cbxCategorySelect2->currentText();
-    if (category.isEmpty()) {
-        messages::info(this, QStringLiteral("中分類が選択されていません"));
-        return;
-    }
-    const auto mode = modeOf(chosen(ui->rgpCategory));
-    apply(mode ? std::optional(byMiddleCategory(category, *mode)) : std::nullopt);
+    applyFilter(ui->cbxCategorySelect2->currentText(), QStringLiteral("中分類が選択されていません"),
+                ui->rgpCategory, byMiddleCategory);
 }
 
 void SelectionPanels::Button6Click()
 {
-    const QString category = ui->cbxCategorySelect->currentText();
-    if (category.isEmpty()) {
-        messages::info(this, QStringLiteral("大分類が選択されていません"));
-        return;
-    }
-    const auto mode = modeOf(chosen(ui->rgpExamCate));
-    apply(mode ? std::optional(byLargeCategory(category, *mode)) : std::nullopt);
+    applyFilter(ui->cbxCategorySelect->currentText(), QStringLiteral("大分類が選択されていません"),
+                ui->rgpExamCate, byLargeCategory);
 }
 
 void SelectionPanels::Button19Click()
 {
-    // Taken as typed: a text of blanks only is a search for blanks.
-    const QString text = ui->edtQuestChar->text();
-    if (text.isEmpty()) {
-        messages::info(this, QStringLiteral("検索する文字列が入力されていません"));
-        return;
-    }
-    const auto mode = modeOf(chosen(ui->rgpQuestChar));
-    apply(mode ? std::optional(byQuestionText(text, *mode)) : std::nullopt);
+    applyFilter(ui->edtQuestChar->text(), QStringLiteral("検索する文字列が入力されていません"), ui->rgpQuestChar,
+                byQuestionText);
 }
 
 void SelectionPanels::Button32Click()

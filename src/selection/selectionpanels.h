@@ -1,5 +1,6 @@
 #pragma once
 
+#include "selection/statements.h"
 #include "storage/database.h"
 
 #include <QWidget>
@@ -57,6 +58,8 @@ private:
     // Refreshes the selection query with the statement, when there is one, then announces the set. A
     // database error ends it before the announcement, with the engine's text shown.
     void apply(const std::optional<Statement> &statement);
+    void applyFilter(const QString &text, const QString &emptyNotice, const QGroupBox *modes,
+                     Statement (*build)(const QString &, selection::SelectionMode));
     // Index of the chosen radio item of a group, -1 when none is chosen.
     static int chosen(const QGroupBox *group);
 
