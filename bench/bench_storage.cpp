@@ -1,9 +1,9 @@
 // Prints how long the storage layer takes on a bank of 5,000 questions and a history of 100,000
 // answers: opening the answer table, refreshing the selection query, and reading a page of history.
-#include "selection/statements.h"
-#include "storage/database.h"
-#include "storage/dataset.h"
-#include "storage/schema.h"
+#include "core/selection/statements.h"
+#include "core/storage/database.h"
+#include "core/storage/dataset.h"
+#include "core/storage/schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "fixtures.h"
 
-#include "storage/timetext.h"
+#include "core/storage/timetext.h"
 
 namespace mirevo::test {
 

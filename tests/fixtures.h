@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/database.h"
-#include "widgets/messages.h"
+#include "core/storage/database.h"
+#include "ui/widgets/messages.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -2,12 +2,12 @@
 // the menu header and the help page.
 #include "fixtures.h"
 
-#include "app/helppage.h"
-#include "app/runlog.h"
-#include "app/runlogpage.h"
-#include "app/tform1.h"
-#include "storage/clock.h"
-#include "storage/dataset.h"
+#include "ui/app/helppage.h"
+#include "core/runlog/runlog.h"
+#include "ui/app/runlogpage.h"
+#include "ui/app/tform1.h"
+#include "core/storage/clock.h"
+#include "core/storage/dataset.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -1,10 +1,10 @@
 // The question bank: reading and checking bank folders, writing them into a database, and the
 // mirevo-bank tool around that. Every database is a real SQLite file in a temporary folder.
 
-#include "storage/bankdomain.h"
-#include "storage/bankimport.h"
-#include "storage/database.h"
-#include "storage/schema.h"
+#include "core/bank/bankdomain.h"
+#include "core/bank/bankimport.h"
+#include "core/storage/database.h"
+#include "core/storage/schema.h"
 #include "pngcheck.h"
 
 #include <QBuffer>

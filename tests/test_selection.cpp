@@ -2,13 +2,13 @@
 // answer history, and the panels driven through the real window on a fixed clock.
 #include "fixtures.h"
 
-#include "app/menupage.h"
-#include "app/tform1.h"
-#include "selection/selectionpanels.h"
-#include "selection/statements.h"
-#include "storage/clock.h"
-#include "storage/dataset.h"
-#include "storage/schema.h"
+#include "ui/app/menupage.h"
+#include "ui/app/tform1.h"
+#include "ui/selection/selectionpanels.h"
+#include "core/selection/statements.h"
+#include "core/storage/clock.h"
+#include "core/storage/dataset.h"
+#include "core/storage/schema.h"
 
 #include <QComboBox>
 #include <QGroupBox>

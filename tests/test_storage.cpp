@@ -2,12 +2,12 @@
 // program relies on, each on a real SQLite file.
 #include "fixtures.h"
 
-#include "app/runlog.h"
-#include "storage/clock.h"
-#include "storage/dataset.h"
-#include "storage/schema.h"
-#include "storage/timetext.h"
-#include "widgets/datasetmodel.h"
+#include "core/runlog/runlog.h"
+#include "core/storage/clock.h"
+#include "core/storage/dataset.h"
+#include "core/storage/schema.h"
+#include "core/storage/timetext.h"
+#include "ui/widgets/datasetmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

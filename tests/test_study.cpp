@@ -2,12 +2,13 @@
 // the answer stopwatch and the selected question list, driven through the real window on a fixed clock.
 #include "fixtures.h"
 
-#include "app/tform1.h"
-#include "storage/clock.h"
-#include "storage/dataset.h"
-#include "study/answering.h"
-#include "study/studypage.h"
-#include "widgets/figureview.h"
+#include "ui/app/tform1.h"
+#include "core/storage/clock.h"
+#include "core/storage/dataset.h"
+#include "core/study/answering.h"
+#include "ui/study/studypage.h"
+#include "ui/widgets/figureview.h"
+#include "ui/widgets/colours.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -74,7 +75,7 @@ void click(QWidget *root, const char *name)
 
 void choose(QWidget *root, const QString &letter)
 {
-    control<QComboBox>(root, "cbxAns")->setCurrentIndex(study::kLetters.indexOf(letter));
+    control<QComboBox>(root, "cbxAns")->setCurrentIndex(kLetters.indexOf(letter));
 }
 
 QString orNull(const QVariant &v)
@@ -194,7 +195,7 @@ void TestStudy::pageStartsUnanswered()
     auto *letters = control<QComboBox>(w, "cbxAns");
     QCOMPARE(letters->count(), 4);
     QCOMPARE(QStringList({letters->itemText(0), letters->itemText(1), letters->itemText(2), letters->itemText(3)}),
-             study::kLetters);
+             kLetters);
     QCOMPARE(letters->currentText(), QString());
     QCOMPARE(letters->toolTip(), QStringLiteral("回答を選択してください。"));
     QVERIFY(control(w, "Button1")->isEnabled());
@@ -373,7 +374,7 @@ void TestStudy::checkMarkOnAndOff()
     Session s(t, tokyo(2024, 5, 1, 9));
     QWidget *w = s.w();
     click(w, "Button11");
-    QCOMPARE(text(w, "dbeCheck"), study::kChecked);
+    QCOMPARE(text(w, "dbeCheck"), kChecked);
     QCOMPARE(learnerFields(s.db(), 1), QStringLiteral("null|◆|null"));
     // Away and back: the selection still holds the value read when it was made.
     click(w, "Button2");

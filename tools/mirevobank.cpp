@@ -1,8 +1,8 @@
 // mirevo-bank: loads a question bank folder into a Mirevo database. The reading, checks and writing live
 // in the core library (storage/bankimport); this file is the command line around them.
 
-#include "storage/bankimport.h"
-#include "storage/database.h"
+#include "core/bank/bankimport.h"
+#include "core/storage/database.h"
 #include "pngcheck.h"
 
 #include <QCommandLineParser>

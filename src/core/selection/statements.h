@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/storage/database.h"
+
+#include <QDate>
+
+namespace mirevo::selection {
+
+// Every question in stored order: what the selection query holds when the program starts.
+Statement allQuestions();
+
+// Every question for the key points list, by category number, keyword and id.
+Statement allPoints();
+
+// The four-way limit of the menu's filter panels and of the key points page, in the order of their radio
+// items: never answered, wrong at the last answer (※), marked for review, all.
+enum class SelectionMode { Unanswered, WrongLastTime, Checked, All };
+
+// The condition a mode adds on a question row (HANTEI and CKMARK of qbpm); empty for All. A mark that
+// was taken off holds one blank, so it is not "checked".
+QString modeCondition(SelectionMode mode);
+
+// "全てから問題選択": newest exam first, then by question number.
+Statement allByMode(SelectionMode mode);
+// "試験から問題選択": the questions of one exam paper, by id.
+Statement byExam(const QString &exam, SelectionMode mode);
+// "中分類から問題選択": one middle category, newest exam first, then by question number.
+Statement byMiddleCategory(const QString &category, SelectionMode mode);
+// "大分類から問題選択": one large category, by category number, newest exam first, question number.
+Statement byLargeCategory(const QString &category, SelectionMode mode);
+// "問題文の文字列から選択": question text containing the search text anywhere. The text is taken as typed
+// (no trimming); '%' and '_' in it keep acting as LIKE pattern characters, quotes are plain characters.
+Statement byQuestionText(const QString &text, SelectionMode mode);
+
+// Days since a wrong last answer, by the learner's local calendar days; the radio items of
+// "最後の解答で間違えている日から問題選択" in order.
+enum class WrongDays { Today, Yesterday, TwoDaysAgo, ThreeToSevenDaysAgo, EightToFourteenDaysAgo, FifteenOrMoreDaysAgo };
+// Questions whose last answer was wrong and was given in the chosen range of days before today. A
+// study_date after today (the clock was set back) lies in no range.
+Statement byWrongDay(WrongDays days, const QDate &today);
+
+// Correct-rate ranges over a question's whole answer history, in the order of the radio items of
+// "全解答履歴の問題別正解率から選択": 0%, 1-19%, 20-39%, 40-59%, 60-79%, 80-100%.
+enum class RateRange { Zero, From1To19, From20To39, From40To59, From60To79, From80To100 };
+Statement byCorrectRate(RateRange range);
+
+// What "全解答履歴の間違い、正解の回数から選択" counts.
+enum class Counted { Wrong, Correct };
+// Questions answered wrongly (or correctly) exactly `times` times over the whole history; times 8 means
+// 8 or more ("8回以上").
+constexpr int kTimesOrMore = 8;
+Statement byAnswerCount(Counted counted, int times);
+
+// The pool of the random draw: all questions, those answered wrongly at least once over the whole
+// history (even if answered correctly since), or those never answered.
+enum class DrawPool { All, WrongAtLeastOnce, Unanswered };
+// At most `size` questions of the pool in a fresh random order (the whole pool when it is smaller). The
+// rows carry an extra last column `key`, the random sort key.
+Statement randomDraw(DrawPool pool, int size);
+
+} // namespace mirevo::selection

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/storage/database.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+namespace mirevo {
+
+// A named result with a cursor: what the window's grids, data-aware fields and charts show, and what
+// handlers move and read. Subclasses decide where the rows come from (a statement, a table, or later a
+// cheaper in-memory source with the same rows), so views only ever see this interface.
+class Dataset : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Dataset(const QString &name, QObject *parent = nullptr);
+
+    // The connection the dataset reads; null until the database is open (every read then fails with
+    // the error that no database is open, and the dataset stays empty).
+    void setDatabase(Database *db) { m_db = db; }
+    Database *database() const { return m_db; }
+
+    // Whole-result record count, whatever the current row.
+    virtual int recordCount() const = 0;
+    virtual QVariant value(int row, int column) const = 0;
+
+    QStringList columnNames() const { return m_columns; }
+    int columnCount() const { return m_columns.size(); }
+    // Case-insensitive, like the engine's names; -1 when there is no such column.
+    int columnIndex(const QString &name) const;
+
+    bool isEmpty() const { return recordCount() == 0; }
+    // The current row, -1 when the result is empty or closed.
+    int position() const { return m_position; }
+
+    // Cursor moves; each returns whether the current row changed.
+    bool first();
+    bool prior();
+    bool next();
+    bool last();
+    bool moveTo(int row);
+
+    // A field of the current row by name; null when there is no current row. An unknown name is a
+    // programming error reported as DbError, as the engine would.
+    QVariant field(const QString &name) const;
+    QString text(const QString &name) const { return field(name).toString(); }
+
+    // Calls visit(row) for every row from the first to the last, without moving the cursor.
+    void walk(const std::function<void(int row)> &visit) const;
+
+signals:
+    // The whole result is about to be replaced / was replaced (opened, refreshed, closed); after
+    // resetDone the cursor is on the first row.
+    void aboutToReset();
+    void resetDone();
+    // Rows [first, last] are about to be / were added at the end.
+    void aboutToAppend(int first, int last);
+    void rowsAppended(int first, int last);
+    // A row's values changed.
+    void rowChanged(int row);
+    void currentChanged(int row);
+
+protected:
+    Database &db() const;
+    void setColumns(const QStringList &columns);
+    // After the rows were replaced: cursor to the first row, then tell the views.
+    void announceReset();
+    void setPosition(int row);
+
+private:
+    Database *m_db = nullptr;
+    QStringList m_columns;
+    QHash<QString, int> m_index; // lower-case name -> column
+    int m_position = -1;
+};
+
+// A query: its statement is replaced and run again on every refresh; all rows are held in memory, so the
+// record count is that of the whole result (never a half-fetched count).
+class QueryDataset : public Dataset
+{
+    Q_OBJECT
+
+public:
+    explicit QueryDataset(const QString &name, QObject *parent = nullptr);
+
+    // Close, take the new statement, open. When the statement fails the query stays closed and empty,
+    // its views show nothing, and the engine's error is thrown.
+    void refresh(const Statement &statement);
+    void close();
+    bool isOpen() const { return m_open; }
+    Statement statement() const { return m_statement; }
+
+    int recordCount() const override { return m_rows.size(); }
+    QVariant value(int row, int column) const override;
+
+private:
+    Statement m_statement;
+    QVector<QVector<QVariant>> m_rows;
+    bool m_open = false;
+};
+
+// A table in stored order, read in pages by rowid so that a history of 100,000 answers is neither held
+// in memory nor re-read for each append. Rows are never deleted, so row n is the n-th stored rowid.
+class TableDataset : public Dataset
+{
+    Q_OBJECT
+
+public:
+    explicit TableDataset(const QString &table, QObject *parent = nullptr);
+
+    void open();
+    int recordCount() const override { return m_rowids.size(); }
+    QVariant value(int row, int column) const override;
+    qint64 rowidAt(int row) const { return m_rowids.value(row, -1); }
+    int rowOf(qint64 rowid) const;
+
+    // Stores a new row with the given fields, moves to it (the last row) and returns its rowid.
+    qint64 append(const QVariantMap &fields);
+    // Stores the given fields into the row with this rowid, wherever the cursor stands.
+    void complete(qint64 rowid, const QVariantMap &fields);
+
+private:
+    void loadPage(int page) const;
+    // Binds the fields' values as :p0, :p1, ... and returns their column names as the table spells them.
+    QStringList bindFields(const QVariantMap &fields, Statement &statement) const;
+
+    QString m_table;
+    QVector<qint64> m_rowids;
+    mutable QHash<int, QVector<QVector<QVariant>>> m_pages; // page -> rows
+};
+
+} // namespace mirevo

@@ -1,0 +1,115 @@
+#include "core/storage/schema.h"
+
+#include "core/storage/database.h"
+
+namespace mirevo::schema {
+
+QString questionColumns()
+{
+    return QStringLiteral("ID,EXAM_NAME,NUMBER,category_number,CATEGORY,category_main,KEYWORD,"
+                          "HANTEI,CKMARK,study_date,QUEST_STATE,ANSWER,CORRECT,EXPLAIN_STATE,POINT");
+}
+
+QStringList bankFields()
+{
+    return {QStringLiteral("ID"),          QStringLiteral("EXAM_NAME"),   QStringLiteral("NUMBER"),
+            QStringLiteral("category_number"), QStringLiteral("CATEGORY"), QStringLiteral("category_main"),
+            QStringLiteral("KEYWORD"),     QStringLiteral("QUEST_STATE"), QStringLiteral("QUEST_FIG"),
+            QStringLiteral("ANSWER"),      QStringLiteral("CORRECT"),     QStringLiteral("EXPLAIN_STATE"),
+            QStringLiteral("EXPLAIN_FIG"), QStringLiteral("POINT")};
+}
+
+QStringList answerFields()
+{
+    return {QStringLiteral("EXAM_NAME"), QStringLiteral("NUMBER"),    QStringLiteral("CATEGORY"),
+            QStringLiteral("category_number"), QStringLiteral("CATEGORY_main"), QStringLiteral("KEYWORD"),
+            QStringLiteral("ANS"),       QStringLiteral("HANTEI"),    QStringLiteral("DATE_TIME"),
+            QStringLiteral("ID"),        QStringLiteral("MIS"),       QStringLiteral("study_date"),
+            QStringLiteral("ans_time")};
+}
+
+namespace {
+
+// Dates are ISO texts ("2024-05-01"), date-times "2024-05-01 13:45:10" in local wall-clock time, times
+// of day "01:02:03". The learner's three fields of a question come before the long texts and figures so
+// that scans over them never touch a figure's overflow pages.
+const char *const kCreateV1[] = {
+    R"(CREATE TABLE qbpm (
+        ID              INTEGER PRIMARY KEY,
+        EXAM_NAME       TEXT NOT NULL,
+        NUMBER          INTEGER NOT NULL,
+        category_number INTEGER NOT NULL,
+        CATEGORY        TEXT NOT NULL,
+        category_main   TEXT NOT NULL,
+        KEYWORD         TEXT,
+        HANTEI          TEXT,
+        CKMARK          TEXT,
+        study_date      TEXT,
+        QUEST_STATE     TEXT,
+        ANSWER          TEXT,
+        CORRECT         TEXT,
+        EXPLAIN_STATE   TEXT,
+        POINT           TEXT,
+        QUEST_FIG       BLOB,
+        EXPLAIN_FIG     BLOB))",
+    R"(CREATE TABLE "qbpm:qbrecord" (
+        EXAM_NAME       TEXT,
+        NUMBER          INTEGER,
+        CATEGORY        TEXT,
+        category_number INTEGER,
+        CATEGORY_main   TEXT,
+        KEYWORD         TEXT,
+        ANS             TEXT,
+        HANTEI          TEXT,
+        DATE_TIME       TEXT,
+        ID              INTEGER,
+        MIS             INTEGER,
+        study_date      TEXT,
+        ans_time        TEXT))",
+    R"(CREATE INDEX "qbpm:qbrecord_id" ON "qbpm:qbrecord"(ID, MIS))",
+    R"(CREATE TABLE "qbpm:gcount" (
+        START_DATE_TIME TEXT,
+        END_DATE_TIME   TEXT,
+        STUDY_TIME      TEXT,
+        STUDY_DATE      TEXT,
+        STUDY_SEC       INTEGER))",
+};
+
+int userVersion(Database &db)
+{
+    return db.scalar(Statement("PRAGMA user_version")).toInt();
+}
+
+} // namespace
+
+void create(Database &db)
+{
+    db.transaction([&] {
+        for (const char *sql : kCreateV1)
+            db.exec(Statement(sql));
+        db.exec(Statement(QStringLiteral("PRAGMA user_version=%1").arg(kVersion)));
+    });
+}
+
+void upgrade(Database &db)
+{
+    const int version = userVersion(db);
+    if (version > kVersion)
+        throw DbError(QStringLiteral("このデータベースは新しい版のMirevoで作られています (版 %1)").arg(version));
+    // Version 0 is a file whose tables were made by hand with the same columns: mark it as version 1.
+    // Later schema changes add one numbered step each here.
+    if (version < 1)
+        db.exec(Statement("PRAGMA user_version=1"));
+}
+
+void verify(Database &db)
+{
+    const QVariant n = db.scalar(Statement(
+        "SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name) IN "
+        "('qbpm','qbpm:qbrecord','qbpm:gcount')"));
+    if (n.toInt() != 3)
+        throw DbError(QStringLiteral("Mirevoのデータベースではありません (問題表・解答記録表・起動記録表がありません): %1")
+                          .arg(db.path()));
+}
+
+} // namespace mirevo::schema

@@ -1,0 +1,98 @@
+#include "core/study/answering.h"
+
+#include "core/storage/database.h"
+#include "core/storage/dataset.h"
+#include "core/storage/schema.h"
+#include "core/storage/timetext.h"
+
+#include <QSqlQuery>
+
+namespace mirevo::study {
+
+Judgement judge(const QString &chosen, const QString &correct)
+{
+    return Judgement{!chosen.isEmpty() && chosen == correct};
+}
+
+Answer Answer::forCurrentRow(const Dataset &selection)
+{
+    Answer a;
+    a.id = selection.field(QStringLiteral("ID")).toLongLong();
+    a.examName = selection.text(QStringLiteral("EXAM_NAME"));
+    a.number = selection.field(QStringLiteral("NUMBER")).toInt();
+    a.category = selection.text(QStringLiteral("CATEGORY"));
+    a.categoryNumber = selection.field(QStringLiteral("category_number")).toInt();
+    a.categoryMain = selection.text(QStringLiteral("category_main"));
+    a.keyword = selection.text(QStringLiteral("KEYWORD"));
+    return a;
+}
+
+void recordAnswer(Database &db, TableDataset &answers, const Answer &answer)
+{
+    const QString mark = answer.judgement.mark();
+    const QString day = timetext::storeDate(answer.at.date());
+    // In the fixed field order of the answer table.
+    const QVariantList values{answer.examName,
+                              answer.number,
+                              answer.category,
+                              answer.categoryNumber,
+                              answer.categoryMain,
+                              answer.keyword,
+                              answer.chosen,
+                              mark,
+                              timetext::storeDateTime(answer.at),
+                              answer.id,
+                              answer.judgement.mis(),
+                              day,
+                              timetext::storeTime(answer.seconds)};
+    const QStringList names = schema::answerFields();
+    QVariantMap row;
+    for (int i = 0; i < names.size(); ++i)
+        row.insert(names[i], values[i]);
+
+    bool appended = false;
+    try {
+        db.transaction([&] {
+            db.exec(Statement("update QBPM set hantei=:nowhantei where id=:nowid")
+                        .bind(QStringLiteral(":nowhantei"), mark)
+                        .bind(QStringLiteral(":nowid"), answer.id));
+            db.exec(Statement("update QBPM set study_date=:nowstudy_date where id=:nowid")
+                        .bind(QStringLiteral(":nowstudy_date"), day)
+                        .bind(QStringLiteral(":nowid"), answer.id));
+            answers.append(row);
+            appended = true;
+        });
+    } catch (...) {
+        // The commit failed after the row was listed: read the table again so the history shows only
+        // what is stored.
+        if (appended) {
+            try {
+                answers.open();
+                answers.last();
+            } catch (const DbError &) {
+            }
+        }
+        throw;
+    }
+}
+
+void setCheckMark(Database &db, qint64 id, bool checked)
+{
+    db.exec(Statement("update QBPM set ckmark=:nowckmark where id=:nowid")
+                .bind(QStringLiteral(":nowckmark"), checked ? kChecked : kUnchecked)
+                .bind(QStringLiteral(":nowid"), id));
+}
+
+Figures loadFigures(Database &db, qint64 id)
+{
+    QSqlQuery query = db.exec(
+        Statement("SELECT QUEST_FIG,EXPLAIN_FIG FROM qbpm WHERE ID=:id").bind(QStringLiteral(":id"), id));
+    Figures figures;
+    if (query.next()) {
+        figures.question = query.value(0).toByteArray();
+        figures.explanation = query.value(1).toByteArray();
+    }
+    return figures;
+}
+
+} // namespace mirevo::study

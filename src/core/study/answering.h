@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "core/study/marks.h"
+
+namespace mirevo {
+
+class Database;
+class Dataset;
+class TableDataset;
+
+namespace study {
+
+// An answer is right only when the chosen letter is exactly the stored correct one.
+struct Judgement
+{
+    bool right = false;
+    QString mark() const { return right ? kRight : kWrong; }
+    int mis() const { return right ? 0 : 1; }
+};
+Judgement judge(const QString &chosen, const QString &correct);
+
+// One answer to the question on the current row of a selection.
+struct Answer
+{
+    qint64 id = 0;
+    QString examName;
+    int number = 0;
+    QString category;
+    int categoryNumber = 0;
+    QString categoryMain;
+    QString keyword;
+    QString chosen;     // the letter
+    Judgement judgement;
+    int seconds = 0;    // the answer time as the stopwatch showed it
+    QDateTime at;       // the learner's local wall-clock time of the answer
+
+    // The question fields are taken from the selection's current row.
+    static Answer forCurrentRow(const Dataset &selection);
+};
+
+// Stores an answer: the question's last-answer mark and answer date, and one row of the answer history,
+// all in one transaction, so a failure leaves neither a mark without its history row nor the reverse.
+// The answer table's cursor is then on the new row. Throws DbError with the engine's text.
+void recordAnswer(Database &db, TableDataset &answers, const Answer &answer);
+
+// Marks a question for review, or takes the mark off.
+void setCheckMark(Database &db, qint64 id, bool checked);
+
+// The figures of a question as stored (PNG bytes); empty when it has none. They are not in the
+// selection's rows, so they are read when the question is shown.
+struct Figures
+{
+    QByteArray question;
+    QByteArray explanation;
+};
+Figures loadFigures(Database &db, qint64 id);
+
+} // namespace study
+} // namespace mirevo

@@ -1,0 +1,44 @@
+#include "ui/app/menupage.h"
+
+#include "ui_menupage.h"
+
+#include "ui/widgets/colours.h"
+#include "ui/widgets/fonts.h"
+
+namespace mirevo {
+
+MenuPage::MenuPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::MenuPage>())
+{
+    ui->setupUi(this);
+    ui->edtRemainderday->setFont(uiFont(21, true));
+    setColour(ui->edtRemainderday, QPalette::Text, kDaysLeftColour);
+}
+
+MenuPage::~MenuPage() = default;
+
+SelectionPanels *MenuPage::selectionPanels() const
+{
+    return ui->SelectionPanels;
+}
+
+void MenuPage::showAllCount(int count)
+{
+    ui->edtAllRC->setText(QString::number(count));
+}
+
+void MenuPage::showSelectedCount(int count)
+{
+    ui->edtRC->setText(QString::number(count));
+}
+
+void MenuPage::showDateLine(const QString &text)
+{
+    ui->Label44->setText(text);
+}
+
+void MenuPage::showDaysUntilExam(int days)
+{
+    ui->edtRemainderday->setText(QString::number(days));
+}
+
+} // namespace mirevo

@@ -1,0 +1,127 @@
+#include "ui/app/runlogpage.h"
+
+#include "ui_runlogpage.h"
+
+#include "core/storage/dataset.h"
+#include "core/storage/timetext.h"
+#include "ui/widgets/datasetmodel.h"
+#include "ui/widgets/fonts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QLabel>
+#include <QValueAxis>
+
+namespace mirevo {
+
+namespace {
+const QColor kTeal(0, 128, 128);
+} // namespace
+
+RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::RunLogPage>()), m_minutes(minutesPerDay)
+{
+    ui->setupUi(this);
+
+    const auto centred = Qt::AlignCenter;
+    m_runsModel = new DatasetModel(
+        runs,
+        {
+            {QStringLiteral("start_date_time"), QStringLiteral("プログラム起動日時"), 230, centred, timetext::showDateTime},
+            {QStringLiteral("end_date_time"), QStringLiteral("プログラム終了時間"), 222, centred, timetext::showDateTime},
+            {QStringLiteral("study_time"), QStringLiteral("学習時間"), 141, centred, timetext::showTime},
+        },
+        this);
+    ui->dbgProgSDateTime->bind(m_runsModel);
+
+    m_chart = new QChart;
+    m_chart->setTitle(QStringLiteral("学習時間の推移　（ズーム：左ボタンで拡大したい範囲を左からドラッグ、"
+                                     "元に戻す：左ボタンで右からドラッグ、スライド：右ボタンで左または右にドラッグ）"));
+    const QFont titleFont = uiFont(16, true);
+    m_chart->setTitleFont(titleFont);
+    m_chart->setTitleBrush(Qt::black);
+    m_chart->legend()->hide();
+    m_chart->setBackgroundRoundness(0);
+    m_chart->setMargins(QMargins(12, 4, 12, 4));
+    ui->DBChart3->setChart(m_chart);
+
+    const QFont unitFont = uiFont(16);
+    for (const QPoint at : {QPoint(24, 8), QPoint(1204, 8)}) {
+        auto *unit = new QLabel(QStringLiteral("(分)"), ui->DBChart3);
+        unit->setFont(unitFont);
+        unit->move(at);
+        unit->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    connect(&m_minutes, &Dataset::resetDone, this, &RunLogPage::rebuildChart);
+    rebuildChart();
+}
+
+RunLogPage::~RunLogPage() = default;
+
+void RunLogPage::showRunCount(int count)
+{
+    ui->edtStartRC->setText(QString::number(count));
+}
+
+void RunLogPage::rebuildChart()
+{
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *axis : m_chart->axes())
+        m_chart->removeAxis(axis), delete axis;
+
+    auto *set = new QBarSet(QStringLiteral("studymin"));
+    set->setColor(kTeal);
+    set->setBorderColor(kTeal.darker(130));
+    QPen outline(kTeal.darker(130));
+    outline.setWidth(2);
+    set->setPen(outline);
+
+    QStringList days;
+    double top = 0;
+    const int dateColumn = m_minutes.columnIndex(QStringLiteral("study_date"));
+    const int minutesColumn = m_minutes.columnIndex(QStringLiteral("studymin"));
+    m_minutes.walk([&](int row) {
+        const double minutes = m_minutes.value(row, minutesColumn).toDouble();
+        days << timetext::showDate(m_minutes.value(row, dateColumn).toString());
+        *set << minutes;
+        top = std::max(top, minutes);
+    });
+
+    auto *series = new QBarSeries;
+    series->append(set);
+    series->setBarWidth(0.15);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsPrecision(6);
+    set->setLabelColor(Qt::black);
+    m_chart->addSeries(series);
+
+    auto *bottom = new QBarCategoryAxis;
+    bottom->append(days);
+    bottom->setLabelsAngle(-90);
+    bottom->setLineVisible(false);
+    bottom->setGridLineVisible(false);
+    m_chart->addAxis(bottom, Qt::AlignBottom);
+    series->attachAxis(bottom);
+
+    const QFont bold = uiFont(16, true);
+    // The series is drawn against both vertical axes; both start at 0 and reach the tallest bar.
+    for (const Qt::Alignment side : {Qt::AlignLeft, Qt::AlignRight}) {
+        auto *axis = new QValueAxis;
+        axis->setMin(0);
+        axis->setMax(top > 0 ? top * 1.12 : 1); // room for the value above the tallest bar
+        axis->applyNiceNumbers();
+        axis->setMin(0);
+        axis->setGridLineColor(Qt::gray);
+        axis->setLabelsFont(bold);
+        axis->setLabelFormat(QStringLiteral("%g"));
+        m_chart->addAxis(axis, side);
+        series->attachAxis(axis);
+    }
+}
+
+} // namespace mirevo

@@ -1,0 +1,183 @@
+#include "ui/app/tform1.h"
+
+#include "ui/app/helppage.h"
+#include "ui/app/menupage.h"
+#include "ui/app/runlogpage.h"
+#include "ui/selection/selectionpanels.h"
+#include "core/selection/statements.h"
+#include "ui/stats/historypage.h"
+#include "ui/stats/pointspage.h"
+#include "core/storage/clock.h"
+#include "core/storage/database.h"
+#include "core/storage/dataset.h"
+#include "core/storage/schema.h"
+#include "ui/study/questionlistpage.h"
+#include "ui/study/studypage.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/messages.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace mirevo {
+
+TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
+    : QWidget(parent), m_clock(clock), m_databasePath(databasePath)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Mirevo 1.0"));
+    setFont(uiFont(20));
+    setFixedSize(1270, 960);
+
+    m_qryQuestSelect = new QueryDataset(QStringLiteral("qryQuestSelect"), this);
+    m_qryPointSelect = new QueryDataset(QStringLiteral("qryPointSelect"), this);
+    m_qryDateStudyTime = new QueryDataset(QStringLiteral("qryDateStudyTime"), this);
+    m_tblAnsRecord = new TableDataset(schema::kAnswerTable, this);
+    m_tblAnsRecord->setObjectName(QStringLiteral("tblAnsRecord"));
+    m_tblProgSCount = new TableDataset(schema::kRunTable, this);
+    m_tblProgSCount->setObjectName(QStringLiteral("tblProgSCount"));
+    m_runLog = std::make_unique<RunLog>(*m_tblProgSCount, m_clock);
+
+    buildPages();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::buildPages()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(m_pages);
+
+    auto addPage = [this](QWidget *page, const char *name, const QString &caption) {
+        page->setObjectName(QString::fromLatin1(name));
+        m_pages->addTab(page, caption);
+    };
+    m_menu = new MenuPage;
+    addPage(m_menu, "TabSheet1", QStringLiteral("メニュー"));
+    m_menu->selectionPanels()->attach(*m_qryQuestSelect, m_clock);
+    connect(m_menu->selectionPanels(), &SelectionPanels::selectionApplied, this, &TForm1::studyPanelReset);
+    m_study = new StudyPage(*m_qryQuestSelect, *m_tblAnsRecord, m_clock);
+    addPage(m_study, "TabSheet2", QStringLiteral("問題と解答"));
+    m_list = new QuestionListPage(*m_qryQuestSelect);
+    addPage(m_list, "TabSheet3", QStringLiteral("選択問題一覧"));
+    m_history = new HistoryPage(*m_tblAnsRecord);
+    addPage(m_history, "TabSheet4", QStringLiteral("全解答履歴"));
+    addPage(new QWidget, "TabSheet7", QStringLiteral("問題別正解率"));
+    addPage(new QWidget, "TabSheet9", QStringLiteral("中分類別正解率"));
+    addPage(new QWidget, "TabSheet8", QStringLiteral("試験別・解答日別正解率"));
+    m_points = new PointsPage;
+    addPage(m_points, "TabSheet10", QStringLiteral("ポイント"));
+    m_runLogPage = new RunLogPage(*m_tblProgSCount, *m_qryDateStudyTime);
+    addPage(m_runLogPage, "TabSheet5", QStringLiteral("起動履歴"));
+    m_help = new HelpPage;
+    addPage(m_help, "TabSheet6", QStringLiteral("学習方法"));
+    m_pages->setCurrentIndex(0);
+
+    connect(m_pages, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
+    connect(m_list, &QuestionListPage::answerPanelClearingWanted, m_study, [this] { m_study->clearAnswerPanel(true); });
+    connect(m_study, &StudyPage::answerStored, this, &TForm1::afterAnswerStored);
+}
+
+void TForm1::FormCreate()
+{
+    guarded(this, [this] {
+        // The database beside the executable; the program never creates an empty one.
+        m_db = Database::openExisting(m_databasePath);
+        for (Dataset *dataset : std::initializer_list<Dataset *>{m_tblAnsRecord, m_tblProgSCount, m_qryQuestSelect,
+                                                                  m_qryPointSelect, m_qryDateStudyTime})
+            dataset->setDatabase(m_db.get());
+        m_tblAnsRecord->open();
+        m_tblProgSCount->open();
+        m_qryQuestSelect->refresh(selection::allQuestions());
+        m_qryPointSelect->refresh(selection::allPoints());
+
+        m_runLog->start();
+        m_runLogPage->showRunCount(m_tblProgSCount->recordCount());
+        m_menu->showAllCount(m_qryQuestSelect->recordCount());
+        m_points->showPointCount(m_qryPointSelect->recordCount());
+        m_history->showAnswerCount(m_tblAnsRecord->recordCount());
+        m_tblAnsRecord->last(); // the history shows the newest answer
+
+        const QDate today = m_clock.today();
+        m_menu->showDaysUntilExam(daysUntilExam(today));
+        refreshCategoryStatistics();
+        m_menu->showDateLine(dateLine(today));
+
+        refreshRateViews();
+        m_qryDateStudyTime->refresh(studyMinutesPerDay());
+        resetStudyCounters();
+    });
+}
+
+// The category statistics panel of the menu page fills itself here once it exists.
+void TForm1::refreshCategoryStatistics() {}
+
+// The correct-rate pages refresh their four queries here (and move the day rates to the latest day)
+// once they exist.
+void TForm1::refreshRateViews() {}
+
+void TForm1::resetStudyCounters()
+{
+    m_study->resetCounters();
+}
+
+void TForm1::PageControl1Change(int)
+{
+    m_study->PageControl1Change();
+}
+
+void TForm1::afterAnswerStored()
+{
+    m_history->showAnswerCount(m_tblAnsRecord->recordCount());
+    guarded(this, [this] {
+        refreshRateViews();
+        refreshCategoryStatistics();
+    });
+    emit answerStored();
+}
+
+void TForm1::studyPanelReset()
+{
+    m_menu->showSelectedCount(m_qryQuestSelect->recordCount());
+    m_study->studyPanelReset();
+}
+
+void TForm1::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (m_db)
+        guarded(this, [this] { m_runLog->finish(); });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormDestroy();
+    event->accept();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    if (!m_centred) {
+        m_centred = true;
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+} // namespace mirevo

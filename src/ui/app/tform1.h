@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/runlog/runlog.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QTabWidget;
+
+namespace mirevo {
+
+class Clock;
+class Database;
+class QueryDataset;
+class TableDataset;
+class MenuPage;
+class HistoryPage;
+class PointsPage;
+class RunLogPage;
+class HelpPage;
+class StudyPage;
+class QuestionListPage;
+
+// The main window: owns the database connection, the shared datasets and the pages, runs start-up
+// when it is created and shut-down when it closes, and wires the pages together. The pages hold their
+// own logic.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // databasePath: the learner's database file (beside the executable in the real program).
+    TForm1(const QString &databasePath, const Clock &clock, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    const Clock &clock() const { return m_clock; }
+    // Null when start-up could not open the database.
+    Database *database() const { return m_db.get(); }
+
+    QueryDataset &qryQuestSelect() const { return *m_qryQuestSelect; }
+    QueryDataset &qryPointSelect() const { return *m_qryPointSelect; }
+    QueryDataset &qryDateStudyTime() const { return *m_qryDateStudyTime; }
+    TableDataset &tblAnsRecord() const { return *m_tblAnsRecord; }
+    TableDataset &tblProgSCount() const { return *m_tblProgSCount; }
+
+    QTabWidget *PageControl1() const { return m_pages; }
+    MenuPage *menuPage() const { return m_menu; }
+    StudyPage *studyPage() const { return m_study; }
+    QuestionListPage *questionListPage() const { return m_list; }
+    HistoryPage *historyPage() const { return m_history; }
+    PointsPage *pointsPage() const { return m_points; }
+    RunLogPage *runLogPage() const { return m_runLogPage; }
+    HelpPage *helpPage() const { return m_help; }
+
+    // After every new selection and every jump to a question: shows the new set's size in the menu
+    // header and prepares the study page for the set's first question.
+    void studyPanelReset();
+
+    // Completes this run's row in the run log. Runs once, when the window closes (or is destroyed).
+    void FormDestroy();
+
+signals:
+    // An answer was stored; views of the answer history and the statistics refresh themselves.
+    void answerStored();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildPages();
+    // The start-up sequence; a failing step ends it, shows the error, and leaves the displays of the
+    // steps after it empty.
+    void FormCreate();
+    void PageControl1Change(int index);
+
+    // Start-up steps that belong to views built on top of this window.
+    void refreshCategoryStatistics(); // the menu's category statistics panel
+    void refreshRateViews();          // the four correct-rate grids and their charts
+    void resetStudyCounters();        // the study page's position counter and set size
+    // After an answer: the answer count, then the rate views and the category statistics.
+    void afterAnswerStored();
+
+    const Clock &m_clock;
+    QString m_databasePath;
+    std::unique_ptr<Database> m_db;
+
+    QueryDataset *m_qryQuestSelect;
+    QueryDataset *m_qryPointSelect;
+    QueryDataset *m_qryDateStudyTime;
+    TableDataset *m_tblAnsRecord;
+    TableDataset *m_tblProgSCount;
+    std::unique_ptr<RunLog> m_runLog;
+
+    QTabWidget *m_pages = nullptr;
+    MenuPage *m_menu = nullptr;
+    StudyPage *m_study = nullptr;
+    QuestionListPage *m_list = nullptr;
+    HistoryPage *m_history = nullptr;
+    PointsPage *m_points = nullptr;
+    RunLogPage *m_runLogPage = nullptr;
+    HelpPage *m_help = nullptr;
+    bool m_centred = false;
+    bool m_destroyed = false;
+};
+
+} // namespace mirevo

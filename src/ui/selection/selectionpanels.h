@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/selection/statements.h"
+#include "core/storage/database.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QGroupBox;
+
+namespace Ui {
+class SelectionPanels;
+}
+
+namespace mirevo {
+
+class Clock;
+class QueryDataset;
+
+// The nine selection panels in the left column of the menu page. Each "選択実行" replaces the selection
+// query with the questions its panel picks and then announces the new set; the menu page stays in front
+// and every panel keeps its choices.
+class SelectionPanels : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SelectionPanels(QWidget *parent = nullptr);
+    ~SelectionPanels() override;
+
+    // The selection query the panels fill and the clock that says which day is "today".
+    void attach(QueryDataset &selection, const Clock &clock);
+
+    void Button8Click();  // 全てから問題選択
+    void Button9Click();  // 試験から問題選択
+    void Button10Click(); // 中分類から問題選択
+    void Button6Click();  // 大分類から問題選択
+    void Button19Click(); // 問題文の文字列から選択
+    void Button32Click(); // ランダムに問題選択
+    void Button7Click();  // 最後の解答で間違えている日から問題選択
+    void Button18Click(); // 全解答履歴の問題別正解率から選択
+    void Button28Click(); // 全解答履歴の間違い、正解の回数から選択
+
+signals:
+    // The selection query holds a new set (or, with no item chosen, was left as it was): the study page
+    // starts over with it. Handlers run inside the error guard, so a failing reset is reported too.
+    void selectionApplied();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Places a radio group's items as the original radio groups do: below a top margin of one text line,
+    // in columns filled top to bottom, each item one equal share of the remaining height.
+    static void arrangeItems(QGroupBox *group);
+    // Refreshes the selection query with the statement, when there is one, then announces the set. A
+    // database error ends it before the announcement, with the engine's text shown.
+    void apply(const std::optional<Statement> &statement);
+    void applyFilter(const QString &text, const QString &emptyNotice, const QGroupBox *modes,
+                     Statement (*build)(const QString &, selection::SelectionMode));
+    // Index of the chosen radio item of a group, -1 when none is chosen.
+    static int chosen(const QGroupBox *group);
+
+    std::unique_ptr<Ui::SelectionPanels> ui;
+    QueryDataset *m_selection = nullptr;
+    const Clock *m_clock = nullptr;
+};
+
+} // namespace mirevo

@@ -1,0 +1,345 @@
+#include "ui/study/studypage.h"
+
+#include "ui_studypage.h"
+
+#include "core/storage/clock.h"
+#include "core/storage/dataset.h"
+#include "core/storage/timetext.h"
+#include "core/study/answering.h"
+#include "ui/widgets/datasetmodel.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/colours.h"
+#include "ui/widgets/messages.h"
+
+#include <QApplication>
+#include <QDataWidgetMapper>
+#include <QMetaProperty>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace mirevo {
+
+namespace {
+
+const QColor kWindowText(Qt::black);
+const QColor kNavy(0, 0, 128);
+const QColor kGreen(0, 128, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kMenu(240, 240, 240);
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    setColour(widget, QPalette::Text, colour);
+    setColour(widget, QPalette::HighlightedText, QApplication::palette(widget).color(QPalette::HighlightedText));
+}
+
+// Text drawn in the field's own background colour: there, but unreadable until the answer is given,
+// also when the learner selects it with the mouse.
+void hideText(QWidget *widget)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Text, p.color(QPalette::Base));
+    p.setColor(QPalette::HighlightedText, p.color(QPalette::Highlight));
+    widget->setPalette(p);
+}
+
+QByteArray userProperty(const QWidget *widget)
+{
+    return widget->metaObject()->userProperty().name();
+}
+
+// The fields show the selection's values as the grids do: as text, an empty field for null.
+class TextDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        editor->setProperty(userProperty(editor), index.data(Qt::DisplayRole).toString());
+    }
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+};
+
+} // namespace
+
+StudyPage::StudyPage(QueryDataset &selection, TableDataset &answers, const Clock &clock, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::StudyPage>()), m_selection(selection), m_answers(answers),
+      m_clock(clock), m_stopwatch(clock)
+{
+    ui->setupUi(this);
+
+    ui->edtTimer->setFont(uiFont(24, true));
+    setTextColour(ui->edtTimer, kGreen);
+    for (QWidget *counter : {ui->edtSnow, ui->edtSall}) {
+        counter->setFont(uiFont(24, true));
+        setTextColour(counter, kNavy);
+    }
+    ui->Label110->setFont(uiFont(20, true));
+    ui->Label133->setFont(uiFont(20, true));
+    ui->Label4->setFont(uiFont(18)); // "キーワード" keeps within its place before the keyword
+    ui->dbeCheck->setFont(uiFont(32));
+    setTextColour(ui->dbeCheck, kRed);
+    QPalette menu = ui->dbeCheck->palette();
+    menu.setColor(QPalette::Base, kMenu);
+    ui->dbeCheck->setPalette(menu);
+    ui->cbxAns->setFont(uiFont(27));
+    ui->cbxAns->setCurrentIndex(-1);
+    QFont judgement(QStringList{QStringLiteral("HGPGothicE"), QStringLiteral("Noto Sans CJK JP")});
+    judgement.setPixelSize(emPixels(40));
+    judgement.setBold(true);
+    ui->edtHantei->setFont(judgement);
+    ui->dbeCorrect->setFont(uiFont(27));
+    ui->dbmPoint->setFont(uiFont(20, true));
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, &StudyPage::Timer1Timer);
+
+    // The fields follow the selection's current row.
+    m_model = new DatasetModel(selection, {}, this);
+    m_mapper = new QDataWidgetMapper(this);
+    m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    m_mapper->setItemDelegate(new TextDelegate(m_mapper));
+    m_mapper->setModel(m_model);
+    connect(&selection, &Dataset::resetDone, this, &StudyPage::remap);
+    connect(&selection, &Dataset::currentChanged, this, &StudyPage::showCurrent);
+
+    connect(ui->Button1, &QPushButton::clicked, this, &StudyPage::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &StudyPage::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &StudyPage::Button3Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &StudyPage::Button4Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &StudyPage::Button5Click);
+    connect(ui->Button11, &QPushButton::clicked, this, &StudyPage::Button11Click);
+    connect(ui->Button12, &QPushButton::clicked, this, &StudyPage::Button12Click);
+
+    remap();
+    showCurrent();
+    clearAnswerPanel(true);
+}
+
+StudyPage::~StudyPage() = default;
+
+QList<QPair<QWidget *, QString>> StudyPage::boundFields() const
+{
+    return {{ui->dbeID, QStringLiteral("ID")},
+            {ui->dbeExam_name, QStringLiteral("EXAM_NAME")},
+            {ui->dbeNumber, QStringLiteral("NUMBER")},
+            {ui->dbeKeyword, QStringLiteral("KEYWORD")},
+            {ui->dbeCategory_main, QStringLiteral("category_main")},
+            {ui->dbeCategory_number, QStringLiteral("category_number")},
+            {ui->dbeCategory, QStringLiteral("CATEGORY")},
+            {ui->dbeCheck, QStringLiteral("CKMARK")},
+            {ui->dbeHantei, QStringLiteral("HANTEI")},
+            {ui->dbmQuest_state, QStringLiteral("QUEST_STATE")},
+            {ui->dbmAnswer, QStringLiteral("ANSWER")},
+            {ui->dbeCorrect, QStringLiteral("CORRECT")},
+            {ui->dbmExplain_state, QStringLiteral("EXPLAIN_STATE")},
+            {ui->dbmPoint, QStringLiteral("POINT")}};
+}
+
+// A new result may have its columns elsewhere: look them up again by name.
+void StudyPage::remap()
+{
+    m_mapper->clearMapping();
+    for (const auto &[widget, field] : boundFields()) {
+        const int section = m_model->columnOf(field);
+        if (section >= 0)
+            m_mapper->addMapping(widget, section);
+    }
+}
+
+void StudyPage::showCurrent()
+{
+    for (const auto &[widget, field] : boundFields())
+        widget->setProperty(userProperty(widget), QString());
+    const int row = m_selection.position();
+    if (row >= 0)
+        m_mapper->setCurrentIndex(row);
+    showFigures();
+}
+
+void StudyPage::showFigures()
+{
+    ui->dbiQuest_fig->clear();
+    ui->dbiExpain_fig->clear();
+    if (!hasQuestion())
+        return;
+    guarded(this, [this] {
+        const auto figures = study::loadFigures(*m_selection.database(),
+                                                m_selection.field(QStringLiteral("ID")).toLongLong());
+        ui->dbiQuest_fig->setImageData(figures.question);
+        ui->dbiExpain_fig->setImageData(figures.explanation);
+    });
+}
+
+bool StudyPage::hasQuestion() const
+{
+    return m_selection.database() && m_selection.position() >= 0;
+}
+
+void StudyPage::Button1Click()
+{
+    // With an empty set there is nothing to answer.
+    if (!hasQuestion())
+        return;
+    const QString chosen = ui->cbxAns->currentText();
+    if (chosen.isEmpty()) {
+        messages::info(this, QStringLiteral("解答が選択されていません"));
+        return;
+    }
+    // Bring the display up to this moment before stopping: an answer that comes before the first tick
+    // of a new question would otherwise show, and store, the previous question's time.
+    if (m_timer->isActive())
+        Timer1Timer();
+    stopStopwatch();
+
+    setTextColour(ui->dbmExplain_state, kWindowText);
+    setTextColour(ui->dbmPoint, kNavy);
+    ui->dbiExpain_fig->setVisible(true);
+    ui->Button1->setEnabled(false);
+    ui->cbxAns->setEnabled(false);
+    setTextColour(ui->dbeCorrect, kWindowText);
+
+    const study::Judgement judgement = study::judge(chosen, ui->dbeCorrect->text());
+    ui->edtHantei->setText(judgement.mark());
+    setTextColour(ui->edtHantei, judgement.right ? kBlue : kRed);
+
+    const bool stored = guarded(this, [&] {
+        study::Answer answer = study::Answer::forCurrentRow(m_selection);
+        answer.chosen = chosen;
+        answer.judgement = judgement;
+        // The answer time is what the learner saw on the stopwatch.
+        answer.seconds = std::max(0, timetext::readTimeSeconds(ui->edtTimer->text()));
+        answer.at = m_clock.now();
+        study::recordAnswer(*m_selection.database(), m_answers, answer);
+    });
+    if (stored)
+        emit answerStored();
+}
+
+void StudyPage::Button11Click()
+{
+    if (!hasQuestion())
+        return;
+    // Shown at once; the selection keeps the value it read until the next selection.
+    ui->dbeCheck->setText(kChecked);
+    guarded(this, [this] {
+        study::setCheckMark(*m_selection.database(), m_selection.field(QStringLiteral("ID")).toLongLong(), true);
+    });
+}
+
+void StudyPage::Button12Click()
+{
+    if (!hasQuestion())
+        return;
+    ui->dbeCheck->clear();
+    guarded(this, [this] {
+        study::setCheckMark(*m_selection.database(), m_selection.field(QStringLiteral("ID")).toLongLong(), false);
+    });
+}
+
+void StudyPage::Button2Click()
+{
+    const bool moved = m_selection.next();
+    startStopwatch();
+    if (!moved) {
+        // The end of the set: the last question stays as it is, and nothing more can be answered.
+        stopStopwatch();
+        ui->Button1->setEnabled(false);
+        ui->Button2->setEnabled(false);
+        return;
+    }
+    clearAnswerPanel(true);
+    ++m_position;
+    showPosition();
+}
+
+void StudyPage::Button3Click()
+{
+    clearAnswerPanel(true);
+    m_selection.prior();
+    startStopwatch();
+    if (m_position > 1)
+        --m_position;
+    showPosition();
+}
+
+void StudyPage::Button4Click()
+{
+    clearAnswerPanel(true);
+    m_selection.first();
+    startStopwatch();
+    m_position = 1;
+    showPosition();
+}
+
+void StudyPage::Button5Click()
+{
+    clearAnswerPanel(false);
+    m_selection.last();
+    startStopwatch();
+    m_position = m_selection.recordCount();
+    showPosition();
+}
+
+void StudyPage::PageControl1Change()
+{
+    if (ui->Button1->isEnabled())
+        startStopwatch();
+}
+
+void StudyPage::Timer1Timer()
+{
+    m_stopwatch.tick();
+    ui->edtTimer->setText(m_stopwatch.display());
+    if (m_stopwatch.isSlow())
+        setTextColour(ui->edtTimer, kSlowAnswerColour);
+}
+
+void StudyPage::startStopwatch()
+{
+    m_stopwatch.start();
+    setTextColour(ui->edtTimer, kGreen);
+    m_timer->start();
+}
+
+void StudyPage::stopStopwatch()
+{
+    m_stopwatch.stop();
+    m_timer->stop();
+}
+
+void StudyPage::studyPanelReset()
+{
+    clearAnswerPanel(true);
+    resetCounters();
+}
+
+void StudyPage::resetCounters()
+{
+    m_position = 1;
+    ui->edtSall->setText(QString::number(m_selection.recordCount()));
+    showPosition();
+}
+
+void StudyPage::showPosition()
+{
+    ui->edtSnow->setText(QString::number(m_position));
+}
+
+void StudyPage::clearAnswerPanel(bool nextEnabled)
+{
+    hideText(ui->dbmExplain_state);
+    hideText(ui->dbmPoint);
+    ui->dbiExpain_fig->setVisible(false);
+    ui->Button1->setEnabled(true);
+    ui->cbxAns->setEnabled(true);
+    ui->cbxAns->setCurrentIndex(-1);
+    hideText(ui->dbeCorrect);
+    ui->edtHantei->clear();
+    ui->Button2->setEnabled(nextEnabled);
+}
+
+} // namespace mirevo

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/study/stopwatch.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <memory>
+
+class QDataWidgetMapper;
+class QTimer;
+
+namespace Ui {
+class StudyPage;
+}
+
+namespace mirevo {
+
+class Clock;
+class DatasetModel;
+class QueryDataset;
+class TableDataset;
+
+// "問題と解答": the current question of the selection with its figures, the answer list and the
+// judgement, the explanation and key point revealed after answering, the check mark, the position
+// counter, the answer stopwatch and the navigation through the set.
+class StudyPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StudyPage(QueryDataset &selection, TableDataset &answers, const Clock &clock, QWidget *parent = nullptr);
+    ~StudyPage() override;
+
+    Ui::StudyPage *form() const { return ui.get(); }
+    const AnswerStopwatch &stopwatch() const { return m_stopwatch; }
+    int position() const { return m_position; }
+
+    // Answer, check on, check off.
+    void Button1Click();
+    void Button11Click();
+    void Button12Click();
+    // Next, previous, first, last.
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    // Any page change of the window: a question that can still be answered is timed from now.
+    void PageControl1Change();
+
+    // For a new set (a selection or a jump): the answer panel cleared, the counter on the first of
+    // the set. The stopwatch is left alone; the next page change starts it.
+    void studyPanelReset();
+    // The counter on the first question of the set, and the set's size.
+    void resetCounters();
+    // Makes the question shown answerable again: explanation, key point and correct letter unreadable,
+    // figure hidden, no letter chosen, no judgement. nextEnabled: whether "次問題" stays usable.
+    void clearAnswerPanel(bool nextEnabled = true);
+
+public slots:
+    // The stopwatch's tick (every 100 ms while it runs).
+    void Timer1Timer();
+
+signals:
+    // An answer was stored: the history and the statistics have one more answer.
+    void answerStored();
+
+private:
+    void startStopwatch();
+    void stopStopwatch();
+    void showPosition();
+    QList<QPair<QWidget *, QString>> boundFields() const;
+    void remap();
+    void showCurrent();
+    void showFigures();
+    void setAnswerHidden(bool hidden);
+    bool hasQuestion() const;
+
+    std::unique_ptr<Ui::StudyPage> ui;
+    QueryDataset &m_selection;
+    TableDataset &m_answers;
+    const Clock &m_clock;
+    AnswerStopwatch m_stopwatch;
+    QTimer *m_timer;
+    DatasetModel *m_model;
+    QDataWidgetMapper *m_mapper;
+    int m_position = 1;
+};
+
+} // namespace mirevo

@@ -1,0 +1,124 @@
+#include "ui/widgets/datasetmodel.h"
+
+#include "core/storage/dataset.h"
+
+#include <QFont>
+
+namespace mirevo {
+
+DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns)),
+      m_allColumns(m_columns.isEmpty())
+{
+    mapColumns();
+    connect(&dataset, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
+    connect(&dataset, &Dataset::resetDone, this, [this] {
+        mapColumns();
+        m_current = m_dataset.position();
+        endResetModel();
+    });
+    connect(&dataset, &Dataset::aboutToAppend, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(&dataset, &Dataset::rowsAppended, this, [this] { endInsertRows(); });
+    connect(&dataset, &Dataset::rowChanged, this, [this](int row) {
+        if (columnCount() > 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+    // The row indicator follows the current row.
+    connect(&dataset, &Dataset::currentChanged, this, [this](int row) {
+        const int old = m_current;
+        m_current = row;
+        if (old >= 0 && old < rowCount())
+            emit headerDataChanged(Qt::Vertical, old, old);
+        if (row >= 0 && row < rowCount())
+            emit headerDataChanged(Qt::Vertical, row, row);
+    });
+}
+
+void DatasetModel::mapColumns()
+{
+    if (m_allColumns) {
+        const QStringList names = m_dataset.columnNames();
+        m_columns.clear();
+        for (const QString &name : names)
+            m_columns.append(GridColumn{name, name});
+    }
+    m_source.clear();
+    for (const GridColumn &column : std::as_const(m_columns))
+        m_source.append(m_dataset.columnIndex(column.field));
+}
+
+int DatasetModel::sourceColumn(int column) const
+{
+    return m_source.value(column, -1);
+}
+
+int DatasetModel::columnOf(const QString &field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_dataset.recordCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (m_hook) {
+        const QVariant answer = m_hook(index.row(), index.column(), role);
+        if (answer.isValid())
+            return answer;
+    }
+    const GridColumn &column = m_columns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const QVariant value = m_dataset.value(index.row(), sourceColumn(index.column()));
+        if (role == Qt::DisplayRole && column.format)
+            return column.format(value.toString());
+        return role == Qt::DisplayRole && !value.isNull() ? QVariant(value.toString()) : value;
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.alignment);
+    case Qt::ForegroundRole:
+        return column.foreground.isValid() ? QVariant(column.foreground) : QVariant();
+    case Qt::FontRole:
+        if (column.fontPixels > 0) {
+            QFont font;
+            font.setPixelSize(column.fontPixels);
+            return font;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= m_columns.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_columns[section].title;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return {};
+    }
+    if (role == Qt::DisplayRole)
+        return section == m_current ? QStringLiteral("▶") : QString();
+    return {};
+}
+
+} // namespace mirevo
