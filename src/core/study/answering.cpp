@@ -27,8 +27,9 @@ Answer Answer::forCurrentRow(const Dataset &selection)
     return a;
 }
 
-void recordAnswer(Database &db, TableDataset &answers, const Answer &answer)
+RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &answer)
 {
+    RecordedAnswer recorded{answer, QString()};
     const QString mark = answer.judgement.mark();
     const QString day = timetext::storeDate(answer.at.date());
     // In the fixed field order of the answer table.
@@ -53,6 +54,9 @@ void recordAnswer(Database &db, TableDataset &answers, const Answer &answer)
     bool appended = false;
     try {
         db.transaction([&] {
+            recorded.previousMark =
+                db.scalar(Statement("SELECT HANTEI FROM qbpm WHERE ID=:id").bind(QStringLiteral(":id"), answer.id))
+                    .toString();
             db.exec(Statement("update QBPM set hantei=:nowhantei where id=:nowid")
                         .bind(QStringLiteral(":nowhantei"), mark)
                         .bind(QStringLiteral(":nowid"), answer.id));
@@ -74,6 +78,7 @@ void recordAnswer(Database &db, TableDataset &answers, const Answer &answer)
         }
         throw;
     }
+    return recorded;
 }
 
 void setCheckMark(Database &db, qint64 id, bool checked)

@@ -43,10 +43,19 @@ struct Answer
     static Answer forCurrentRow(const Dataset &selection);
 };
 
+// What one stored answer changed: the answer as stored and the question's last-answer mark before it
+// (null when the question had never been answered), read inside the answer's own transaction. Views patch
+// what they show from this instead of re-reading the history.
+struct RecordedAnswer
+{
+    Answer answer;
+    QString previousMark;
+};
+
 // Stores an answer: the question's last-answer mark and answer date, and one row of the answer history,
 // all in one transaction, so a failure leaves neither a mark without its history row nor the reverse.
 // The answer table's cursor is then on the new row. Throws DbError with the engine's text.
-void recordAnswer(Database &db, TableDataset &answers, const Answer &answer);
+RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &answer);
 
 // Marks a question for review, or takes the mark off.
 void setCheckMark(Database &db, qint64 id, bool checked);

@@ -136,14 +136,14 @@ void TForm1::PageControl1Change(int)
     m_study->PageControl1Change();
 }
 
-void TForm1::afterAnswerStored()
+void TForm1::afterAnswerStored(const study::RecordedAnswer &recorded)
 {
     m_history->showAnswerCount(m_tblAnsRecord->recordCount());
     guarded(this, [this] {
         refreshRateViews();
         refreshCategoryStatistics();
     });
-    emit answerStored();
+    emit answerStored(recorded);
 }
 
 void TForm1::studyPanelReset()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runlog/runlog.h"
+#include "core/study/answering.h"
 
 #include <QWidget>
 
@@ -61,8 +62,9 @@ public:
     void FormDestroy();
 
 signals:
-    // An answer was stored; views of the answer history and the statistics refresh themselves.
-    void answerStored();
+    // An answer was stored; views of the answer history and the statistics patch themselves from what it
+    // changed.
+    void answerStored(const mirevo::study::RecordedAnswer &recorded);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -80,7 +82,7 @@ private:
     void refreshRateViews();          // the four correct-rate grids and their charts
     void resetStudyCounters();        // the study page's position counter and set size
     // After an answer: the answer count, then the rate views and the category statistics.
-    void afterAnswerStored();
+    void afterAnswerStored(const study::RecordedAnswer &recorded);
 
     const Clock &m_clock;
     QString m_databasePath;

@@ -206,6 +206,7 @@ void StudyPage::Button1Click()
     ui->edtHantei->setText(judgement.mark());
     setTextColour(ui->edtHantei, judgement.right ? kBlue : kRed);
 
+    study::RecordedAnswer recorded;
     const bool stored = guarded(this, [&] {
         study::Answer answer = study::Answer::forCurrentRow(m_selection);
         answer.chosen = chosen;
@@ -213,10 +214,10 @@ void StudyPage::Button1Click()
         // The answer time is what the learner saw on the stopwatch.
         answer.seconds = std::max(0, timetext::readTimeSeconds(ui->edtTimer->text()));
         answer.at = m_clock.now();
-        study::recordAnswer(*m_selection.database(), m_answers, answer);
+        recorded = study::recordAnswer(*m_selection.database(), m_answers, answer);
     });
     if (stored)
-        emit answerStored();
+        emit answerStored(recorded);
 }
 
 void StudyPage::Button11Click()

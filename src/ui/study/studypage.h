@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/study/answering.h"
 #include "core/study/stopwatch.h"
 
 #include <QColor>
@@ -63,7 +64,7 @@ public slots:
 
 signals:
     // An answer was stored: the history and the statistics have one more answer.
-    void answerStored();
+    void answerStored(const mirevo::study::RecordedAnswer &recorded);
 
 private:
     void startStopwatch();
