@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/storage/database.h"
+
+namespace mirevo::stats {
+
+// The per-question rates list the weakest questions first. At start-up (and on the hidden refresh button)
+// equal rates are ordered by correct count, category, keyword and id; after an answer the keyword is left
+// out, so equal questions of one category are listed by id.
+enum class QuestionRateOrder { StartUp, AfterAnswer };
+
+// The four correct-rate results that the rate pages and charts show, computed from the whole answer
+// history. Result columns, in this order:
+//   questionRates: id, exam_name, number, category, keyword, ansa, coa, misa, corate (real, not rounded)
+//   categoryRates: category_number, category_main, category, ansa, coa, misa, corate (rounded)
+//   examRates:     exam_name, ansa, coa, misa, corate (rounded)
+//   dayRates:      study_date, ansc, correctc, misc, crate (rounded), pass (always 70); oldest day first
+// A group is keyed by the history row's own exam, category and keyword, which a later bank update may
+// change in the question table: old answers keep their group. Rates are real quotients (never SQLite's
+// integer division) and rounded by SQLite's round().
+Statement questionRates(QuestionRateOrder order);
+Statement categoryRates();
+Statement examRates();
+Statement dayRates();
+
+// The same four results grouped over every history row. Slow on a long history: kept to prove that the
+// statements above give the very same rows in the same order.
+namespace reference {
+Statement questionRates(QuestionRateOrder order);
+Statement categoryRates();
+Statement examRates();
+Statement dayRates();
+} // namespace reference
+
+} // namespace mirevo::stats

@@ -1,0 +1,356 @@
+// Statistics: rate bands and roundings, the four correct-rate results, and the menu panel's counts moved
+// by each answer, on a real database with a fixed clock.
+#include "fixtures.h"
+
+#include "core/stats/lastanswercounts.h"
+#include "core/stats/ratebands.h"
+#include "core/stats/ratestatements.h"
+#include "core/storage/dataset.h"
+#include "core/storage/schema.h"
+#include "core/study/answering.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace mirevo;
+using namespace mirevo::stats;
+using namespace mirevo::test;
+
+Q_DECLARE_METATYPE(mirevo::RateBand)
+
+namespace {
+
+using Rows = QList<QVariantList>;
+
+Rows rowsOf(Database &db, const Statement &statement)
+{
+    QSqlQuery query = db.exec(statement);
+    Rows rows;
+    while (query.next()) {
+        QVariantList row;
+        for (int c = 0; c < query.record().count(); ++c)
+            row << query.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList columnsOf(Database &db, const Statement &statement)
+{
+    const QSqlRecord record = db.exec(statement).record();
+    QStringList names;
+    for (int c = 0; c < record.count(); ++c)
+        names << record.fieldName(c).toLower(); // the views look names up case-insensitively
+    return names;
+}
+
+// An answer to a question as the study page builds it from the question's current row.
+study::Answer answerTo(Database &db, qint64 id, bool right, const QDateTime &at)
+{
+    QSqlQuery q = db.exec(Statement("SELECT EXAM_NAME,NUMBER,CATEGORY,category_number,category_main,KEYWORD "
+                                    "FROM qbpm WHERE ID=:id")
+                              .bind(":id", id));
+    if (!q.next())
+        qFatal("no question %lld", id);
+    study::Answer a;
+    a.id = id;
+    a.examName = q.value(0).toString();
+    a.number = q.value(1).toInt();
+    a.category = q.value(2).toString();
+    a.categoryNumber = q.value(3).toInt();
+    a.categoryMain = q.value(4).toString();
+    a.keyword = q.value(5).toString();
+    a.chosen = right ? QStringLiteral("ア") : QStringLiteral("イ");
+    a.judgement = study::Judgement{right};
+    a.seconds = 12;
+    a.at = at;
+    return a;
+}
+
+// The database's answer table as the window holds it, for recordAnswer.
+struct Recorder
+{
+    Database &db;
+    TableDataset answers{schema::kAnswerTable};
+    explicit Recorder(Database &database) : db(database)
+    {
+        answers.setDatabase(&db);
+        answers.open();
+    }
+    study::RecordedAnswer answer(qint64 id, bool right, const QDateTime &at)
+    {
+        return study::recordAnswer(db, answers, answerTo(db, id, right, at));
+    }
+};
+
+} // namespace
+
+class TestStats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bands_data();
+    void bands();
+    void roundings_data();
+    void roundings();
+    void sqliteRoundingMatchesEngine_data();
+    void sqliteRoundingMatchesEngine();
+
+    void emptyHistoryGivesNoRows();
+    void ratesAreRealQuotients();
+    void questionOrderDiffersAtStartUpAndAfterAnswer();
+    void dayRowsOldestFirst();
+
+    void countsNothingAnswered();
+    void countsFollowLastMarks();
+    void categoryOutsideTheListCountsOnlyInTotal();
+    void applyMovesBetweenMarks_data();
+    void applyMovesBetweenMarks();
+};
+
+void TestStats::bands_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<RateBand>("band");
+    QTest::newRow("0") << 0 << RateBand::Low;
+    QTest::newRow("59") << 59 << RateBand::Low;
+    QTest::newRow("60") << 60 << RateBand::Middle;
+    QTest::newRow("69") << 69 << RateBand::Middle;
+    QTest::newRow("70") << 70 << RateBand::Pass;
+    QTest::newRow("100") << 100 << RateBand::Pass;
+}
+
+void TestStats::bands()
+{
+    QFETCH(int, rate);
+    QFETCH(RateBand, band);
+    QCOMPARE(rateBand(rate), band);
+}
+
+void TestStats::roundings_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("whole");
+    // The menu panel: 1 of 8, 3 of 8, 5 of 8, 2 of 3, 1 of 3 correct.
+    QTest::newRow("panel 12.5") << "panel" << 12.5 << 12;
+    QTest::newRow("panel 37.5") << "panel" << 37.5 << 38;
+    QTest::newRow("panel 62.5") << "panel" << 62.5 << 62;
+    QTest::newRow("panel 2 of 3") << "panel" << 200.0 / 3 << 67;
+    QTest::newRow("panel 1 of 3") << "panel" << 100.0 / 3 << 33;
+    // The engine's round(): halves away from zero.
+    QTest::newRow("sqlite 12.5") << "sqlite" << 12.5 << 13;
+    QTest::newRow("sqlite 37.5") << "sqlite" << 37.5 << 38;
+    QTest::newRow("sqlite 66.67") << "sqlite" << 66.67 << 67;
+    // The per-question grid's painting.
+    QTest::newRow("grid 66.67") << "grid" << 66.67 << 67;
+    QTest::newRow("grid 69.6") << "grid" << 69.6 << 70;
+    QTest::newRow("grid 59.4") << "grid" << 59.4 << 59;
+}
+
+void TestStats::roundings()
+{
+    QFETCH(QString, rule);
+    QFETCH(double, rate);
+    QFETCH(int, whole);
+    const int got = rule == "panel" ? roundHalfToEven(rate) : rule == "sqlite" ? roundLikeSqlite(rate)
+                                                                               : roundForGrid(rate);
+    QCOMPARE(got, whole);
+}
+
+void TestStats::sqliteRoundingMatchesEngine_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::newRow("12.5") << 12.5;
+    QTest::newRow("2.5") << 2.5;
+    QTest::newRow("just under a half") << 0.49999999999999994;
+    QTest::newRow("2 of 3") << (1 - 1.0 / 3) * 100;
+    QTest::newRow("1 of 200") << (1 - 199.0 / 200) * 100;
+    QTest::newRow("negative half") << -2.5;
+}
+
+void TestStats::sqliteRoundingMatchesEngine()
+{
+    QFETCH(double, rate);
+    TempDb t;
+    QCOMPARE(roundLikeSqlite(rate), t.db().scalar(Statement("SELECT round(:x)").bind(":x", rate)).toInt());
+}
+
+void TestStats::emptyHistoryGivesNoRows()
+{
+    TempDb t;
+    t.addQuestion(1);
+    for (const Statement &s : {questionRates(QuestionRateOrder::StartUp), categoryRates(), examRates(), dayRates()})
+        QVERIFY(rowsOf(t.db(), s).isEmpty());
+    // The views bind their columns by name.
+    QCOMPARE(columnsOf(t.db(), questionRates(QuestionRateOrder::AfterAnswer)),
+             QStringList({"id", "exam_name", "number", "category", "keyword", "ansa", "coa", "misa", "corate"}));
+    QCOMPARE(columnsOf(t.db(), categoryRates()),
+             QStringList({"category_number", "category_main", "category", "ansa", "coa", "misa", "corate"}));
+    QCOMPARE(columnsOf(t.db(), examRates()), QStringList({"exam_name", "ansa", "coa", "misa", "corate"}));
+    QCOMPARE(columnsOf(t.db(), dayRates()),
+             QStringList({"study_date", "ansc", "correctc", "misc", "crate", "pass"}));
+}
+
+void TestStats::ratesAreRealQuotients()
+{
+    // Three answers with one wrong: 66.666… unrounded per question, 67 wherever rounded (not the 100 of
+    // integer division). A question answered once, wrongly, has rate 0.
+    TempDb t;
+    t.addQuestion(1, "2023年プロマネ1", 5, 14, "WBS");
+    t.addQuestion(2, "2023年プロマネ1", 6, 14, "EVM");
+    const QDate day(2024, 5, 1);
+    t.answer(1, 0, day);
+    t.answer(1, 1, day);
+    t.answer(1, 0, day);
+    t.answer(2, 1, day.addDays(1));
+
+    const Rows questions = rowsOf(t.db(), questionRates(QuestionRateOrder::StartUp));
+    QCOMPARE(questions.size(), 2);
+    QCOMPARE(questions[0].mid(0, 9), (QVariantList{2, "2023年プロマネ1", 6, "プロジェクトマネジメント", "EVM", 1, 0, 1, 0.0}));
+    QCOMPARE(questions[1].mid(5, 3), (QVariantList{3, 2, 1}));
+    QVERIFY(qAbs(questions[1][8].toDouble() - 200.0 / 3) < 1e-9);
+
+    const Rows categories = rowsOf(t.db(), categoryRates());
+    QCOMPARE(categories.size(), 1);
+    QCOMPARE(categories[0][0].toInt(), 14);
+    QCOMPARE(categories[0].mid(3, 3), (QVariantList{4, 2, 2}));
+    QCOMPARE(categories[0][6].toInt(), 50);
+
+    const Rows days = rowsOf(t.db(), dayRates());
+    QCOMPARE(days.size(), 2);
+    QCOMPARE(days[0][0].toString(), QString("2024-05-01"));
+    QCOMPARE(days[0].mid(1, 3), (QVariantList{3, 2, 1}));
+    QCOMPARE(days[0][4].toInt(), 67);
+    QCOMPARE(days[0][5].toInt(), 70);
+    QCOMPARE(days[1][4].toInt(), 0);
+
+    const Rows exams = rowsOf(t.db(), examRates());
+    QCOMPARE(exams.size(), 1);
+    QCOMPARE(exams[0][4].toInt(), 50);
+}
+
+void TestStats::questionOrderDiffersAtStartUpAndAfterAnswer()
+{
+    // Equal rate, correct count and category: at start-up the keyword decides, after an answer the id.
+    TempDb t;
+    t.addQuestion(1, "2023年プロマネ1", 1, 14, "リスク");
+    t.addQuestion(2, "2023年プロマネ1", 2, 14, "EVM");
+    t.addQuestion(3, "2023年プロマネ1", 3, 3, "キャッシュ");
+    const QDate day(2024, 5, 1);
+    t.answer(1, 1, day);
+    t.answer(2, 1, day);
+    t.answer(3, 0, day);
+    const auto ids = [&](QuestionRateOrder order) {
+        QList<int> out;
+        for (const QVariantList &row : rowsOf(t.db(), questionRates(order)))
+            out << row[0].toInt();
+        return out;
+    };
+    QCOMPARE(ids(QuestionRateOrder::StartUp), (QList<int>{2, 1, 3}));
+    QCOMPARE(ids(QuestionRateOrder::AfterAnswer), (QList<int>{1, 2, 3}));
+}
+
+void TestStats::dayRowsOldestFirst()
+{
+    // The per-day grid's last row is the latest answer day, across a month and a year end.
+    TempDb t;
+    t.addQuestion(1);
+    for (const QDate &d : {QDate(2024, 1, 1), QDate(2023, 12, 31), QDate(2024, 2, 1), QDate(2023, 11, 30)})
+        t.answer(1, 0, d);
+    QStringList days;
+    for (const QVariantList &row : rowsOf(t.db(), dayRates()))
+        days << row[0].toString();
+    QCOMPARE(days, QStringList({"2023-11-30", "2023-12-31", "2024-01-01", "2024-02-01"}));
+}
+
+void TestStats::countsNothingAnswered()
+{
+    TempDb t;
+    t.addQuestion(1, "2023年プロマネ1", 1, 14);
+    t.addQuestion(2, "2023年プロマネ1", 2, 14);
+    t.addQuestion(3, "2023年プロマネ1", 3, 1);
+    const LastAnswerCounts counts = LastAnswerCounts::load(t.db());
+    QCOMPARE(counts.row(14), (CategoryCounts{2, 0, 0}));
+    QCOMPARE(counts.row(1), (CategoryCounts{1, 0, 0}));
+    QCOMPARE(counts.row(2), (CategoryCounts{0, 0, 0}));
+    QCOMPARE(counts.row(24), (CategoryCounts{3, 0, 0}));
+    QCOMPARE(counts, reference::lastAnswerCounts(t.db()));
+}
+
+void TestStats::countsFollowLastMarks()
+{
+    // A question counts once, by its last mark, however often it was answered; a mark that is neither
+    // ○ nor × counts as unanswered.
+    TempDb t;
+    for (int id = 1; id <= 8; ++id)
+        t.addQuestion(id, "2023年プロマネ1", id, 14);
+    t.addQuestion(9, "2023年プロマネ1", 9, 9);
+    const QDate day(2024, 5, 1);
+    t.answer(1, 1, day);
+    t.answer(1, 0, day);
+    for (int id = 2; id <= 8; ++id)
+        t.answer(id, 1, day);
+    t.answer(9, 1, day);
+    t.db().exec(Statement("UPDATE qbpm SET HANTEI='?' WHERE ID=8"));
+    const LastAnswerCounts counts = LastAnswerCounts::load(t.db());
+    QCOMPARE(counts.row(14), (CategoryCounts{8, 7, 1}));
+    QCOMPARE(counts.row(9), (CategoryCounts{1, 1, 0}));
+    QCOMPARE(counts.row(24), (CategoryCounts{9, 8, 1}));
+    QCOMPARE(counts, reference::lastAnswerCounts(t.db()));
+}
+
+void TestStats::categoryOutsideTheListCountsOnlyInTotal()
+{
+    TempDb t;
+    t.addQuestion(1, "2023年プロマネ1", 1, 14);
+    t.addQuestion(2, "2023年プロマネ1", 2, 14);
+    t.db().exec(Statement("UPDATE qbpm SET CATEGORY='その他' WHERE ID=2"));
+    Recorder r(t.db());
+    LastAnswerCounts counts = LastAnswerCounts::load(t.db());
+    QCOMPARE(counts.row(14), (CategoryCounts{1, 0, 0}));
+    QCOMPARE(counts.row(24), (CategoryCounts{2, 0, 0}));
+
+    counts.apply(r.answer(2, true, tokyo(2024, 5, 1)));
+    QCOMPARE(counts.row(14), (CategoryCounts{1, 0, 0}));
+    QCOMPARE(counts.row(24), (CategoryCounts{2, 1, 1}));
+    QCOMPARE(counts, reference::lastAnswerCounts(t.db()));
+}
+
+void TestStats::applyMovesBetweenMarks_data()
+{
+    QTest::addColumn<QList<bool>>("answers"); // right or wrong, in order, to one question
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<int>("correct");
+    QTest::newRow("first answer right") << QList<bool>{true} << 1 << 1;
+    QTest::newRow("first answer wrong") << QList<bool>{false} << 1 << 0;
+    QTest::newRow("right then wrong") << QList<bool>{true, false} << 1 << 0;
+    QTest::newRow("wrong then right") << QList<bool>{false, true} << 1 << 1;
+    QTest::newRow("right twice") << QList<bool>{true, true} << 1 << 1;
+    QTest::newRow("wrong twice") << QList<bool>{false, false} << 1 << 0;
+}
+
+void TestStats::applyMovesBetweenMarks()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(int, answered);
+    QFETCH(int, correct);
+    TempDb t;
+    t.addQuestion(1, "2023年プロマネ1", 1, 11);
+    t.addQuestion(2, "2023年プロマネ1", 2, 11);
+    Recorder r(t.db());
+    LastAnswerCounts counts = LastAnswerCounts::load(t.db());
+    QDateTime at = tokyo(2024, 5, 1, 23, 59, 50);
+    for (bool right : answers) {
+        counts.apply(r.answer(1, right, at));
+        at = at.addSecs(30);
+    }
+    QCOMPARE(counts.row(11), (CategoryCounts{2, answered, correct}));
+    QCOMPARE(counts.row(24), (CategoryCounts{2, answered, correct}));
+    QCOMPARE(counts, reference::lastAnswerCounts(t.db()));
+}
+
+QTEST_GUILESS_MAIN(TestStats)
+#include "test_stats.moc"
