@@ -1,20 +1,25 @@
+#include "ui/app/startup.h"
 #include "ui/app/tform1.h"
 #include "core/storage/clock.h"
-#include "core/storage/schema.h"
+#include "core/storage/databaselocation.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLocale>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The per-user data folder is named after the application alone (~/.local/share/Mirevo): no
+    // organization name, which would add a folder level.
     QApplication::setApplicationName(QStringLiteral("Mirevo"));
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    QGuiApplication::setDesktopFileName(QStringLiteral("mirevo"));
+    mirevo::startup::useJapanese(app);
 
+    const QString bin = QCoreApplication::applicationDirPath();
+    const mirevo::startup::PreparedDatabase db
+        = mirevo::startup::prepareDatabase(bin, mirevo::userDataFolder(), mirevo::findSampleBank(bin));
     mirevo::SystemClock clock;
-    mirevo::TForm1 window(QDir(QCoreApplication::applicationDirPath()).filePath(mirevo::schema::kDatabaseFileName),
-                          clock);
+    mirevo::TForm1 window(db.path, clock);
     window.show();
+    mirevo::startup::tellWhatWasCreated(&window, db);
     return QApplication::exec();
 }

@@ -861,6 +861,21 @@ BankSummary createBankDatabase(const QString &path, const QList<BankQuestion> &q
     }
 }
 
+BankSummary createDatabaseFromBank(const QString &path, const QString &bankFolder, const ImageCheck &imageCheck)
+{
+    const Bank bank = readBank(bankFolder, imageCheck);
+    if (!bank.ok()) {
+        QStringList lines{QStringLiteral("問題集に誤りが %1 件あります: %2").arg(bank.problems.size()).arg(bankFolder)};
+        for (const BankProblem &problem : bank.problems)
+            lines << problem.text();
+        throw DbError(lines.join(u'\n'));
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw DbError(QStringLiteral("フォルダを作れません: %1").arg(folder));
+    return createBankDatabase(path, bank.questions);
+}
+
 BankSummary updateBankDatabase(const QString &path, const QList<BankQuestion> &questions,
                                const BankProgress &progress)
 {

@@ -94,6 +94,9 @@ BankSummary writeBank(Database &db, const QList<BankQuestion> &questions, const 
 // learner's history); when writing fails, the half-made file is removed again.
 BankSummary createBankDatabase(const QString &path, const QList<BankQuestion> &questions,
                                const BankProgress &progress = {});
+// A learner's first database, made from a bank folder (the sample bank on the first start), with the
+// folders above it made as needed. A bank with problems writes nothing: the error lists them.
+BankSummary createDatabaseFromBank(const QString &path, const QString &bankFolder, const ImageCheck &imageCheck);
 // The learner's existing database brought up to this bank (see writeBank).
 BankSummary updateBankDatabase(const QString &path, const QList<BankQuestion> &questions,
                                const BankProgress &progress = {});

@@ -6,6 +6,7 @@
 #include "ui/widgets/fonts.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QMouseEvent>
 
 namespace mirevo {
@@ -46,6 +47,11 @@ bool HelpPage::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void HelpPage::showDatabaseFile(const QString &path)
+{
+    ui->lblDatabaseFile->setText(QStringLiteral("学習データのファイル: ") + QDir::toNativeSeparators(path));
 }
 
 void HelpPage::Label112Click()

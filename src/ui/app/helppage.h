@@ -27,6 +27,9 @@ public:
     // not a browser opened.
     void Label112Click();
 
+    // Names the database file in use, so the learner knows which file to copy or back up.
+    void showDatabaseFile(const QString &path);
+
     // Tests replace the opener so that no browser starts; it returns whether the address opened.
     using Opener = std::function<bool(const QUrl &)>;
     void setOpener(Opener opener) { m_opener = std::move(opener); }

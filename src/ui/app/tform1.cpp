@@ -42,6 +42,7 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     m_runLog = std::make_unique<RunLog>(*m_tblProgSCount, m_clock);
 
     buildPages();
+    m_help->showDatabaseFile(m_databasePath);
     FormCreate();
 }
 

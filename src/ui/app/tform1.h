@@ -31,7 +31,7 @@ class TForm1 : public QWidget
     Q_OBJECT
 
 public:
-    // databasePath: the learner's database file (beside the executable in the real program).
+    // databasePath: the learner's database file (beside the executable, or in the data folder).
     TForm1(const QString &databasePath, const Clock &clock, QWidget *parent = nullptr);
     ~TForm1() override;
 
