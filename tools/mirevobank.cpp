@@ -36,10 +36,21 @@ const char *const kDescription = R"(Mirevo の問題集 (問題と図のフォ�
   check BANKDIR       問題集を検査するだけで、何も書きません。
 
 BANKDIR は bank.json (または表計算ソフトから保存した bank.csv) と、それが名前で指す PNG の図を入れた
-フォルダです。書き方は docs/bank-format.md にあります。
+フォルダです。書き方は /usr/share/doc/mirevo/bank-format.md (ソースでは docs/bank-format.md) にあります。
 
 書き込む前に全部の行を検査します。問題があれば「ファイル:行: 理由」の形ですべてを報告し、
 データベースには何も書きません。
+
+学習データの場所:
+  実行ファイルと同じフォルダに qbpm.db があれば Mirevo はそれを使います (持ち運び用)。
+  なければ ~/.local/share/Mirevo/qbpm.db を使い、初めての起動で見本の問題集
+  (/usr/share/mirevo/sample-bank) から作ります。使っているファイルは Mirevo の「学習方法」ページに出ます。
+  update は Mirevo を閉じてから実行してください。
+
+例:
+  mirevo-bank check my-bank
+  mirevo-bank update ~/.local/share/Mirevo/qbpm.db my-bank
+  mirevo-bank create ~/other.db /usr/share/mirevo/sample-bank
 
 終了コード: 0 成功 / 1 問題集に誤りがある / 2 コマンドの使い方の誤り / 3 データベースを開けない・書けない)";
 
