@@ -10,6 +10,7 @@
 #include "core/storage/clock.h"
 
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,7 @@ private slots:
     void missingTranslationsStartSilentlyInQtDefaults();
     void messageBoxAsksInJapanese();
     void saveDialogIsJapanese();
+    void replaceQuestionIsJapanese();
     void editContextMenuIsJapanese();
     void datesFollowJapanese();
 
@@ -292,6 +294,36 @@ void TestStartup::saveDialogIsJapanese()
         return texts;
     }();
     QVERIFY2(buttons.contains(QStringLiteral("保存(&S)")), qPrintable(buttons.join(u'|')));
+}
+
+void TestStartup::replaceQuestionIsJapanese()
+{
+    QVERIFY(loadJapanese());
+    QTemporaryDir dir;
+    touch(dir.filePath(QStringLiteral("history.csv")));
+    QFileDialog dialog(nullptr, QString(), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(QStringLiteral("history.csv"));
+    QString question;
+    QStringList buttons;
+    // The question is modal: read and answer it "いいえ" from inside its own loop.
+    QTimer::singleShot(0, &dialog, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        question = box->text();
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        box->button(QMessageBox::No)->click();
+    });
+    auto *save = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
+    QVERIFY(save);
+    save->click();
+    QVERIFY2(question.contains(QStringLiteral("置き換えますか")), qPrintable(question));
+    QVERIFY2(buttons.contains(QStringLiteral("はい(&Y)")) && buttons.contains(QStringLiteral("いいえ(&N)")),
+             qPrintable(buttons.join(u'|')));
+    QVERIFY(dialog.result() != QDialog::Accepted); // "いいえ": the file is not taken
 }
 
 void TestStartup::editContextMenuIsJapanese()
