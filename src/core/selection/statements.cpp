@@ -12,6 +12,9 @@ namespace {
 const QString kNewestExamFirst = QStringLiteral(" ORDER BY EXAM_NAME DESC,NUMBER,ID");
 const QString kByCategoryNewestExamFirst = QStringLiteral(" ORDER BY category_number,EXAM_NAME DESC,NUMBER,ID");
 const QString kById = QStringLiteral(" ORDER BY ID");
+// Orders of the key points list; ID last only settles ties, as above.
+const QString kPointsByCategory = QStringLiteral(" ORDER BY category_number,KEYWORD,EXAM_NAME DESC,NUMBER,ID");
+const QString kPointsByKeyword = QStringLiteral(" ORDER BY KEYWORD,EXAM_NAME DESC,NUMBER,ID");
 
 // "SELECT <question columns> FROM qbpm" + WHERE of the non-empty conditions joined by AND + order.
 Statement questions(const QStringList &conditions, const QString &order)
@@ -44,6 +47,11 @@ Statement allPoints()
 {
     return Statement(QStringLiteral("SELECT %1 FROM qbpm ORDER BY category_number,keyword,id")
                          .arg(schema::questionColumns()));
+}
+
+Statement oneQuestion(qint64 id)
+{
+    return questions({QStringLiteral("ID=:id")}, QString()).bind(":id", id);
 }
 
 QString modeCondition(SelectionMode mode)
@@ -166,6 +174,17 @@ Statement randomDraw(DrawPool pool, int size)
         sql += QStringLiteral(" WHERE ") + condition;
     sql += QStringLiteral(" ORDER BY key LIMIT :size");
     return Statement(sql).bind(":size", size);
+}
+
+Statement pointsByMode(SelectionMode mode)
+{
+    return questions({modeCondition(mode)}, kPointsByCategory);
+}
+
+Statement pointsByCategory(const QString &category, SelectionMode mode)
+{
+    return questions({QStringLiteral("CATEGORY=:category"), modeCondition(mode)}, kPointsByKeyword)
+        .bind(":category", category);
 }
 
 } // namespace mirevo::selection

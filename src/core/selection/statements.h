@@ -12,6 +12,9 @@ Statement allQuestions();
 // Every question for the key points list, by category number, keyword and id.
 Statement allPoints();
 
+// One question by its id: what the selection holds after a jump from a list.
+Statement oneQuestion(qint64 id);
+
 // The four-way limit of the menu's filter panels and of the key points page, in the order of their radio
 // items: never answered, wrong at the last answer (※), marked for review, all.
 enum class SelectionMode { Unanswered, WrongLastTime, Checked, All };
@@ -57,5 +60,12 @@ enum class DrawPool { All, WrongAtLeastOnce, Unanswered };
 // At most `size` questions of the pool in a fresh random order (the whole pool when it is smaller). The
 // rows carry an extra last column `key`, the random sort key.
 Statement randomDraw(DrawPool pool, int size);
+
+// The key points list ("全てからポイント選択"): by category number, keyword, newest exam first, question
+// number.
+Statement pointsByMode(SelectionMode mode);
+// The key points of one middle category ("中分類からポイント選択"): by keyword, newest exam first,
+// question number.
+Statement pointsByCategory(const QString &category, SelectionMode mode);
 
 } // namespace mirevo::selection

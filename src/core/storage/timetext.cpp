@@ -71,4 +71,21 @@ QString showTime(const QString &stored)
     return s < 0 ? QString() : storeTime(s);
 }
 
+QString regionalDateTime(const QString &stored)
+{
+    const QDateTime dt = QDateTime::fromString(stored.left(19), kDateTime);
+    return dt.isValid() ? dt.toString(QStringLiteral("yyyy/MM/dd H:mm:ss")) : showDate(stored);
+}
+
+QString regionalTime(const QString &stored)
+{
+    const int s = readTimeSeconds(stored);
+    if (s < 0)
+        return {};
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace mirevo::timetext

@@ -23,5 +23,10 @@ QString showDate(const QString &stored);           // 2024/05/01
 QString showDateTime(const QString &stored);       // 2024/05/01 13:45:10
 QString showTime(const QString &stored);           // 1:02:03 as 01:02:03
 
+// The texts a Japanese system's regional formats give (short date, long time without a leading zero),
+// which the CSV exports write so that a spreadsheet reads them as dates and times.
+QString regionalDateTime(const QString &stored);   // 2024/05/01 9:05:07
+QString regionalTime(const QString &stored);       // 0:01:29
+
 } // namespace timetext
 } // namespace mirevo

@@ -1,0 +1,167 @@
+#include "core/stats/csv.h"
+
+#include <QSaveFile>
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace mirevo::stats {
+
+namespace {
+
+bool needsQuotes(const QString &value)
+{
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if ((u >= 1 && u <= 32) || u == u',' || u == u'"')
+            return true;
+    }
+    return false;
+}
+
+// glibc's CP932 converter maps the characters that Windows maps differently from Shift_JIS (U+2212,
+// U+301C, U+2016, U+2014, U+00A2, U+00A3, U+00AC) the way Windows does; the tests pin each of them.
+class Cp932Encoder
+{
+public:
+    Cp932Encoder() : m_cd(iconv_open("CP932", "UTF-32LE")) {}
+    ~Cp932Encoder()
+    {
+        if (m_cd != iconv_t(-1))
+            iconv_close(m_cd);
+    }
+    Cp932Encoder(const Cp932Encoder &) = delete;
+    Cp932Encoder &operator=(const Cp932Encoder &) = delete;
+
+    QByteArray encode(const QString &text) const
+    {
+        if (m_cd == iconv_t(-1))
+            throw DbError(QStringLiteral("CP932 の変換器を開けません"));
+        // Lone surrogates become U+FFFD here, which the code page cannot hold either.
+        const QList<uint> units = text.toUcs4();
+        QByteArray in(reinterpret_cast<const char *>(units.constData()), units.size() * 4);
+        if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+            for (qsizetype i = 0; i < in.size(); i += 4)
+                std::reverse(in.begin() + i, in.begin() + i + 4);
+        }
+        QByteArray out(units.size() * 2 + 16, Qt::Uninitialized);
+        char *src = in.data();
+        size_t srcLeft = size_t(in.size());
+        char *dst = out.data();
+        size_t dstLeft = size_t(out.size());
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        while (srcLeft > 0) {
+            if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
+                break;
+            if (errno == EILSEQ || errno == EINVAL) {
+                // Not in the code page: the code page's default character, then go on.
+                if (dstLeft < 1)
+                    grow(out, dst, dstLeft);
+                *dst++ = '?';
+                --dstLeft;
+                src += 4;
+                srcLeft -= 4;
+            } else if (errno == E2BIG) {
+                grow(out, dst, dstLeft);
+            } else {
+                throw DbError(QStringLiteral("CP932 への変換に失敗しました"));
+            }
+        }
+        out.truncate(dst - out.data());
+        return out;
+    }
+
+private:
+    static void grow(QByteArray &out, char *&dst, size_t &left)
+    {
+        const qsizetype used = dst - out.data();
+        out.resize(out.size() * 2 + 16);
+        dst = out.data() + used;
+        left = size_t(out.size() - used);
+    }
+
+    iconv_t m_cd;
+};
+
+const QString kLineEnd = QStringLiteral("\r\n");
+// Rows are encoded and written in chunks of about this many characters, and progress is told per chunk.
+constexpr qsizetype kChunkChars = 64 * 1024;
+
+} // namespace
+
+QString commaTextRow(const QStringList &values)
+{
+    QString line;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += u',';
+        const QString &value = values[i];
+        if (needsQuotes(value)) {
+            line += u'"';
+            line += QString(value).replace(u'"', QStringLiteral("\"\""));
+            line += u'"';
+        } else {
+            line += value;
+        }
+    }
+    return line;
+}
+
+QByteArray toCp932(const QString &text)
+{
+    return Cp932Encoder().encode(text);
+}
+
+CsvError::CsvError(Kind kind, const QString &path, const QString &reason)
+    : DbError(path + QStringLiteral(": ") + reason), m_kind(kind), m_path(path), m_reason(reason)
+{
+}
+
+bool writeCsv(const QString &path, const QString &header, const CsvRows &rows, const CsvProgress &progress)
+{
+    // The whole file goes to a temporary file beside the target, which replaces the target only when
+    // every byte was written.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw CsvError(CsvError::Kind::Open, path, file.errorString());
+    const Cp932Encoder encoder;
+    auto flush = [&](QString &chunk) {
+        const QByteArray bytes = encoder.encode(chunk);
+        if (file.write(bytes) != bytes.size())
+            throw CsvError(CsvError::Kind::Write, path, file.errorString());
+        chunk.clear();
+    };
+
+    QString chunk = header + kLineEnd;
+    QStringList values;
+    qint64 written = 0;
+    try {
+        while (rows(values)) {
+            chunk += commaTextRow(values);
+            chunk += kLineEnd;
+            values.clear();
+            ++written;
+            if (chunk.size() >= kChunkChars) {
+                flush(chunk);
+                if (progress && !progress(written)) {
+                    file.cancelWriting();
+                    return false;
+                }
+            }
+        }
+        flush(chunk);
+        if (progress && !progress(written)) {
+            file.cancelWriting();
+            return false;
+        }
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!file.commit())
+        throw CsvError(CsvError::Kind::Write, path, file.errorString());
+    return true;
+}
+
+} // namespace mirevo::stats
