@@ -5,6 +5,7 @@
 #include "ui/app/runlogpage.h"
 #include "ui/selection/selectionpanels.h"
 #include "core/selection/statements.h"
+#include "ui/stats/csvsavedialog.h"
 #include "ui/stats/historypage.h"
 #include "ui/stats/pointspage.h"
 #include "core/storage/clock.h"
@@ -40,6 +41,7 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     m_tblProgSCount = new TableDataset(schema::kRunTable, this);
     m_tblProgSCount->setObjectName(QStringLiteral("tblProgSCount"));
     m_runLog = std::make_unique<RunLog>(*m_tblProgSCount, m_clock);
+    m_saveDialog = new CsvSaveDialog(this);
 
     buildPages();
     m_help->showDatabaseFile(m_databasePath);
@@ -65,18 +67,24 @@ void TForm1::buildPages()
     };
     m_menu = new MenuPage;
     addPage(m_menu, "TabSheet1", QStringLiteral("メニュー"));
-    m_menu->selectionPanels()->attach(*m_qryQuestSelect, m_clock);
-    connect(m_menu->selectionPanels(), &SelectionPanels::selectionApplied, this, &TForm1::studyPanelReset);
+    m_menu->selectionPanels()->attach(
+        [this](const std::optional<Statement> &statement) {
+            if (statement)
+                applySelection(*statement);
+            else
+                studyPanelReset(); // no item chosen: the same set, started over
+        },
+        m_clock);
     m_study = new StudyPage(*m_qryQuestSelect, *m_tblAnsRecord, m_clock);
     addPage(m_study, "TabSheet2", QStringLiteral("問題と解答"));
     m_list = new QuestionListPage(*m_qryQuestSelect);
     addPage(m_list, "TabSheet3", QStringLiteral("選択問題一覧"));
-    m_history = new HistoryPage(*m_tblAnsRecord);
+    m_history = new HistoryPage(*m_tblAnsRecord, *m_saveDialog);
     addPage(m_history, "TabSheet4", QStringLiteral("全解答履歴"));
     addPage(new QWidget, "TabSheet7", QStringLiteral("問題別正解率"));
     addPage(new QWidget, "TabSheet9", QStringLiteral("中分類別正解率"));
     addPage(new QWidget, "TabSheet8", QStringLiteral("試験別・解答日別正解率"));
-    m_points = new PointsPage;
+    m_points = new PointsPage(*m_qryPointSelect, *m_saveDialog);
     addPage(m_points, "TabSheet10", QStringLiteral("ポイント"));
     m_runLogPage = new RunLogPage(*m_tblProgSCount, *m_qryDateStudyTime);
     addPage(m_runLogPage, "TabSheet5", QStringLiteral("起動履歴"));
@@ -87,6 +95,8 @@ void TForm1::buildPages()
     connect(m_pages, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(m_list, &QuestionListPage::answerPanelClearingWanted, m_study, [this] { m_study->clearAnswerPanel(true); });
     connect(m_study, &StudyPage::answerStored, this, &TForm1::afterAnswerStored);
+    connect(m_history, &HistoryPage::questionJumpWanted, this, &TForm1::jumpToQuestion);
+    connect(m_points, &PointsPage::questionJumpWanted, this, &TForm1::jumpToQuestion);
 }
 
 void TForm1::FormCreate()
@@ -151,6 +161,23 @@ void TForm1::studyPanelReset()
 {
     m_menu->showSelectedCount(m_qryQuestSelect->recordCount());
     m_study->studyPanelReset();
+}
+
+void TForm1::applySelection(const Statement &statement)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    m_qryQuestSelect->refresh(statement);
+    studyPanelReset();
+}
+
+void TForm1::jumpToQuestion(qint64 id)
+{
+    guarded(this, [&] {
+        applySelection(selection::oneQuestion(id));
+        // One question: there is no next one to go to ("次問題" disabled).
+        m_study->clearAnswerPanel(false);
+    });
 }
 
 void TForm1::FormDestroy()

@@ -22,6 +22,8 @@ class RunLogPage;
 class HelpPage;
 class StudyPage;
 class QuestionListPage;
+class CsvSaveDialog;
+struct Statement;
 
 // The main window: owns the database connection, the shared datasets and the pages, runs start-up
 // when it is created and shut-down when it closes, and wires the pages together. The pages hold their
@@ -58,6 +60,15 @@ public:
     // header and prepares the study page for the set's first question.
     void studyPanelReset();
 
+    // The one way a new set reaches the study page, from the menu's panels and from the jumps: the
+    // selection query takes the statement, then the study panel starts over. Throws DbError when the
+    // statement fails (the selection is then closed and empty, and no reset follows).
+    void applySelection(const Statement &statement);
+    // A question picked in a list becomes the one question of the study page, with "次問題" disabled;
+    // the page in front stays. A failure is shown.
+    void jumpToQuestion(qint64 id);
+    CsvSaveDialog *saveDialog() const { return m_saveDialog; }
+
     // Completes this run's row in the run log. Runs once, when the window closes (or is destroyed).
     void FormDestroy();
 
@@ -93,6 +104,7 @@ private:
     QueryDataset *m_qryDateStudyTime;
     TableDataset *m_tblAnsRecord;
     TableDataset *m_tblProgSCount;
+    CsvSaveDialog *m_saveDialog;
     std::unique_ptr<RunLog> m_runLog;
 
     QTabWidget *m_pages = nullptr;

@@ -6,10 +6,10 @@
 #include "core/storage/dataset.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/messages.h"
+#include "ui/widgets/radiogroup.h"
 
 #include "ui_selectionpanels.h"
 
-#include <QEvent>
 #include <QRadioButton>
 
 namespace mirevo {
@@ -18,16 +18,6 @@ using namespace selection;
 
 namespace {
 constexpr int kDrawSizes[] = {25, 50, 75, 100};
-// Four radio items stacked in a group of the given height need a slightly smaller font than the
-// window's, or their lines overlap.
-constexpr int kRadioItemPixels = 15;
-
-void setPixelSize(QWidget *widget, int pixels)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixels);
-    widget->setFont(font); // only the size is set: the family still follows the window
-}
 } // namespace
 
 SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SelectionPanels>())
@@ -45,11 +35,8 @@ SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::mak
     // The notes explain the ※ of "間違えている問題※", in blue and not bold.
     for (QLabel *note : {ui->Label6, ui->Label18, ui->Label20, ui->Label21, ui->Label106})
         setColour(note, QPalette::WindowText, kNoteColour);
-    for (QGroupBox *group : findChildren<QGroupBox *>()) {
-        setPixelSize(group, kRadioItemPixels);
-        arrangeItems(group);
-        group->installEventFilter(this); // the window's font arrives later, and with it the line height
-    }
+    for (QGroupBox *group : findChildren<QGroupBox *>())
+        arrangeRadioGroup(group);
 
     connect(ui->Button8, &QPushButton::clicked, this, &SelectionPanels::Button8Click);
     connect(ui->Button9, &QPushButton::clicked, this, &SelectionPanels::Button9Click);
@@ -64,55 +51,18 @@ SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::mak
 
 SelectionPanels::~SelectionPanels() = default;
 
-void SelectionPanels::attach(QueryDataset &selection, const Clock &clock)
+void SelectionPanels::attach(Apply apply, const Clock &clock)
 {
-    m_selection = &selection;
+    m_apply = std::move(apply);
     m_clock = &clock;
-}
-
-bool SelectionPanels::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::Resize)
-        if (auto *group = qobject_cast<QGroupBox *>(watched))
-            arrangeItems(group);
-    return QWidget::eventFilter(watched, event);
-}
-
-void SelectionPanels::arrangeItems(QGroupBox *group)
-{
-    const auto items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
-    if (items.isEmpty())
-        return;
-    const int columns = std::max(1, group->property("columns").toInt());
-    const int perColumn = (int(items.size()) + columns - 1) / columns;
-    const int line = group->fontMetrics().height();
-    const int space = group->height() - line - 5;
-    const int itemHeight = space / perColumn;
-    const int top = line + 1 + (space % perColumn) / 2;
-    const int itemWidth = (group->width() - 10) / columns;
-    for (int i = 0; i < items.size(); ++i)
-        items[i]->setGeometry(8 + (i / perColumn) * itemWidth, top + (i % perColumn) * itemHeight, itemWidth,
-                              itemHeight);
-}
-
-int SelectionPanels::chosen(const QGroupBox *group)
-{
-    // The items in the order of the form: the left column top to bottom, then the right one.
-    const auto items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
-    for (int i = 0; i < items.size(); ++i)
-        if (items[i]->isChecked())
-            return i;
-    return -1;
 }
 
 void SelectionPanels::apply(const std::optional<Statement> &statement)
 {
     guarded(this, [&] {
-        if (statement) {
-            if (!m_selection)
-                throw DbError(QStringLiteral("データベースが開かれていません"));
-            m_selection->refresh(*statement);
-        }
+        if (!m_apply)
+            throw DbError(QStringLiteral("データベースが開かれていません"));
+        m_apply(statement);
         emit selectionApplied();
     });
 }
@@ -128,7 +78,7 @@ std::optional<SelectionMode> modeOf(int index)
 
 void SelectionPanels::Button8Click()
 {
-    const auto mode = modeOf(chosen(ui->rgpAll));
+    const auto mode = modeOf(chosenRadioItem(ui->rgpAll));
     apply(mode ? std::optional(allByMode(*mode)) : std::nullopt);
 }
 
@@ -141,7 +91,7 @@ void SelectionPanels::applyFilter(const QString &text, const QString &emptyNotic
         messages::info(this, emptyNotice);
         return;
     }
-    const auto mode = modeOf(chosen(modes));
+    const auto mode = modeOf(chosenRadioItem(modes));
     apply(mode ? std::optional(build(text, *mode)) : std::nullopt);
 }
 
@@ -170,8 +120,8 @@ void SelectionPanels::Button19Click()
 
 void SelectionPanels::Button32Click()
 {
-    const int pool = chosen(ui->rgpAllM1);
-    const int size = chosen(ui->rgpRand);
+    const int pool = chosenRadioItem(ui->rgpAllM1);
+    const int size = chosenRadioItem(ui->rgpRand);
     if (pool < 0 || size < 0)
         return apply(std::nullopt);
     apply(randomDraw(DrawPool(pool), kDrawSizes[size]));
@@ -179,7 +129,7 @@ void SelectionPanels::Button32Click()
 
 void SelectionPanels::Button7Click()
 {
-    const int days = chosen(ui->rgpMistake);
+    const int days = chosenRadioItem(ui->rgpMistake);
     if (days < 0)
         return apply(std::nullopt);
     const QDate today = m_clock ? m_clock->today() : QDate();
@@ -188,7 +138,7 @@ void SelectionPanels::Button7Click()
 
 void SelectionPanels::Button18Click()
 {
-    const int range = chosen(ui->rgpCRate);
+    const int range = chosenRadioItem(ui->rgpCRate);
     if (range < 0)
         return apply(std::nullopt);
     apply(byCorrectRate(RateRange(range)));
@@ -196,8 +146,8 @@ void SelectionPanels::Button18Click()
 
 void SelectionPanels::Button28Click()
 {
-    const int counted = chosen(ui->rgpCorM);
-    const int times = chosen(ui->rgpCount);
+    const int counted = chosenRadioItem(ui->rgpCorM);
+    const int times = chosenRadioItem(ui->rgpCount);
     if (counted < 0 || times < 0)
         return apply(std::nullopt);
     apply(byAnswerCount(Counted(counted), times + 1));

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,8 +31,11 @@ public:
     explicit SelectionPanels(QWidget *parent = nullptr);
     ~SelectionPanels() override;
 
-    // The selection query the panels fill and the clock that says which day is "today".
-    void attach(QueryDataset &selection, const Clock &clock);
+    // What a selection does with its statement (replace the selection query and start the study page
+    // over; none: the panel had no item chosen, the set stays and the study page starts over), and the
+    // clock that says which day is "today".
+    using Apply = std::function<void(const std::optional<Statement> &)>;
+    void attach(Apply apply, const Clock &clock);
 
     void Button8Click();  // 全てから問題選択
     void Button9Click();  // 試験から問題選択
@@ -48,23 +52,15 @@ signals:
     // starts over with it. Handlers run inside the error guard, so a failing reset is reported too.
     void selectionApplied();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    // Places a radio group's items as the original radio groups do: below a top margin of one text line,
-    // in columns filled top to bottom, each item one equal share of the remaining height.
-    static void arrangeItems(QGroupBox *group);
-    // Refreshes the selection query with the statement, when there is one, then announces the set. A
-    // database error ends it before the announcement, with the engine's text shown.
+    // Hands the statement (or none) to the window, then announces the set. A database error ends it
+    // before the announcement, with the engine's text shown.
     void apply(const std::optional<Statement> &statement);
     void applyFilter(const QString &text, const QString &emptyNotice, const QGroupBox *modes,
                      Statement (*build)(const QString &, selection::SelectionMode));
-    // Index of the chosen radio item of a group, -1 when none is chosen.
-    static int chosen(const QGroupBox *group);
 
     std::unique_ptr<Ui::SelectionPanels> ui;
-    QueryDataset *m_selection = nullptr;
+    Apply m_apply;
     const Clock *m_clock = nullptr;
 };
 

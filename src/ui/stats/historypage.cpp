@@ -2,14 +2,19 @@
 
 #include "ui_historypage.h"
 
+#include "core/stats/csvexports.h"
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
+#include "core/study/marks.h"
+#include "ui/stats/csvsavedialog.h"
+#include "ui/widgets/colours.h"
 #include "ui/widgets/datasetmodel.h"
+#include "ui/widgets/fonts.h"
 
 namespace mirevo {
 
-HistoryPage::HistoryPage(TableDataset &answers, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::HistoryPage>())
+HistoryPage::HistoryPage(TableDataset &answers, CsvSaveDialog &saveDialog, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::HistoryPage>()), m_answers(answers), m_saveDialog(saveDialog)
 {
     ui->setupUi(this);
     const Qt::Alignment centre = Qt::AlignCenter;
@@ -27,7 +32,31 @@ HistoryPage::HistoryPage(TableDataset &answers, QWidget *parent)
                                    {QStringLiteral("date_time"), QStringLiteral("解答日時"), 207, centre, timetext::showDateTime},
                                },
                                this);
+    // Whole rows of slow answers in the slow colour; the selected row keeps the grid's highlight, which
+    // is drawn over a cell's background.
+    m_model->setRoleHook([this](int row, int, int role) -> QVariant {
+        if (role == Qt::BackgroundRole && isSlowRow(row))
+            return kSlowAnswerColour;
+        return {};
+    });
     ui->dbgAnsRecord->bind(m_model);
+
+    // The legend: an empty box in the slow colour, and its text in that colour.
+    QPalette legend = ui->Edit14->palette();
+    legend.setColor(QPalette::Base, kSlowAnswerColour);
+    ui->Edit14->setPalette(legend);
+    ui->Label142->setFont(uiFont(20, true));
+    setColour(ui->Label142, QPalette::WindowText, kSlowAnswerColour);
+
+    connect(&answers, &Dataset::currentChanged, this, &HistoryPage::showCurrentId);
+    connect(&answers, &Dataset::resetDone, this, [this] {
+        m_timeColumn = m_answers.columnIndex(QStringLiteral("ans_time"));
+        showCurrentId();
+    });
+    m_timeColumn = answers.columnIndex(QStringLiteral("ans_time"));
+    connect(ui->Button31, &QPushButton::clicked, this, &HistoryPage::Button31Click);
+    connect(ui->Button30, &QPushButton::clicked, this, &HistoryPage::Button30Click);
+    showCurrentId();
 }
 
 HistoryPage::~HistoryPage() = default;
@@ -35,6 +64,40 @@ HistoryPage::~HistoryPage() = default;
 void HistoryPage::showAnswerCount(int count)
 {
     ui->edtAnsRC->setText(QString::number(count));
+}
+
+bool HistoryPage::isSlowRow(int row) const
+{
+    // A null or unreadable time counts as 0:00:00.
+    const int seconds = timetext::readTimeSeconds(m_answers.value(row, m_timeColumn).toString());
+    return isSlowAnswer(std::max(0, seconds));
+}
+
+void HistoryPage::showCurrentId()
+{
+    ui->dbeAnsRecordID->setText(m_answers.position() < 0 ? QString()
+                                                         : m_answers.text(QStringLiteral("id")));
+}
+
+void HistoryPage::Button31Click()
+{
+    bool ok = false;
+    const qint64 id = ui->dbeAnsRecordID->text().toLongLong(&ok);
+    if (ok) // an empty history has no question to show
+        emit questionJumpWanted(id);
+}
+
+void HistoryPage::Button30Click()
+{
+    Database *db = m_answers.database();
+    const bool written = m_saveDialog.exportCsv(this, m_answers.recordCount(), [db](const QString &path,
+                                                                                      const stats::CsvProgress &progress) {
+        if (!db)
+            throw DbError(QStringLiteral("データベースが開かれていません"));
+        return stats::exportAnswerHistory(*db, path, progress);
+    });
+    if (written)
+        m_answers.last();
 }
 
 } // namespace mirevo

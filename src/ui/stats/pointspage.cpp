@@ -2,11 +2,58 @@
 
 #include "ui_pointspage.h"
 
+#include "core/bank/bankdomain.h"
+#include "core/selection/statements.h"
+#include "core/stats/csvexports.h"
+#include "core/storage/dataset.h"
+#include "core/study/answering.h"
+#include "ui/stats/csvsavedialog.h"
+#include "ui/widgets/colours.h"
+#include "ui/widgets/datasetmodel.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/messages.h"
+#include "ui/widgets/radiogroup.h"
+
+#include <QHeaderView>
+
 namespace mirevo {
 
-PointsPage::PointsPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::PointsPage>())
+using namespace selection;
+
+PointsPage::PointsPage(QueryDataset &points, CsvSaveDialog &saveDialog, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::PointsPage>()), m_points(points), m_saveDialog(saveDialog)
 {
     ui->setupUi(this);
+    for (const MiddleCategory &category : middleCategories())
+        ui->cbxPointCategorySelect->addItem(category.name);
+    ui->cbxPointCategorySelect->setCurrentIndex(-1);
+    for (QGroupBox *group : {ui->rgpPointAll, ui->rgpPointCategory})
+        arrangeRadioGroup(group);
+    for (QLabel *note : {ui->Label151, ui->Label153})
+        setColour(note, QPalette::WindowText, kNoteColour);
+
+    // The key point stands out: bold navy on pale yellow.
+    ui->dbmPointDisp->setFont(uiFont(20, true));
+    setColour(ui->dbmPointDisp, QPalette::Base, kKeyPointBackground);
+    setColour(ui->dbmPointDisp, QPalette::Text, kKeyPointText);
+
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    m_model = new DatasetModel(points,
+                               {
+                                   {QStringLiteral("category_number"), QStringLiteral("No."), -1, left},
+                                   {QStringLiteral("category"), QStringLiteral("中分類"), 234, left},
+                                   {QStringLiteral("keyword"), QStringLiteral("キーワード"), 276, left},
+                               },
+                               this);
+    ui->dbgPointSelect->bind(m_model);
+    ui->dbgPointSelect->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+
+    connect(&points, &Dataset::currentChanged, this, &PointsPage::showCurrent);
+    connect(ui->btnPointAll, &QPushButton::clicked, this, &PointsPage::btnPointAllClick);
+    connect(ui->btnPointcategory, &QPushButton::clicked, this, &PointsPage::btnPointcategoryClick);
+    connect(ui->btnPointSelectDisp, &QPushButton::clicked, this, &PointsPage::btnPointSelectDispClick);
+    connect(ui->btnPointCSV, &QPushButton::clicked, this, &PointsPage::btnPointCSVClick);
+    showCurrent();
 }
 
 PointsPage::~PointsPage() = default;
@@ -14,6 +61,84 @@ PointsPage::~PointsPage() = default;
 void PointsPage::showPointCount(int count)
 {
     ui->edtPointAllRC->setText(QString::number(count));
+}
+
+void PointsPage::showCurrent()
+{
+    const bool has = m_points.position() >= 0;
+    auto field = [&](const char *name) { return has ? m_points.text(QString::fromLatin1(name)) : QString(); };
+    ui->dbeIDDisp->setText(field("ID"));
+    ui->dbeExamNameDisp->setText(field("EXAM_NAME"));
+    ui->dbeKeywordDisp->setText(field("KEYWORD"));
+    ui->dbmPointDisp->setPlainText(field("POINT"));
+    ui->dbmQuestStateDisp->setPlainText(field("QUEST_STATE"));
+    showFigure();
+}
+
+// The figure is not in the list's rows: it is read by id, and only while the page is shown.
+void PointsPage::showFigure()
+{
+    const qint64 id = m_points.position() >= 0 ? m_points.field(QStringLiteral("ID")).toLongLong() : -1;
+    if (id < 0) {
+        ui->dbiQuestFigDisp->clear();
+        m_figureId = -1;
+        return;
+    }
+    if (!isVisible() || id == m_figureId)
+        return;
+    ui->dbiQuestFigDisp->clear();
+    m_figureId = id;
+    guarded(this, [&] {
+        if (Database *db = m_points.database())
+            ui->dbiQuestFigDisp->setImageData(study::loadFigures(*db, id).question);
+    });
+}
+
+void PointsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showFigure();
+}
+
+void PointsPage::btnPointAllClick()
+{
+    const int mode = chosenRadioItem(ui->rgpPointAll);
+    if (mode < 0)
+        return;
+    guarded(this, [&] { m_points.refresh(pointsByMode(SelectionMode(mode))); });
+    showPointCount(m_points.recordCount()); // a list that failed to open is empty
+}
+
+void PointsPage::btnPointcategoryClick()
+{
+    const QString category = ui->cbxPointCategorySelect->currentText();
+    if (category.isEmpty()) {
+        messages::info(this, QStringLiteral("中分類が選択されていません"));
+        return;
+    }
+    const int mode = chosenRadioItem(ui->rgpPointCategory);
+    if (mode < 0)
+        return;
+    guarded(this, [&] { m_points.refresh(pointsByCategory(category, SelectionMode(mode))); });
+    showPointCount(m_points.recordCount()); // a list that failed to open is empty
+}
+
+void PointsPage::btnPointSelectDispClick()
+{
+    bool ok = false;
+    const qint64 id = ui->dbeIDDisp->text().toLongLong(&ok);
+    if (ok) // an empty list has no question to show
+        emit questionJumpWanted(id);
+}
+
+void PointsPage::btnPointCSVClick()
+{
+    const bool written = m_saveDialog.exportCsv(this, m_points.recordCount(),
+                                                [this](const QString &path, const stats::CsvProgress &progress) {
+                                                    return stats::exportKeyPoints(m_points, path, progress);
+                                                });
+    if (written)
+        m_points.last();
 }
 
 } // namespace mirevo

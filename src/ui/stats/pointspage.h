@@ -10,20 +10,44 @@ class PointsPage;
 
 namespace mirevo {
 
-// "ポイント": the key points of the questions, by category.
+class QueryDataset;
+class DatasetModel;
+class CsvSaveDialog;
+
+// "ポイント": the key points of the questions, from all questions or one middle category, limited like
+// the menu's selections; the current row's question with its key point and figure, the jump to it, and
+// the export of the list. The list is its own query: choosing here never changes the questions studied.
 class PointsPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit PointsPage(QWidget *parent = nullptr);
+    PointsPage(QueryDataset &points, CsvSaveDialog &saveDialog, QWidget *parent = nullptr);
     ~PointsPage() override;
 
     void showPointCount(int count);
     Ui::PointsPage *form() const { return ui.get(); }
 
+    void btnPointAllClick();          // 全てからポイント選択
+    void btnPointcategoryClick();     // 中分類からポイント選択
+    void btnPointSelectDispClick();   // the current row's question to the study page
+    void btnPointCSVClick();          // the list to a CSV file
+
+signals:
+    void questionJumpWanted(qint64 id);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void showCurrent();
+    void showFigure();
+
     std::unique_ptr<Ui::PointsPage> ui;
+    QueryDataset &m_points;
+    CsvSaveDialog &m_saveDialog;
+    DatasetModel *m_model;
+    qint64 m_figureId = -1; // the question whose figure is shown
 };
 
 } // namespace mirevo
