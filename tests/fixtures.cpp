@@ -2,6 +2,14 @@
 
 #include "core/storage/timetext.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
 namespace mirevo::test {
 
 namespace {
@@ -106,6 +114,36 @@ void TempDb::addRun(const QDateTime &start, const QDateTime &end)
         s.bind(":e", null).bind(":t", null).bind(":d", null).bind(":sec", null);
     }
     m_db->exec(s);
+}
+
+QString text(QWidget *root, const char *name)
+{
+    QWidget *w = control(root, name);
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        return memo->toPlainText();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<QPushButton *>(w))
+        return button->text();
+    qFatal("no text in %s", name);
+}
+
+void click(QWidget *root, const char *name)
+{
+    QTest::mouseClick(control<QPushButton>(root, name), Qt::LeftButton);
+}
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 MessageLog::MessageLog()

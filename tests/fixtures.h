@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QWidget>
 
 #include <memory>
 
@@ -57,6 +58,24 @@ public:
 private:
     messages::Sink m_previous;
 };
+
+// A control of the window by its object name; a missing one ends the test program.
+template<typename T = QWidget>
+T *control(QWidget *root, const char *name)
+{
+    T *found = root->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// What the learner reads in an edit, a memo, a label or a button.
+QString text(QWidget *root, const char *name);
+// A mouse click on a button.
+void click(QWidget *root, const char *name);
+
+// A PNG image of the given size, as a bank stores a figure.
+QByteArray png(int width, int height);
 
 // A date-time in Japan (UTC+9), whatever the machine's zone.
 inline QDateTime tokyo(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)

@@ -43,30 +43,6 @@ namespace {
 constexpr int kHistoryTab = 3;
 constexpr int kPointsTab = 7;
 
-template<typename T = QWidget>
-T *control(QWidget *root, const char *name)
-{
-    T *found = root->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-QString text(QWidget *root, const char *name)
-{
-    QWidget *w = control(root, name);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text();
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-        return memo->toPlainText();
-    qFatal("no text in %s", name);
-}
-
-void click(QWidget *root, const char *name)
-{
-    QTest::mouseClick(control<QPushButton>(root, name), Qt::LeftButton);
-}
-
 void chooseItem(QWidget *root, const char *group, int item)
 {
     const auto items = control<QGroupBox>(root, group)->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
@@ -217,17 +193,6 @@ QList<qint64> idsOf(const Dataset &dataset)
     const int column = dataset.columnIndex(QStringLiteral("ID"));
     dataset.walk([&](int row) { ids << dataset.value(row, column).toLongLong(); });
     return ids;
-}
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace

@@ -32,29 +32,6 @@ namespace {
 constexpr int kStudyTab = 1;
 constexpr int kListTab = 2;
 
-template<typename T = QWidget>
-T *control(QWidget *root, const char *name)
-{
-    T *found = root->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-QString text(QWidget *root, const char *name)
-{
-    QWidget *w = control(root, name);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text();
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-        return memo->toPlainText();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text();
-    if (auto *button = qobject_cast<QPushButton *>(w))
-        return button->text();
-    qFatal("no text in %s", name);
-}
-
 QColor textColour(QWidget *root, const char *name)
 {
     return control(root, name)->palette().color(QPalette::Text);
@@ -66,11 +43,6 @@ bool unreadable(QWidget *root, const char *name)
     const QPalette p = control(root, name)->palette();
     return p.color(QPalette::Text) == p.color(QPalette::Base)
         && p.color(QPalette::HighlightedText) == p.color(QPalette::Highlight);
-}
-
-void click(QWidget *root, const char *name)
-{
-    QTest::mouseClick(control<QPushButton>(root, name), Qt::LeftButton);
 }
 
 void choose(QWidget *root, const QString &letter)
@@ -103,17 +75,6 @@ QString learnerFields(Database &db, int id)
     QSqlQuery q = db.exec(Statement("SELECT HANTEI,CKMARK,study_date FROM qbpm WHERE ID=:id").bind(":id", id));
     q.next();
     return QStringList{orNull(q.value(0)), orNull(q.value(1)), orNull(q.value(2))}.join(u'|');
-}
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // The window on a database, shown offscreen, with the learner arriving on the study page (which starts

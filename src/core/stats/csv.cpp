@@ -136,25 +136,26 @@ bool writeCsv(const QString &path, const QString &header, const CsvRows &rows, c
     QString chunk = header + kLineEnd;
     QStringList values;
     qint64 written = 0;
+    // Writes what is collected; false when the learner cancels, and then nothing stays.
+    auto flushAndGoOn = [&] {
+        flush(chunk);
+        if (progress && !progress(written)) {
+            file.cancelWriting();
+            return false;
+        }
+        return true;
+    };
     try {
         while (rows(values)) {
             chunk += commaTextRow(values);
             chunk += kLineEnd;
             values.clear();
             ++written;
-            if (chunk.size() >= kChunkChars) {
-                flush(chunk);
-                if (progress && !progress(written)) {
-                    file.cancelWriting();
-                    return false;
-                }
-            }
+            if (chunk.size() >= kChunkChars && !flushAndGoOn())
+                return false;
         }
-        flush(chunk);
-        if (progress && !progress(written)) {
-            file.cancelWriting();
+        if (!flushAndGoOn())
             return false;
-        }
     } catch (...) {
         file.cancelWriting();
         throw;

@@ -59,10 +59,18 @@ QString showDate(const QString &stored)
     return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
 }
 
-QString showDateTime(const QString &stored)
+namespace {
+// A stored date-time in a display format; a stored date alone shows as the date.
+QString dateTimeAs(const QString &stored, const QString &format)
 {
     const QDateTime dt = QDateTime::fromString(stored.left(19), kDateTime);
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : showDate(stored);
+    return dt.isValid() ? dt.toString(format) : showDate(stored);
+}
+} // namespace
+
+QString showDateTime(const QString &stored)
+{
+    return dateTimeAs(stored, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
 QString showTime(const QString &stored)
@@ -73,8 +81,7 @@ QString showTime(const QString &stored)
 
 QString regionalDateTime(const QString &stored)
 {
-    const QDateTime dt = QDateTime::fromString(stored.left(19), kDateTime);
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyy/MM/dd H:mm:ss")) : showDate(stored);
+    return dateTimeAs(stored, QStringLiteral("yyyy/MM/dd H:mm:ss"));
 }
 
 QString regionalTime(const QString &stored)

@@ -1,5 +1,6 @@
 #include "ui/stats/csvsavedialog.h"
 
+#include "core/storage/dataset.h"
 #include "ui/widgets/messages.h"
 
 #include <QDir>
@@ -67,14 +68,14 @@ QString CsvSaveDialog::choose(QWidget *parent)
     }
 }
 
-bool CsvSaveDialog::exportCsv(QWidget *parent, qint64 rows, const Write &write)
+bool CsvSaveDialog::exportCsv(QWidget *parent, Dataset &rows, const Write &write)
 {
     const QString path = choose(parent);
     if (path.isEmpty())
         return false;
 
     QProgressDialog progress(QStringLiteral("CSVファイルを出力しています…\n%1").arg(path), QStringLiteral("中止"), 0,
-                             int(std::min<qint64>(rows, INT_MAX)), parent);
+                             rows.recordCount(), parent);
     progress.setObjectName(QStringLiteral("csvProgress"));
     progress.setWindowTitle(QStringLiteral("CSV出力"));
     progress.setWindowModality(Qt::WindowModal);
@@ -87,7 +88,10 @@ bool CsvSaveDialog::exportCsv(QWidget *parent, qint64 rows, const Write &write)
         return !progress.wasCanceled();
     };
     try {
-        return write(path, report);
+        if (!write(path, report))
+            return false;
+        rows.last();
+        return true;
     } catch (const stats::CsvError &error) {
         messages::critical(parent, QStringLiteral("CSVファイルを保存できませんでした。ファイルは作られていません。\n"
                                                   "ファイル: %1\n理由: %2\n"

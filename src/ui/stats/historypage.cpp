@@ -89,15 +89,13 @@ void HistoryPage::Button31Click()
 
 void HistoryPage::Button30Click()
 {
+    // The table itself is read, not the grid: a history of any length costs the same memory.
     Database *db = m_answers.database();
-    const bool written = m_saveDialog.exportCsv(this, m_answers.recordCount(), [db](const QString &path,
-                                                                                      const stats::CsvProgress &progress) {
+    m_saveDialog.exportCsv(this, m_answers, [db](const QString &path, const stats::CsvProgress &progress) {
         if (!db)
             throw DbError(QStringLiteral("データベースが開かれていません"));
         return stats::exportAnswerHistory(*db, path, progress);
     });
-    if (written)
-        m_answers.last();
 }
 
 } // namespace mirevo

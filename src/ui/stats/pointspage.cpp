@@ -133,12 +133,9 @@ void PointsPage::btnPointSelectDispClick()
 
 void PointsPage::btnPointCSVClick()
 {
-    const bool written = m_saveDialog.exportCsv(this, m_points.recordCount(),
-                                                [this](const QString &path, const stats::CsvProgress &progress) {
-                                                    return stats::exportKeyPoints(m_points, path, progress);
-                                                });
-    if (written)
-        m_points.last();
+    m_saveDialog.exportCsv(this, m_points, [this](const QString &path, const stats::CsvProgress &progress) {
+        return stats::exportKeyPoints(m_points, path, progress);
+    });
 }
 
 } // namespace mirevo
