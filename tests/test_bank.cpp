@@ -128,6 +128,7 @@ private slots:
     void failedWriteLeavesDatabaseUnchanged();
     void updateKeepsLearnerFieldsAndHistory();
     void createNeverReplacesAnExistingDatabase();
+    void plannerStatisticsFollowTheBank();
     void pngCheck_data();
     void pngCheck();
     void helpDescribesTheCommands();
@@ -360,6 +361,23 @@ void TestBank::createNeverReplacesAnExistingDatabase()
     QCOMPARE(second.exitCode, 3);
     QVERIFY2(second.err.contains(QStringLiteral("既にあります")), qPrintable(second.err));
     QCOMPARE(contents(path), before);
+}
+
+// After the bank is written the planner knows how many questions each index covers (the first figure of
+// sqlite_stat1), for a new database and after an update that added a question.
+void TestBank::plannerStatisticsFollowTheBank()
+{
+    QTemporaryDir dir;
+    const QString path = databaseWithHistory(dir);
+    auto indexedRows = [&] {
+        auto db = Database::openExisting(path);
+        return db->scalar(Statement("SELECT stat FROM sqlite_stat1 WHERE idx='qbpm_exam'")).toString().section(u' ', 0, 0);
+    };
+    QCOMPARE(indexedRows(), QStringLiteral("3"));
+    const Bank bank = readBank(fixture(QStringLiteral("valid-v2")), pngProblem);
+    QVERIFY(bank.ok());
+    updateBankDatabase(path, bank.questions);
+    QCOMPARE(indexedRows(), QStringLiteral("4"));
 }
 
 void TestBank::pngCheck_data()

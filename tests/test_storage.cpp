@@ -77,6 +77,8 @@ private slots:
     void queryDatasetCountsTheWholeResult();
     void failedRefreshLeavesQueryClosedAndEmpty();
     void tableDatasetAppendsAndCompletesByKey();
+    void tableDatasetReadsAcrossRowidGaps();
+    void upgradeAddsIndexesAndKeepsTheLearnersData();
     void modelFollowsDataset();
 
     void transactionIsAllOrNothing();
@@ -301,6 +303,84 @@ void TestStorage::tableDatasetAppendsAndCompletesByKey()
     QVERIFY(runs.value(3, runs.columnIndex(QStringLiteral("STUDY_SEC"))).isNull());
     QCOMPARE(t.db().scalar(Statement("select count(*) from \"qbpm:gcount\" where study_sec=30")).toInt(), 1);
     QVERIFY_THROWS_EXCEPTION(DbError, runs.complete(key + 100, {{QStringLiteral("study_sec"), 1}}));
+}
+
+// A table whose rowids have gaps (made by other means than this program): every row is still found in
+// stored order, also on a page that spans a gap, and an append continues after the last row.
+void TestStorage::tableDatasetReadsAcrossRowidGaps()
+{
+    TempDb t;
+    QList<qint64> rowids{1, 2, 3, 10, 11};
+    for (qint64 r = 500; r < 800; ++r)
+        rowids << r;
+    for (int i = 0; i < rowids.size(); ++i)
+        t.db().exec(Statement("INSERT INTO \"qbpm:gcount\" (rowid,STUDY_SEC) VALUES (:r,:i)")
+                        .bind(":r", rowids[i])
+                        .bind(":i", i));
+    TableDataset runs(schema::kRunTable);
+    runs.setDatabase(&t.db());
+    runs.open();
+    QCOMPARE(runs.recordCount(), rowids.size());
+    const int sec = runs.columnIndex(QStringLiteral("STUDY_SEC"));
+    for (int row = 0; row < rowids.size(); ++row) {
+        QCOMPARE(runs.value(row, sec).toInt(), row);
+        QCOMPARE(runs.rowidAt(row), rowids[row]);
+        QCOMPARE(runs.rowOf(rowids[row]), row);
+    }
+    for (qint64 gap : {0, 4, 9, 12, 499, 800})
+        QCOMPARE(runs.rowOf(gap), -1);
+    QCOMPARE(runs.rowidAt(-1), -1);
+    QCOMPARE(runs.rowidAt(rowids.size()), -1);
+
+    const qint64 key = runs.append({{QStringLiteral("STUDY_SEC"), 1000}});
+    QCOMPARE(key, 800);
+    QCOMPARE(runs.recordCount(), rowids.size() + 1);
+    QCOMPARE(runs.rowOf(key), rowids.size());
+    QCOMPARE(runs.value(rowids.size(), sec).toInt(), 1000);
+
+    TableDataset empty(schema::kAnswerTable);
+    empty.setDatabase(&t.db());
+    empty.open();
+    QCOMPARE(empty.recordCount(), 0);
+    QCOMPARE(empty.position(), -1);
+    QCOMPARE(empty.append({{QStringLiteral("ID"), 1}}), 1);
+    QCOMPARE(empty.recordCount(), 1);
+    QCOMPARE(empty.value(0, empty.columnIndex(QStringLiteral("ID"))).toInt(), 1);
+}
+
+// A file of the first version, with a bank, answers, marks and runs, is brought up to date in place when
+// it is opened: the indexes arrive and nothing the learner stored changes.
+void TestStorage::upgradeAddsIndexesAndKeepsTheLearnersData()
+{
+    TempDb t;
+    history(t);
+    t.db().exec(Statement("UPDATE qbpm SET HANTEI='×',CKMARK='◆',study_date='2024-05-01' WHERE ID=1"));
+    const QString kIndexes = QStringLiteral("SELECT group_concat(name,',') FROM (SELECT name FROM sqlite_master "
+                                            "WHERE type='index' AND name LIKE 'qbpm%' ORDER BY name)");
+    const QString current = t.db().scalar(Statement(kIndexes)).toString();
+    auto everything = [&] {
+        return rows(t.db(), Statement("SELECT * FROM qbpm ORDER BY ID")) + u'#'
+            + rows(t.db(), Statement("SELECT rowid,* FROM \"qbpm:qbrecord\" ORDER BY rowid")) + u'#'
+            + rows(t.db(), Statement("SELECT rowid,* FROM \"qbpm:gcount\" ORDER BY rowid"));
+    };
+    const QString stored = everything();
+    // Back to the first version: only the history's own index.
+    QSqlQuery names = t.db().exec(Statement("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='qbpm'"));
+    QStringList drops;
+    while (names.next())
+        drops << names.value(0).toString();
+    names.finish();
+    for (const QString &name : drops)
+        t.db().exec(Statement(QStringLiteral("DROP INDEX \"%1\"").arg(name)));
+    t.db().exec(Statement("PRAGMA user_version=1"));
+    QVERIFY(t.db().scalar(Statement(kIndexes)).toString() != current);
+
+    t.close();
+    t.reopen();
+    QCOMPARE(t.db().scalar(Statement("PRAGMA user_version")).toInt(), schema::kVersion);
+    QCOMPARE(t.db().scalar(Statement(kIndexes)).toString(), current);
+    QCOMPARE(everything(), stored);
+    QCOMPARE(t.db().scalar(Statement("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 void TestStorage::modelFollowsDataset()

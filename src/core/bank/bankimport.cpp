@@ -843,6 +843,9 @@ BankSummary writeBank(Database &db, const QList<BankQuestion> &questions, const 
                 summary.kept.append(id);
         }
         std::sort(summary.kept.begin(), summary.kept.end());
+        // The planner's statistics follow the new bank (how many questions per exam, category, ...),
+        // in the same transaction, so they never describe a bank that was not written.
+        db.exec(Statement("ANALYZE"));
     });
     return summary;
 }

@@ -156,7 +156,8 @@ TableDataset::TableDataset(const QString &table, QObject *parent) : Dataset(tabl
 void TableDataset::open()
 {
     emit aboutToReset();
-    m_rowids.clear();
+    m_runs.clear();
+    m_count = 0;
     m_pages.clear();
     try {
         QSqlQuery query = db().exec(Statement(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_table)));
@@ -165,26 +166,64 @@ void TableDataset::open()
         for (int i = 0; i < record.count(); ++i)
             columns << record.fieldName(i);
         setColumns(columns);
+
+        // min and max come from the ends of the rowid tree; the count walks the smallest index.
+        QSqlQuery bounds = db().exec(
+            Statement(QStringLiteral("SELECT count(*),min(rowid),max(rowid) FROM %1").arg(m_table)));
+        bounds.next();
+        const qint64 count = bounds.value(0).toLongLong();
+        const qint64 low = bounds.value(1).toLongLong();
+        const qint64 high = bounds.value(2).toLongLong();
+        if (count > 0 && high - low + 1 == count) {
+            m_runs.append({0, low});
+        } else if (count > 0) {
+            // Gaps (a file made by other means): one run per island of consecutive rowids.
+            QSqlQuery islands = db().exec(Statement(
+                QStringLiteral("SELECT min(rowid),count(*) FROM (SELECT rowid,rowid-row_number() OVER (ORDER BY "
+                               "rowid) AS island FROM %1) GROUP BY island ORDER BY 1")
+                    .arg(m_table)));
+            int row = 0;
+            while (islands.next()) {
+                m_runs.append({row, islands.value(0).toLongLong()});
+                row += islands.value(1).toInt();
+            }
+        }
+        m_count = int(count);
     } catch (...) {
-        announceReset();
-        throw;
-    }
-    try {
-        QSqlQuery query = db().exec(Statement(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(m_table)));
-        while (query.next())
-            m_rowids.append(query.value(0).toLongLong());
-    } catch (...) {
-        m_rowids.clear();
+        m_runs.clear();
+        m_count = 0;
         announceReset();
         throw;
     }
     announceReset();
 }
 
+const TableDataset::Run &TableDataset::runOf(int row) const
+{
+    const auto it = std::upper_bound(m_runs.cbegin(), m_runs.cend(), row,
+                                     [](int r, const Run &run) { return r < run.firstRow; });
+    return *(it - 1);
+}
+
+qint64 TableDataset::rowidAt(int row) const
+{
+    if (row < 0 || row >= m_count)
+        return -1;
+    const Run &run = runOf(row);
+    return run.firstRowid + (row - run.firstRow);
+}
+
 int TableDataset::rowOf(qint64 rowid) const
 {
-    const auto it = std::lower_bound(m_rowids.cbegin(), m_rowids.cend(), rowid);
-    return it != m_rowids.cend() && *it == rowid ? int(it - m_rowids.cbegin()) : -1;
+    for (int i = int(m_runs.size()) - 1; i >= 0; --i) {
+        const Run &run = m_runs[i];
+        if (rowid < run.firstRowid)
+            continue;
+        const int end = i + 1 < m_runs.size() ? m_runs[i + 1].firstRow : m_count;
+        const qint64 offset = rowid - run.firstRowid;
+        return offset < end - run.firstRow ? int(run.firstRow + offset) : -1;
+    }
+    return -1;
 }
 
 void TableDataset::loadPage(int page) const
@@ -192,13 +231,14 @@ void TableDataset::loadPage(int page) const
     if (m_pages.size() >= kMaxPages)
         m_pages.clear();
     const int from = page * kPageSize;
-    const int to = std::min<int>(from + kPageSize, m_rowids.size()) - 1;
+    const int to = std::min<int>(from + kPageSize, m_count) - 1;
     QVector<QVector<QVariant>> rows;
     if (from <= to) {
+        // The rowids between those of the two rows are exactly the rows between them.
         QSqlQuery query = db().exec(
             Statement(QStringLiteral("SELECT * FROM %1 WHERE rowid BETWEEN :lo AND :hi ORDER BY rowid").arg(m_table))
-                .bind(QStringLiteral(":lo"), m_rowids[from])
-                .bind(QStringLiteral(":hi"), m_rowids[to]));
+                .bind(QStringLiteral(":lo"), rowidAt(from))
+                .bind(QStringLiteral(":hi"), rowidAt(to)));
         const int n = columnCount();
         while (query.next()) {
             QVector<QVariant> row(n);
@@ -212,7 +252,7 @@ void TableDataset::loadPage(int page) const
 
 QVariant TableDataset::value(int row, int column) const
 {
-    if (row < 0 || row >= m_rowids.size() || column < 0 || column >= columnCount())
+    if (row < 0 || row >= m_count || column < 0 || column >= columnCount())
         return {};
     const int page = row / kPageSize;
     if (!m_pages.contains(page)) {
@@ -253,9 +293,11 @@ qint64 TableDataset::append(const QVariantMap &fields)
                               .arg(m_table, names.join(u','), params.join(u','));
     QSqlQuery query = db().exec(statement);
     const qint64 rowid = query.lastInsertId().toLongLong();
-    const int row = m_rowids.size();
+    const int row = m_count;
     emit aboutToAppend(row, row);
-    m_rowids.append(rowid);
+    if (m_runs.isEmpty() || rowid != rowidAt(row - 1) + 1)
+        m_runs.append({row, rowid});
+    ++m_count;
     m_pages.remove(row / kPageSize);
     emit rowsAppended(row, row);
     setPosition(row);

@@ -106,8 +106,9 @@ private:
     bool m_open = false;
 };
 
-// A table in stored order, read in pages by rowid so that a history of 100,000 answers is neither held
-// in memory nor re-read for each append. Rows are never deleted, so row n is the n-th stored rowid.
+// A table in stored order, read in pages by rowid so that a history of a million answers is neither
+// held in memory nor re-read for each append. Rows are never deleted, so the rowids of the rows form a
+// few runs of consecutive numbers (one in practice): row n is found from the runs, with no list of keys.
 class TableDataset : public Dataset
 {
     Q_OBJECT
@@ -116,9 +117,9 @@ public:
     explicit TableDataset(const QString &table, QObject *parent = nullptr);
 
     void open();
-    int recordCount() const override { return m_rowids.size(); }
+    int recordCount() const override { return m_count; }
     QVariant value(int row, int column) const override;
-    qint64 rowidAt(int row) const { return m_rowids.value(row, -1); }
+    qint64 rowidAt(int row) const;
     int rowOf(qint64 rowid) const;
 
     // Stores a new row with the given fields, moves to it (the last row) and returns its rowid.
@@ -127,12 +128,22 @@ public:
     void complete(qint64 rowid, const QVariantMap &fields);
 
 private:
+    // Rows [firstRow, next run's firstRow) have the rowids firstRowid, firstRowid+1, ...
+    struct Run
+    {
+        int firstRow;
+        qint64 firstRowid;
+    };
+
     void loadPage(int page) const;
+    // The run that holds a row: the last run starting at or before it.
+    const Run &runOf(int row) const;
     // Binds the fields' values as :p0, :p1, ... and returns their column names as the table spells them.
     QStringList bindFields(const QVariantMap &fields, Statement &statement) const;
 
     QString m_table;
-    QVector<qint64> m_rowids;
+    QVector<Run> m_runs;
+    int m_count = 0;
     mutable QHash<int, QVector<QVector<QVariant>>> m_pages; // page -> rows
 };
 

@@ -10,6 +10,11 @@ QString questionColumns()
                           "HANTEI,CKMARK,study_date,QUEST_STATE,ANSWER,CORRECT,EXPLAIN_STATE,POINT");
 }
 
+QString listColumns()
+{
+    return QStringLiteral("ID,EXAM_NAME,NUMBER,category_number,CATEGORY,category_main,KEYWORD,HANTEI,CKMARK,study_date");
+}
+
 QStringList bankFields()
 {
     return {QStringLiteral("ID"),          QStringLiteral("EXAM_NAME"),   QStringLiteral("NUMBER"),
@@ -75,9 +80,45 @@ const char *const kCreateV1[] = {
         STUDY_SEC       INTEGER))",
 };
 
+// Upgrade steps: steps()[i] brings a database of version i+1 to version i+2. Each runs in one
+// transaction with the version it reaches, so an interrupted upgrade leaves a whole earlier version;
+// nothing the learner stored is dropped or recreated.
+const QList<QStringList> &steps()
+{
+    static const QList<QStringList> all{
+        // 2: indexes for what the question selections filter and sort on. Figures and long texts make
+        // question rows large, so a scan of the whole table is what these spare.
+        {
+            QStringLiteral("CREATE INDEX qbpm_exam ON qbpm(EXAM_NAME DESC, NUMBER)"),
+            QStringLiteral("CREATE INDEX qbpm_category ON qbpm(CATEGORY)"),
+            QStringLiteral("CREATE INDEX qbpm_category_main ON qbpm(category_main, category_number)"),
+            QStringLiteral("CREATE INDEX qbpm_hantei ON qbpm(HANTEI, study_date)"),
+            QStringLiteral("CREATE INDEX qbpm_ckmark ON qbpm(CKMARK)"),
+            QStringLiteral("CREATE INDEX qbpm_points ON qbpm(category_number, KEYWORD)"),
+        },
+    };
+    return all;
+}
+
 int userVersion(Database &db)
 {
     return db.scalar(Statement("PRAGMA user_version")).toInt();
+}
+
+void setUserVersion(Database &db, int version)
+{
+    db.exec(Statement(QStringLiteral("PRAGMA user_version=%1").arg(version)));
+}
+
+void runSteps(Database &db, int from)
+{
+    for (int version = from; version < kVersion; ++version) {
+        db.transaction([&] {
+            for (const QString &sql : steps()[version - 1])
+                db.exec(Statement(sql));
+            setUserVersion(db, version + 1);
+        });
+    }
 }
 
 } // namespace
@@ -87,8 +128,10 @@ void create(Database &db)
     db.transaction([&] {
         for (const char *sql : kCreateV1)
             db.exec(Statement(sql));
-        db.exec(Statement(QStringLiteral("PRAGMA user_version=%1").arg(kVersion)));
+        setUserVersion(db, 1);
     });
+    // A new file takes the same steps as an old one, so both end with the same schema.
+    runSteps(db, 1);
 }
 
 void upgrade(Database &db)
@@ -97,9 +140,9 @@ void upgrade(Database &db)
     if (version > kVersion)
         throw DbError(QStringLiteral("このデータベースは新しい版のMirevoで作られています (版 %1)").arg(version));
     // Version 0 is a file whose tables were made by hand with the same columns: mark it as version 1.
-    // Later schema changes add one numbered step each here.
     if (version < 1)
-        db.exec(Statement("PRAGMA user_version=1"));
+        setUserVersion(db, 1);
+    runSteps(db, std::max(version, 1));
 }
 
 void verify(Database &db)

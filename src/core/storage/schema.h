@@ -13,7 +13,7 @@ namespace schema {
 inline const QString kDatabaseFileName = QStringLiteral("qbpm.db");
 
 // Bumped whenever the schema changes; each step of upgrade() moves one version on.
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 // The three tables. SQLite's table and column names are case-insensitive, like the original engine's,
 // so "qbpm" and "QBPM" name the same table. The colon in the other two names needs the double quotes.
@@ -25,6 +25,10 @@ inline const QString kRunTable = QStringLiteral("\"qbpm:gcount\"");
 // are large, so they stay out of the rows that selections, counts and aggregates scan, and are loaded
 // by question id when shown.
 QString questionColumns();
+// What a selection of questions holds: the columns its list and the study page's header fields show,
+// and what an answer copies into the history. The question, choices, explanation and key point are read
+// by question id when the study page shows the question, so a selection never carries them.
+QString listColumns();
 // The bank's own fields of a question (everything but the learner's HANTEI, CKMARK and study_date).
 QStringList bankFields();
 // The 13 fields of an answer row, in their fixed order.
