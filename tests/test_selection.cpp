@@ -162,7 +162,9 @@ class TestSelection : public QObject
 private slots:
     void filters_data();
     void filters();
-    void everySelectionHasTheQuestionColumns();
+    void everySelectionHasTheListColumns();
+    void filteredSelectionsSearchAnIndex_data();
+    void filteredSelectionsSearchAnIndex();
     void wrongLastTimeFollowsTheLastAnswer();
     void daysSinceWrongAnswer_data();
     void daysSinceWrongAnswer();
@@ -238,11 +240,11 @@ void TestSelection::filters()
     QCOMPARE(idsOf(t.db(), statement), ids);
 }
 
-void TestSelection::everySelectionHasTheQuestionColumns()
+void TestSelection::everySelectionHasTheListColumns()
 {
     TempDb t;
     filterBank(t);
-    const QStringList columns = schema::questionColumns().split(u',');
+    const QStringList columns = schema::listColumns().split(u',');
     const QList<Statement> statements{
         allQuestions(),
         allByMode(SelectionMode::All),
@@ -266,6 +268,35 @@ void TestSelection::everySelectionHasTheQuestionColumns()
         QCOMPARE(columnsOf(s), columns);
     for (DrawPool pool : {DrawPool::All, DrawPool::WrongAtLeastOnce, DrawPool::Unanswered})
         QCOMPARE(columnsOf(randomDraw(pool, 25)), columns + QStringList{QStringLiteral("key")});
+}
+
+void TestSelection::filteredSelectionsSearchAnIndex_data()
+{
+    QTest::addColumn<Statement>("statement");
+    QTest::newRow("exam") << byExam(QStringLiteral("2008年プロマネ"), SelectionMode::All);
+    QTest::newRow("middle category") << byMiddleCategory(QStringLiteral("x"), SelectionMode::All);
+    QTest::newRow("large category") << byLargeCategory(QStringLiteral("x"), SelectionMode::All);
+    QTest::newRow("unanswered") << allByMode(SelectionMode::Unanswered);
+    QTest::newRow("wrong last time") << allByMode(SelectionMode::WrongLastTime);
+    QTest::newRow("checked") << allByMode(SelectionMode::Checked);
+    QTest::newRow("wrong days ago") << byWrongDay(WrongDays::ThreeToSevenDaysAgo, kToday);
+}
+
+// The question rows are large (texts and figures): a selection that filters on a field finds its rows
+// through an index instead of reading the whole table.
+void TestSelection::filteredSelectionsSearchAnIndex()
+{
+    QFETCH(Statement, statement);
+    TempDb t;
+    filterBank(t);
+    Statement explain = statement;
+    explain.sql.prepend(QStringLiteral("EXPLAIN QUERY PLAN "));
+    QSqlQuery plan = t.db().exec(explain);
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(QStringLiteral("detail")).toString();
+    const QString all = steps.join(QStringLiteral("; "));
+    QVERIFY2(all.contains(QStringLiteral("SEARCH qbpm USING INDEX")), qPrintable(all));
 }
 
 void TestSelection::wrongLastTimeFollowsTheLastAnswer()

@@ -135,6 +135,8 @@ private slots:
     void stopwatchTurnsSlow();
     void leavingThePageRestartsAnUnansweredQuestion();
     void figuresFollowTheQuestion();
+    void textsFollowTheQuestion();
+    void unreadableTextsStoreNoAnswer();
     void studyPanelResetPreparesANewSet();
     void listPageSharesTheCurrentQuestion();
 };
@@ -522,6 +524,57 @@ void TestStudy::figuresFollowTheQuestion()
     QVERIFY(!question->hasImage());
     QVERIFY(!explanation->hasImage());
     QVERIFY(!explanation->isVisible());
+}
+
+void TestStudy::textsFollowTheQuestion()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 14, QStringLiteral("WBS"), QStringLiteral("エ"));
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    auto shown = [&] {
+        return QStringList{text(w, "dbeID"), text(w, "dbmQuest_state"), text(w, "dbmAnswer"), text(w, "dbeCorrect"),
+                           text(w, "dbmExplain_state"), text(w, "dbmPoint")};
+    };
+    const QString choices = QStringLiteral("ア　一\nイ　二\nウ　三\nエ　四");
+    QCOMPARE(shown(), QStringList({"1", "問1の問題文", choices, "ア", "問1の解説", "問1のポイント"}));
+    click(w, "Button2");
+    QCOMPARE(shown(), QStringList({"2", "問2の問題文", choices, "エ", "問2の解説", "問2のポイント"}));
+    // The correct letter read for this question is the one the answer is judged against.
+    choose(w, QStringLiteral("エ"));
+    click(w, "Button1");
+    QCOMPARE(text(w, "edtHantei"), kRight);
+    // Moving the cursor from the list page brings the texts along.
+    s.window->PageControl1()->setCurrentIndex(kListTab);
+    auto *grid = control<QTableView>(w, "dbgQuestSelect");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QCOMPARE(shown(), QStringList({"1", "問1の問題文", choices, "ア", "問1の解説", "問1のポイント"}));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+// When a question's texts cannot be read, its correct letter is unknown: an answer is then neither judged
+// nor stored, instead of being stored as wrong.
+void TestStudy::unreadableTextsStoreNoAnswer()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    s.db().exec(Statement("ALTER TABLE qbpm DROP COLUMN POINT"));
+    click(w, "Button2");
+    QCOMPARE(s.log.criticals().size(), 1);
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("2"));
+    QCOMPARE(text(w, "dbeCorrect"), QString());
+    QSignalSpy stored(s.window.get(), &TForm1::answerStored);
+    choose(w, QStringLiteral("ア"));
+    click(w, "Button1");
+    QCOMPARE(s.log.criticals().size(), 2);
+    QCOMPARE(stored.count(), 0);
+    QCOMPARE(text(w, "edtHantei"), QString());
+    QVERIFY(control(w, "Button1")->isEnabled());
+    QCOMPARE(answerRows(s.db()), QStringList());
 }
 
 void TestStudy::studyPanelResetPreparesANewSet()

@@ -19,7 +19,7 @@ const QString kPointsByKeyword = QStringLiteral(" ORDER BY KEYWORD,EXAM_NAME DES
 // "SELECT <question columns> FROM qbpm" + WHERE of the non-empty conditions joined by AND + order.
 Statement questions(const QStringList &conditions, const QString &order)
 {
-    QString sql = QStringLiteral("SELECT %1 FROM qbpm").arg(schema::questionColumns());
+    QString sql = QStringLiteral("SELECT %1 FROM qbpm").arg(schema::listColumns());
     QStringList parts;
     for (const QString &c : conditions)
         if (!c.isEmpty())
@@ -40,7 +40,7 @@ QString historyCondition(const QString &having)
 
 Statement allQuestions()
 {
-    return Statement(QStringLiteral("SELECT %1 FROM qbpm ORDER BY ID").arg(schema::questionColumns()));
+    return Statement(QStringLiteral("SELECT %1 FROM qbpm ORDER BY ID").arg(schema::listColumns()));
 }
 
 Statement allPoints()
@@ -169,7 +169,7 @@ Statement randomDraw(DrawPool pool, int size)
     case DrawPool::Unanswered: condition = modeCondition(SelectionMode::Unanswered); break;
     }
     // random() is drawn anew for every row and every run, so each press shuffles afresh.
-    QString sql = QStringLiteral("SELECT %1,random() AS key FROM qbpm").arg(schema::questionColumns());
+    QString sql = QStringLiteral("SELECT %1,random() AS key FROM qbpm").arg(schema::listColumns());
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
     sql += QStringLiteral(" ORDER BY key LIMIT :size");

@@ -88,6 +88,16 @@ void setCheckMark(Database &db, qint64 id, bool checked)
                 .bind(QStringLiteral(":nowid"), id));
 }
 
+std::optional<QuestionTexts> loadTexts(Database &db, qint64 id)
+{
+    QSqlQuery query = db.exec(Statement("SELECT QUEST_STATE,ANSWER,CORRECT,EXPLAIN_STATE,POINT FROM qbpm WHERE ID=:id")
+                                  .bind(QStringLiteral(":id"), id));
+    if (!query.next())
+        return std::nullopt;
+    return QuestionTexts{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                         query.value(3).toString(), query.value(4).toString()};
+}
+
 Figures loadFigures(Database &db, qint64 id)
 {
     QSqlQuery query = db.exec(

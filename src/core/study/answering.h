@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "core/study/marks.h"
 
 namespace mirevo {
@@ -59,6 +61,18 @@ RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &a
 
 // Marks a question for review, or takes the mark off.
 void setCheckMark(Database &db, qint64 id, bool checked);
+
+// The long texts of a question as stored. The selection's rows carry only what the lists show, so the
+// study page reads these by id when it shows a question; nullopt when there is no such question.
+struct QuestionTexts
+{
+    QString question;    // QUEST_STATE
+    QString choices;     // ANSWER
+    QString correct;     // CORRECT, the letter an answer is judged against
+    QString explanation; // EXPLAIN_STATE
+    QString point;       // POINT
+};
+std::optional<QuestionTexts> loadTexts(Database &db, qint64 id);
 
 // The figures of a question as stored (PNG bytes); empty when it has none. They are not in the
 // selection's rows, so they are read when the question is shown.

@@ -131,12 +131,12 @@ QList<QPair<QWidget *, QString>> StudyPage::boundFields() const
             {ui->dbeCategory_number, QStringLiteral("category_number")},
             {ui->dbeCategory, QStringLiteral("CATEGORY")},
             {ui->dbeCheck, QStringLiteral("CKMARK")},
-            {ui->dbeHantei, QStringLiteral("HANTEI")},
-            {ui->dbmQuest_state, QStringLiteral("QUEST_STATE")},
-            {ui->dbmAnswer, QStringLiteral("ANSWER")},
-            {ui->dbeCorrect, QStringLiteral("CORRECT")},
-            {ui->dbmExplain_state, QStringLiteral("EXPLAIN_STATE")},
-            {ui->dbmPoint, QStringLiteral("POINT")}};
+            {ui->dbeHantei, QStringLiteral("HANTEI")}};
+}
+
+QList<QWidget *> StudyPage::textFields() const
+{
+    return {ui->dbmQuest_state, ui->dbmAnswer, ui->dbeCorrect, ui->dbmExplain_state, ui->dbmPoint};
 }
 
 // A new result may have its columns elsewhere: look them up again by name.
@@ -157,20 +157,33 @@ void StudyPage::showCurrent()
     const int row = m_selection.position();
     if (row >= 0)
         m_mapper->setCurrentIndex(row);
-    showFigures();
+    showContent();
 }
 
-void StudyPage::showFigures()
+// The texts and figures are not in the selection's rows: they are read by id for the question shown.
+void StudyPage::showContent()
 {
+    m_contentShown = false;
+    for (QWidget *widget : textFields())
+        widget->setProperty(userProperty(widget), QString());
     ui->dbiQuest_fig->clear();
     ui->dbiExpain_fig->clear();
     if (!hasQuestion())
         return;
     guarded(this, [this] {
-        const auto figures = study::loadFigures(*m_selection.database(),
-                                                m_selection.field(QStringLiteral("ID")).toLongLong());
+        Database &db = *m_selection.database();
+        const qint64 id = m_selection.field(QStringLiteral("ID")).toLongLong();
+        if (const auto texts = study::loadTexts(db, id)) {
+            ui->dbmQuest_state->setPlainText(texts->question);
+            ui->dbmAnswer->setPlainText(texts->choices);
+            ui->dbeCorrect->setText(texts->correct);
+            ui->dbmExplain_state->setPlainText(texts->explanation);
+            ui->dbmPoint->setPlainText(texts->point);
+        }
+        const auto figures = study::loadFigures(db, id);
         ui->dbiQuest_fig->setImageData(figures.question);
         ui->dbiExpain_fig->setImageData(figures.explanation);
+        m_contentShown = true;
     });
 }
 
@@ -188,6 +201,13 @@ void StudyPage::Button1Click()
     if (chosen.isEmpty()) {
         messages::info(this, QStringLiteral("解答が選択されていません"));
         return;
+    }
+    // The correct letter comes with the question's texts: when they could not be read, an answer
+    // would be judged against nothing and stored as wrong. Try again; on failure the error was shown.
+    if (!m_contentShown) {
+        showContent();
+        if (!m_contentShown)
+            return;
     }
     // Bring the display up to this moment before stopping: an answer that comes before the first tick
     // of a new question would otherwise show, and store, the previous question's time.

@@ -71,9 +71,10 @@ private:
     void stopStopwatch();
     void showPosition();
     QList<QPair<QWidget *, QString>> boundFields() const;
+    QList<QWidget *> textFields() const;
     void remap();
     void showCurrent();
-    void showFigures();
+    void showContent();
     void setAnswerHidden(bool hidden);
     bool hasQuestion() const;
 
@@ -86,6 +87,7 @@ private:
     DatasetModel *m_model;
     QDataWidgetMapper *m_mapper;
     int m_position = 1;
+    bool m_contentShown = false; // the texts and figures of the current question were read
 };
 
 } // namespace mirevo
