@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QFile>
@@ -154,13 +155,17 @@ int main(int argc, char **argv)
 
     const int answers = args.size() > 1 ? args[1].toInt() : 1000000;
     const int questions = 5000;
-    QTemporaryDir dir;
-    const QString empty = dir.filePath(QStringLiteral("empty.db"));
-    const QString full = dir.filePath(QStringLiteral("full.db"));
+    // A folder given as the second argument keeps the databases for the next run (they are the same
+    // every time); without one they live in a temporary folder.
+    QTemporaryDir temporary;
+    const QDir dir(args.size() > 2 ? args[2] : temporary.path());
+    const QString empty = dir.filePath(QStringLiteral("bench-empty.db"));
+    const QString full = dir.filePath(QStringLiteral("bench-%1.db").arg(answers));
     QElapsedTimer made;
     made.start();
-    bench::writeDatabase(empty, questions, 0);
-    bench::writeDatabase(full, questions, answers);
+    for (const auto &[path, count] : {std::pair{empty, 0}, std::pair{full, answers}})
+        if (!QFile::exists(path))
+            bench::writeDatabase(path, questions, count);
     std::printf("questions %d, answers %d (databases written in %.1f s)\n\n", questions, answers,
                 made.nsecsElapsed() / 1e9);
 

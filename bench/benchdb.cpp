@@ -56,8 +56,9 @@ void writeDatabase(const QString &path, int questions, int answers)
                                .arg(schema::kAnswerTable))
                      .bind(":answers", answers)
                      .bind(":answered", answered));
-        db->exec(Statement(QStringLiteral("UPDATE qbpm SET (HANTEI,study_date)=(SELECT HANTEI,study_date FROM %1 r "
-                                          "WHERE r.ID=qbpm.ID ORDER BY r.rowid DESC LIMIT 1)")
+        // The last answer's row found from the history's ID index alone, then read once.
+        db->exec(Statement(QStringLiteral("UPDATE qbpm SET (HANTEI,study_date)=(SELECT HANTEI,study_date FROM %1 "
+                                          "WHERE rowid=(SELECT max(rowid) FROM %1 r WHERE r.ID=qbpm.ID))")
                                .arg(schema::kAnswerTable)));
         db->exec(Statement(QStringLiteral("WITH RECURSIVE d(k) AS (SELECT 0 UNION ALL SELECT k+1 FROM d WHERE k<1094) "
                                           "INSERT INTO %1 SELECT date('2021-05-02','+'||k||' days')||' 20:00:00',"
