@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -153,6 +154,7 @@ int main(int argc, char **argv)
     if (args.size() == 3 && args[1] == u"--startup")
         return startup(args[2]);
 
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures appear as they are measured
     const int answers = args.size() > 1 ? args[1].toInt() : 1000000;
     const int questions = 5000;
     // A folder given as the second argument keeps the databases for the next run (they are the same
@@ -202,5 +204,28 @@ int main(int argc, char **argv)
     std::printf("\nslowest choice per button:\n");
     for (const auto &[name, ms] : worst)
         std::printf("  %-9s %8.2f ms\n", name, ms);
+
+    // Answering with the long history: the history page's grid takes one more row each time, on the
+    // study page and then with the history page in view.
+    auto *pages = w->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    auto *letters = w->findChild<QComboBox *>(QStringLiteral("cbxAns"));
+    auto answerOne = [&] {
+        letters->setCurrentIndex(0);
+        button(w, "Button1")->click();
+        QCoreApplication::processEvents();
+    };
+    button(w, "Button8")->click();
+    pages->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    std::printf("\none answer, study page shown:          %8.2f ms\n", bestMillis([&] {
+                    answerOne();
+                    button(w, "Button2")->click();
+                }, 5));
+    std::printf("history page brought into view:        %8.2f ms\n", bestMillis([&] {
+                    pages->setCurrentIndex(1);
+                    QCoreApplication::processEvents();
+                    pages->setCurrentIndex(3);
+                    w->grab();
+                }, 3));
     return 0;
 }
