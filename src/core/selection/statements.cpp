@@ -16,10 +16,12 @@ const QString kById = QStringLiteral(" ORDER BY ID");
 const QString kPointsByCategory = QStringLiteral(" ORDER BY category_number,KEYWORD,EXAM_NAME DESC,NUMBER,ID");
 const QString kPointsByKeyword = QStringLiteral(" ORDER BY KEYWORD,EXAM_NAME DESC,NUMBER,ID");
 
-// "SELECT <question columns> FROM qbpm" + WHERE of the non-empty conditions joined by AND + order.
-Statement questions(const QStringList &conditions, const QString &order)
+// "SELECT <columns> FROM qbpm" + WHERE of the non-empty conditions joined by AND + order. Selections of
+// questions carry the list columns; the key point list also shows and exports the texts.
+Statement questions(const QStringList &conditions, const QString &order,
+                    const QString &columns = schema::listColumns())
 {
-    QString sql = QStringLiteral("SELECT %1 FROM qbpm").arg(schema::listColumns());
+    QString sql = QStringLiteral("SELECT %1 FROM qbpm").arg(columns);
     QStringList parts;
     for (const QString &c : conditions)
         if (!c.isEmpty())
@@ -178,12 +180,13 @@ Statement randomDraw(DrawPool pool, int size)
 
 Statement pointsByMode(SelectionMode mode)
 {
-    return questions({modeCondition(mode)}, kPointsByCategory);
+    return questions({modeCondition(mode)}, kPointsByCategory, schema::questionColumns());
 }
 
 Statement pointsByCategory(const QString &category, SelectionMode mode)
 {
-    return questions({QStringLiteral("CATEGORY=:category"), modeCondition(mode)}, kPointsByKeyword)
+    return questions({QStringLiteral("CATEGORY=:category"), modeCondition(mode)}, kPointsByKeyword,
+                     schema::questionColumns())
         .bind(":category", category);
 }
 
