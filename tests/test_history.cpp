@@ -8,6 +8,7 @@
 #include "core/stats/csvexports.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
+#include "core/storage/timetext.h"
 #include "ui/app/tform1.h"
 #include "ui/stats/csvsavedialog.h"
 #include "ui/stats/historypage.h"
@@ -206,6 +207,8 @@ private slots:
     void commaTextRow();
     void cp932AsWindowsWritesIt_data();
     void cp932AsWindowsWritesIt();
+    void regionalTexts_data();
+    void regionalTexts();
     void historyExport_data();
     void historyExport();
     void keyPointExport_data();
@@ -286,6 +289,30 @@ void TestHistory::cp932AsWindowsWritesIt()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(stats::toCp932(text).toHex(' '), bytes.toHex(' '));
+}
+
+void TestHistory::regionalTexts_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("dateTime");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("morning") << "2024-05-01 09:05:07" << "2024/05/01 9:05:07" << "";
+    QTest::newRow("midnight") << "2024-12-31 00:00:00" << "2024/12/31 0:00:00" << "";
+    QTest::newRow("evening") << "2024-05-01 23:59:59" << "2024/05/01 23:59:59" << "";
+    QTest::newRow("date alone") << "2024-05-01" << "2024/05/01" << "";
+    QTest::newRow("time") << "00:01:29" << "" << "0:01:29";
+    QTest::newRow("long time") << "13:00:00" << "" << "13:00:00";
+    QTest::newRow("unreadable") << "2024-13-01 10:00:00" << "" << "";
+    QTest::newRow("null") << QString() << "" << "";
+}
+
+void TestHistory::regionalTexts()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, dateTime);
+    QFETCH(QString, time);
+    QCOMPARE(timetext::regionalDateTime(stored), dateTime);
+    QCOMPARE(timetext::regionalTime(stored), time);
 }
 
 void TestHistory::historyExport_data()

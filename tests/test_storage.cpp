@@ -435,6 +435,10 @@ void TestStorage::timeTexts_data()
     QTest::newRow("date-time") << "2024-05-01 13:45:10" << "2024/05/01" << "2024/05/01 13:45:10" << "";
     QTest::newRow("time") << "01:02:03" << "" << "" << "01:02:03";
     QTest::newRow("empty") << "" << "" << "" << "";
+    QTest::newRow("date alone") << "2024-05-01" << "2024/05/01" << "2024/05/01" << "";
+    QTest::newRow("no such day") << "2024-02-30 10:00:00" << "" << "" << "";
+    QTest::newRow("no such hour") << "2024-05-01 24:00:00" << "2024/05/01" << "2024/05/01" << "";
+    QTest::newRow("one-digit hour") << "1:02:03" << "" << "" << "01:02:03";
 }
 
 void TestStorage::timeTexts()

@@ -7,6 +7,31 @@ namespace mirevo::timetext {
 namespace {
 const QString kDate = QStringLiteral("yyyy-MM-dd");
 const QString kDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The whole number written by the digits at [from, from + count), -1 when any of them is not a digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    if (text.size() < from + count)
+        return -1;
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The stored texts are read by hand rather than through QDateTime: a date-time in local time looks the
+// zone up on every conversion, which made an export of 100,000 answers take seconds.
+QDate dateOf(QStringView stored)
+{
+    if (stored.size() < 10 || stored[4] != u'-' || stored[7] != u'-')
+        return {};
+    const int y = digitsAt(stored, 0, 4), m = digitsAt(stored, 5, 2), d = digitsAt(stored, 8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
 } // namespace
 
 QString storeDate(const QDate &date)
@@ -30,7 +55,7 @@ QString storeTime(int seconds)
 
 QDate readDate(const QString &stored)
 {
-    return QDate::fromString(stored.left(10), kDate);
+    return dateOf(stored);
 }
 
 QDateTime readDateTime(const QString &stored)
@@ -43,6 +68,12 @@ QDateTime readDateTime(const QString &stored)
 
 int readTimeSeconds(const QString &text)
 {
+    // The stored "hh:nn:ss" directly; other spellings through the pattern.
+    if (text.size() == 8 && text[2] == u':' && text[5] == u':') {
+        const int h = digitsAt(text, 0, 2), n = digitsAt(text, 3, 2), s = digitsAt(text, 6, 2);
+        if (h >= 0 && n >= 0 && s >= 0)
+            return h > 23 || n > 59 || s > 59 ? -1 : h * 3600 + n * 60 + s;
+    }
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2}):(\\d{1,2})\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
@@ -55,22 +86,29 @@ int readTimeSeconds(const QString &text)
 
 QString showDate(const QString &stored)
 {
-    const QDate d = readDate(stored);
-    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    if (!dateOf(stored).isValid())
+        return {};
+    return stored.left(4) + u'/' + stored.mid(5, 2) + u'/' + stored.mid(8, 2);
 }
 
 namespace {
-// A stored date-time in a display format; a stored date alone shows as the date.
-QString dateTimeAs(const QString &stored, const QString &format)
+// A stored date-time as yyyy/MM/dd and the time, the hour with or without its leading zero; a stored date
+// alone (or with an unreadable time) shows as the date.
+QString dateTimeAs(const QString &stored, bool hourWithZero)
 {
-    const QDateTime dt = QDateTime::fromString(stored.left(19), kDateTime);
-    return dt.isValid() ? dt.toString(format) : showDate(stored);
+    const QString date = showDate(stored);
+    if (date.isEmpty() || stored.size() < 19 || stored[10] != u' ' || stored[13] != u':' || stored[16] != u':')
+        return date;
+    const int h = digitsAt(stored, 11, 2), n = digitsAt(stored, 14, 2), s = digitsAt(stored, 17, 2);
+    if (h < 0 || n < 0 || s < 0 || h > 23 || n > 59 || s > 59)
+        return date;
+    return date + u' ' + (hourWithZero ? stored.mid(11, 2) : QString::number(h)) + stored.mid(13, 6);
 }
 } // namespace
 
 QString showDateTime(const QString &stored)
 {
-    return dateTimeAs(stored, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    return dateTimeAs(stored, true);
 }
 
 QString showTime(const QString &stored)
@@ -81,7 +119,7 @@ QString showTime(const QString &stored)
 
 QString regionalDateTime(const QString &stored)
 {
-    return dateTimeAs(stored, QStringLiteral("yyyy/MM/dd H:mm:ss"));
+    return dateTimeAs(stored, false);
 }
 
 QString regionalTime(const QString &stored)
