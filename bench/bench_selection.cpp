@@ -197,14 +197,6 @@ int main(int argc, char **argv)
                               {"Button19", {"rgpQuestChar"}},   {"Button32", {"rgpAllM1", "rgpRand"}},
                               {"Button7", {"rgpMistake"}},      {"Button18", {"rgpCRate"}},
                               {"Button28", {"rgpCorM", "rgpCount"}}};
-    std::printf("selection buttons (best of 3 per choice, target <= 50 ms; all questions <= 20 ms):\n");
-    QList<QPair<const char *, double>> worst;
-    for (const Panel &panel : panels)
-        worst.append({panel.button, clickEveryChoice(w, panel.button, panel.groups)});
-    std::printf("\nslowest choice per button:\n");
-    for (const auto &[name, ms] : worst)
-        std::printf("  %-9s %8.2f ms\n", name, ms);
-
     // Answering with the long history: the history page's grid takes one more row each time, on the
     // study page and then with the history page in view.
     auto *pages = w->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
@@ -227,5 +219,16 @@ int main(int argc, char **argv)
                     pages->setCurrentIndex(3);
                     w->grab();
                 }, 3));
+    pages->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+
+    std::printf("\nselection buttons (best of 3 per choice, target <= 50 ms; all questions <= 20 ms):\n");
+    QList<QPair<const char *, double>> worst;
+    for (const Panel &panel : panels)
+        worst.append({panel.button, clickEveryChoice(w, panel.button, panel.groups)});
+    std::printf("\nslowest choice per button:\n");
+    for (const auto &[name, ms] : worst)
+        std::printf("  %-9s %8.2f ms\n", name, ms);
+
     return 0;
 }
