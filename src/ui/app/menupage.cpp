@@ -21,6 +21,11 @@ SelectionPanels *MenuPage::selectionPanels() const
     return ui->SelectionPanels;
 }
 
+CategoryPanel *MenuPage::categoryPanel() const
+{
+    return ui->Panel7;
+}
+
 void MenuPage::showAllCount(int count)
 {
     ui->edtAllRC->setText(QString::number(count));

@@ -10,6 +10,7 @@ class MenuPage;
 
 namespace mirevo {
 
+class CategoryPanel;
 class SelectionPanels;
 
 // "メニュー": the header strip (question counts, today's date, days until the exam), the selection
@@ -28,6 +29,7 @@ public:
     void showDaysUntilExam(int days);
 
     SelectionPanels *selectionPanels() const;
+    CategoryPanel *categoryPanel() const;
 
     Ui::MenuPage *form() const { return ui.get(); }
 

@@ -5,9 +5,13 @@
 #include "ui/app/runlogpage.h"
 #include "ui/selection/selectionpanels.h"
 #include "core/selection/statements.h"
+#include "ui/stats/categorypanel.h"
+#include "ui/stats/categoryratepage.h"
 #include "ui/stats/csvsavedialog.h"
+#include "ui/stats/examdayratepage.h"
 #include "ui/stats/historypage.h"
 #include "ui/stats/pointspage.h"
+#include "ui/stats/questionratepage.h"
 #include "core/storage/clock.h"
 #include "core/storage/database.h"
 #include "core/storage/dataset.h"
@@ -36,6 +40,10 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     m_qryQuestSelect = new QueryDataset(QStringLiteral("qryQuestSelect"), this);
     m_qryPointSelect = new QueryDataset(QStringLiteral("qryPointSelect"), this);
     m_qryDateStudyTime = new QueryDataset(QStringLiteral("qryDateStudyTime"), this);
+    m_qryQuestCRate = new QueryDataset(QStringLiteral("qryQuestCRate"), this);
+    m_qryMcatCRate = new QueryDataset(QStringLiteral("qryMcatCRate"), this);
+    m_qryExamCRate = new QueryDataset(QStringLiteral("qryExamCRate"), this);
+    m_qryAnsDateCRate = new QueryDataset(QStringLiteral("qryAnsDateCRate"), this);
     m_tblAnsRecord = new TableDataset(schema::kAnswerTable, this);
     m_tblAnsRecord->setObjectName(QStringLiteral("tblAnsRecord"));
     m_tblProgSCount = new TableDataset(schema::kRunTable, this);
@@ -81,9 +89,12 @@ void TForm1::buildPages()
     addPage(m_list, "TabSheet3", QStringLiteral("選択問題一覧"));
     m_history = new HistoryPage(*m_tblAnsRecord, *m_saveDialog);
     addPage(m_history, "TabSheet4", QStringLiteral("全解答履歴"));
-    addPage(new QWidget, "TabSheet7", QStringLiteral("問題別正解率"));
-    addPage(new QWidget, "TabSheet9", QStringLiteral("中分類別正解率"));
-    addPage(new QWidget, "TabSheet8", QStringLiteral("試験別・解答日別正解率"));
+    m_questionRates = new QuestionRatePage(*m_qryQuestCRate);
+    addPage(m_questionRates, "TabSheet7", QStringLiteral("問題別正解率"));
+    m_categoryRates = new CategoryRatePage(*m_qryMcatCRate);
+    addPage(m_categoryRates, "TabSheet9", QStringLiteral("中分類別正解率"));
+    m_examDayRates = new ExamDayRatePage(*m_qryExamCRate, *m_qryAnsDateCRate);
+    addPage(m_examDayRates, "TabSheet8", QStringLiteral("試験別・解答日別正解率"));
     m_points = new PointsPage(*m_qryPointSelect, *m_saveDialog);
     addPage(m_points, "TabSheet10", QStringLiteral("ポイント"));
     m_runLogPage = new RunLogPage(*m_tblProgSCount, *m_qryDateStudyTime);
@@ -97,6 +108,9 @@ void TForm1::buildPages()
     connect(m_study, &StudyPage::answerStored, this, &TForm1::afterAnswerStored);
     connect(m_history, &HistoryPage::questionJumpWanted, this, &TForm1::jumpToQuestion);
     connect(m_points, &PointsPage::questionJumpWanted, this, &TForm1::jumpToQuestion);
+    connect(m_menu->categoryPanel(), &CategoryPanel::refreshWanted, this,
+            [this] { guarded(this, [this] { refreshCategoryStatistics(); }); });
+    connect(m_questionRates, &QuestionRatePage::questionJumpWanted, this, &TForm1::jumpToQuestion);
 }
 
 void TForm1::FormCreate()
@@ -104,8 +118,9 @@ void TForm1::FormCreate()
     guarded(this, [this] {
         // The database beside the executable; the program never creates an empty one.
         m_db = Database::openExisting(m_databasePath);
-        for (Dataset *dataset : std::initializer_list<Dataset *>{m_tblAnsRecord, m_tblProgSCount, m_qryQuestSelect,
-                                                                  m_qryPointSelect, m_qryDateStudyTime})
+        for (Dataset *dataset : std::initializer_list<Dataset *>{
+                 m_tblAnsRecord, m_tblProgSCount, m_qryQuestSelect, m_qryPointSelect, m_qryDateStudyTime,
+                 m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate, m_qryAnsDateCRate})
             dataset->setDatabase(m_db.get());
         m_tblAnsRecord->open();
         m_tblProgSCount->open();
@@ -124,18 +139,33 @@ void TForm1::FormCreate()
         refreshCategoryStatistics();
         m_menu->showDateLine(dateLine(today));
 
-        refreshRateViews();
+        refreshRateQueries(stats::QuestionRateOrder::StartUp);
         m_qryDateStudyTime->refresh(studyMinutesPerDay());
+        m_qryAnsDateCRate->last(); // the latest answer day
         resetStudyCounters();
     });
 }
 
-// The category statistics panel of the menu page fills itself here once it exists.
-void TForm1::refreshCategoryStatistics() {}
+void TForm1::refreshCategoryStatistics()
+{
+    m_lastAnswerCounts.reset();
+    m_lastAnswerCounts = stats::LastAnswerCounts::load(*m_db);
+    m_menu->categoryPanel()->showCounts(*m_lastAnswerCounts);
+}
 
-// The correct-rate pages refresh their four queries here (and move the day rates to the latest day)
-// once they exist.
-void TForm1::refreshRateViews() {}
+void TForm1::refreshRateQueries(stats::QuestionRateOrder order)
+{
+    m_qryQuestCRate->refresh(stats::questionRates(order));
+    m_qryMcatCRate->refresh(stats::categoryRates());
+    m_qryExamCRate->refresh(stats::examRates());
+    m_qryAnsDateCRate->refresh(stats::dayRates());
+}
+
+void TForm1::refreshRateViews(stats::QuestionRateOrder order)
+{
+    refreshRateQueries(order);
+    m_qryAnsDateCRate->last();
+}
 
 void TForm1::resetStudyCounters()
 {
@@ -150,9 +180,16 @@ void TForm1::PageControl1Change(int)
 void TForm1::afterAnswerStored(const study::RecordedAnswer &recorded)
 {
     m_history->showAnswerCount(m_tblAnsRecord->recordCount());
+    // The panel counts last answers: only the answered question's category and the total move. They move
+    // before anything can fail, so the figures never miss an answer.
+    if (m_lastAnswerCounts)
+        m_lastAnswerCounts->apply(recorded);
     guarded(this, [this] {
-        refreshRateViews();
-        refreshCategoryStatistics();
+        refreshRateViews(stats::QuestionRateOrder::AfterAnswer);
+        if (m_lastAnswerCounts)
+            m_menu->categoryPanel()->showCounts(*m_lastAnswerCounts);
+        else
+            refreshCategoryStatistics();
     });
     emit answerStored(recorded);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/runlog/runlog.h"
+#include "core/stats/lastanswercounts.h"
+#include "core/stats/ratestatements.h"
 #include "core/study/answering.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QTabWidget;
 
@@ -20,6 +23,9 @@ class HistoryPage;
 class PointsPage;
 class RunLogPage;
 class HelpPage;
+class QuestionRatePage;
+class CategoryRatePage;
+class ExamDayRatePage;
 class StudyPage;
 class QuestionListPage;
 class CsvSaveDialog;
@@ -44,6 +50,10 @@ public:
     QueryDataset &qryQuestSelect() const { return *m_qryQuestSelect; }
     QueryDataset &qryPointSelect() const { return *m_qryPointSelect; }
     QueryDataset &qryDateStudyTime() const { return *m_qryDateStudyTime; }
+    QueryDataset &qryQuestCRate() const { return *m_qryQuestCRate; }
+    QueryDataset &qryMcatCRate() const { return *m_qryMcatCRate; }
+    QueryDataset &qryExamCRate() const { return *m_qryExamCRate; }
+    QueryDataset &qryAnsDateCRate() const { return *m_qryAnsDateCRate; }
     TableDataset &tblAnsRecord() const { return *m_tblAnsRecord; }
     TableDataset &tblProgSCount() const { return *m_tblProgSCount; }
 
@@ -55,6 +65,9 @@ public:
     PointsPage *pointsPage() const { return m_points; }
     RunLogPage *runLogPage() const { return m_runLogPage; }
     HelpPage *helpPage() const { return m_help; }
+    QuestionRatePage *questionRatePage() const { return m_questionRates; }
+    CategoryRatePage *categoryRatePage() const { return m_categoryRates; }
+    ExamDayRatePage *examDayRatePage() const { return m_examDayRates; }
 
     // After every new selection and every jump to a question: shows the new set's size in the menu
     // header and prepares the study page for the set's first question.
@@ -88,9 +101,11 @@ private:
     void FormCreate();
     void PageControl1Change(int index);
 
-    // Start-up steps that belong to views built on top of this window.
-    void refreshCategoryStatistics(); // the menu's category statistics panel
-    void refreshRateViews();          // the four correct-rate grids and their charts
+    // The menu's category statistics panel, counted afresh from the last-answer marks.
+    void refreshCategoryStatistics();
+    // The four correct-rate grids and their charts; the day rates end on the latest day.
+    void refreshRateViews(stats::QuestionRateOrder order);
+    void refreshRateQueries(stats::QuestionRateOrder order);
     void resetStudyCounters();        // the study page's position counter and set size
     // After an answer: the answer count, then the rate views and the category statistics.
     void afterAnswerStored(const study::RecordedAnswer &recorded);
@@ -102,6 +117,12 @@ private:
     QueryDataset *m_qryQuestSelect;
     QueryDataset *m_qryPointSelect;
     QueryDataset *m_qryDateStudyTime;
+    QueryDataset *m_qryQuestCRate;
+    QueryDataset *m_qryMcatCRate;
+    QueryDataset *m_qryExamCRate;
+    QueryDataset *m_qryAnsDateCRate;
+    // The panel's figures, moved by each answer from the question's previous mark to its new one.
+    std::optional<stats::LastAnswerCounts> m_lastAnswerCounts;
     TableDataset *m_tblAnsRecord;
     TableDataset *m_tblProgSCount;
     CsvSaveDialog *m_saveDialog;
@@ -115,6 +136,9 @@ private:
     PointsPage *m_points = nullptr;
     RunLogPage *m_runLogPage = nullptr;
     HelpPage *m_help = nullptr;
+    QuestionRatePage *m_questionRates = nullptr;
+    CategoryRatePage *m_categoryRates = nullptr;
+    ExamDayRatePage *m_examDayRates = nullptr;
     bool m_centred = false;
     bool m_destroyed = false;
 };

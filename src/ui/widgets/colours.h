@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/stats/ratebands.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QWidget>
@@ -16,12 +18,42 @@ inline const QColor kListMarkColour(255, 0, 0);      // the marks column of the 
 inline const QColor kKeyPointBackground(255, 255, 170); // the key point memo of the key points page
 inline const QColor kKeyPointText(0, 0, 128);           // and its bold navy text
 
+// Rate bands: the background of a cell or edit that shows a correct rate. The legend's pass swatch is a
+// shade off the pass cells, as the learner has always seen it.
+inline const QColor kLowBandColour(255, 155, 255);
+inline const QColor kMiddleBandColour(255, 255, 128);
+inline const QColor kPassBandColour(132, 198, 251);
+inline const QColor kPassSwatchColour(134, 197, 249);
+inline const QColor kRateChartColour(255, 128, 0); // the rate points and the daily rate line
+inline const QColor kPassLineColour(0, 0, 255);    // the pass line at 70 and its caption
+
+inline QColor bandColour(RateBand band)
+{
+    switch (band) {
+    case RateBand::Low:
+        return kLowBandColour;
+    case RateBand::Middle:
+        return kMiddleBandColour;
+    case RateBand::Pass:
+        return kPassBandColour;
+    }
+    return {};
+}
+
 // Sets one colour of a control's palette: WindowText for a label's text, Text for an edit's.
 inline void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
     QPalette p = widget->palette();
     p.setColor(role, colour);
     widget->setPalette(p);
+}
+
+// A rate band legend: three empty boxes in the band colours, low, middle, pass.
+inline void paintBandLegend(QWidget *low, QWidget *middle, QWidget *pass)
+{
+    setColour(low, QPalette::Base, kLowBandColour);
+    setColour(middle, QPalette::Base, kMiddleBandColour);
+    setColour(pass, QPalette::Base, kPassSwatchColour);
 }
 
 } // namespace mirevo

@@ -113,7 +113,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         if (role == Qt::DisplayRole)
             return m_columns[section].title;
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+            return QVariant::fromValue(m_columns[section].titleAlignment);
         return {};
     }
     if (role == Qt::DisplayRole)

@@ -20,6 +20,7 @@ struct GridColumn
     std::function<QString(const QString &)> format; // display text from the stored text; empty: as stored
     QColor foreground;                               // invalid: the grid's own
     int fontPixels = 0;                              // 0: the grid's own
+    Qt::Alignment titleAlignment = Qt::AlignCenter;
 };
 
 // A table model over a dataset. With no columns given it shows every column of the result under its

@@ -48,6 +48,14 @@ void DbGrid::bind(DatasetModel *model)
     followCursor(dataset.position());
 }
 
+void DbGrid::setCellSelection()
+{
+    m_rows = false;
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    if (m_model)
+        followCursor(m_model->dataset().position());
+}
+
 void DbGrid::applyWidths()
 {
     const auto &columns = m_model->columns();
@@ -63,7 +71,8 @@ void DbGrid::followCursor(int row)
     m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
         const QModelIndex index = m_model->index(row, std::max(0, currentIndex().column()));
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(index, m_rows ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                                        : QItemSelectionModel::ClearAndSelect);
         scrollTo(index);
     } else {
         selectionModel()->clear();

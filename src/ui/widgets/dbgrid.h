@@ -9,8 +9,8 @@ class DatasetModel;
 
 // A read-only grid over a dataset that shares the dataset's cursor: clicking a row makes it the
 // dataset's current row (and so the current row of every field bound to the dataset), and a move of
-// the cursor elsewhere selects the row here. Whole rows are selected, and the selection stays visible
-// when the grid has no focus.
+// the cursor elsewhere selects the row here. Whole rows are selected unless the grid is set to select
+// single cells, and the selection stays visible when the grid has no focus.
 class DbGrid : public QTableView
 {
     Q_OBJECT
@@ -21,6 +21,8 @@ public:
     // Shows the model's dataset and applies the model's column widths.
     void bind(DatasetModel *model);
     DatasetModel *datasetModel() const { return m_model; }
+    // Selects the current cell only, not its whole row.
+    void setCellSelection();
 
 private:
     void followCursor(int row);
@@ -28,6 +30,7 @@ private:
 
     DatasetModel *m_model = nullptr;
     bool m_syncing = false;
+    bool m_rows = true;
 };
 
 } // namespace mirevo

@@ -8,7 +8,17 @@ namespace mirevo {
 ZoomChartView::ZoomChartView(QWidget *parent) : QChartView(parent)
 {
     setRenderHint(QPainter::Antialiasing);
-    setRubberBand(QChartView::NoRubberBand); // our own, horizontal, with the restore gesture
+    setRubberBand(QChartView::NoRubberBand); // our own, with the restore gesture
+}
+
+// The dragged range; a horizontal-only zoom spans the whole plot height.
+QRect ZoomChartView::bandRect(const QPoint &to) const
+{
+    const QRectF plot = chart()->plotArea();
+    const bool vertical = m_orientations & Qt::Vertical;
+    const int top = vertical ? std::min(m_origin.y(), to.y()) : int(plot.top());
+    const int bottom = vertical ? std::max(m_origin.y(), to.y()) : int(plot.bottom());
+    return QRect(QPoint(std::min(m_origin.x(), to.x()), top), QPoint(std::max(m_origin.x(), to.x()), bottom));
 }
 
 void ZoomChartView::mousePressEvent(QMouseEvent *event)
@@ -18,8 +28,7 @@ void ZoomChartView::mousePressEvent(QMouseEvent *event)
     if (m_button == Qt::LeftButton) {
         if (!m_band)
             m_band = new QRubberBand(QRubberBand::Rectangle, viewport());
-        const QRectF plot = chart()->plotArea();
-        m_band->setGeometry(QRect(m_origin.x(), int(plot.top()), 0, int(plot.height())));
+        m_band->setGeometry(bandRect(m_origin));
         m_band->show();
     }
     event->accept();
@@ -28,14 +37,10 @@ void ZoomChartView::mousePressEvent(QMouseEvent *event)
 void ZoomChartView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if (m_button == Qt::LeftButton && m_band) {
-        const QRectF plot = chart()->plotArea();
-        m_band->setGeometry(QRect(QPoint(std::min(m_origin.x(), pos.x()), int(plot.top())),
-                                  QPoint(std::max(m_origin.x(), pos.x()), int(plot.bottom())))
-                                .normalized());
-    } else if (m_button == Qt::RightButton) {
+    if (m_button == Qt::LeftButton && m_band)
+        m_band->setGeometry(bandRect(pos));
+    else if (m_button == Qt::RightButton && m_panning)
         chart()->scroll(m_last.x() - pos.x(), 0);
-    }
     m_last = pos;
     event->accept();
 }
@@ -46,13 +51,11 @@ void ZoomChartView::mouseReleaseEvent(QMouseEvent *event)
     if (m_button == Qt::LeftButton) {
         if (m_band)
             m_band->hide();
-        const QRectF plot = chart()->plotArea();
-        if (pos.x() > m_origin.x() + 3) {
-            const qreal left = std::max(plot.left(), qreal(m_origin.x()));
-            const qreal right = std::min(plot.right(), qreal(pos.x()));
-            if (right > left)
-                chart()->zoomIn(QRectF(left, plot.top(), right - left, plot.height()));
-        } else if (pos.x() < m_origin.x() - 3) {
+        if (pos.x() >= m_origin.x() + m_minimumDrag) {
+            const QRectF zoom = QRectF(bandRect(pos)).intersected(chart()->plotArea());
+            if (zoom.width() > 0 && zoom.height() > 0)
+                chart()->zoomIn(zoom);
+        } else if (pos.x() <= m_origin.x() - m_minimumDrag) {
             chart()->zoomReset();
         }
     }

@@ -6,9 +6,10 @@ class QRubberBand;
 
 namespace mirevo {
 
-// A chart view that zooms and scrolls horizontally only: dragging with the left button from left to
-// right enlarges the dragged range, dragging from right to left restores the full range, and dragging
-// with the right button slides the chart left or right.
+// A chart view that zooms by dragging with the left button: from left to right enlarges the dragged
+// range, from right to left restores the full range. By default it zooms horizontally only and dragging
+// with the right button slides the chart left or right; a chart may instead zoom into the dragged
+// rectangle, or keep still under the right button.
 class ZoomChartView : public QChartView
 {
     Q_OBJECT
@@ -16,16 +17,27 @@ class ZoomChartView : public QChartView
 public:
     explicit ZoomChartView(QWidget *parent = nullptr);
 
+    // Qt::Horizontal (the default) or Qt::Horizontal | Qt::Vertical.
+    void setZoomOrientations(Qt::Orientations orientations) { m_orientations = orientations; }
+    void setPanning(bool on) { m_panning = on; }
+    // How far the mouse must move to the right before a drag zooms.
+    void setMinimumDrag(int pixels) { m_minimumDrag = std::max(1, pixels); }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    QRect bandRect(const QPoint &to) const;
+
     QRubberBand *m_band = nullptr;
     QPoint m_origin;
     QPoint m_last;
     Qt::MouseButton m_button = Qt::NoButton;
+    Qt::Orientations m_orientations = Qt::Horizontal;
+    bool m_panning = true;
+    int m_minimumDrag = 4;
 };
 
 } // namespace mirevo

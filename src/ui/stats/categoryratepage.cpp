@@ -1,0 +1,147 @@
+#include "ui/stats/categoryratepage.h"
+
+#include "ui_categoryratepage.h"
+
+#include "core/storage/dataset.h"
+#include "ui/stats/ratebanddelegate.h"
+#include "ui/widgets/colours.h"
+#include "ui/widgets/datasetmodel.h"
+#include "ui/widgets/fonts.h"
+
+#include <QChart>
+#include <QLabel>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+namespace mirevo {
+
+CategoryRatePage::CategoryRatePage(QueryDataset &rates, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::CategoryRatePage>()), m_rates(rates)
+{
+    ui->setupUi(this);
+    paintBandLegend(ui->edtMcatBand1, ui->edtMcatBand2, ui->edtMcatBand3);
+
+    const Qt::Alignment centre = Qt::AlignCenter;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    QList<GridColumn> columns{
+        {QStringLiteral("category_number"), QStringLiteral("No."), 52, centre},
+        {QStringLiteral("category_main"), QStringLiteral("大分類"), 201, left},
+        {QStringLiteral("category"), QStringLiteral("中分類"), 215, left},
+        {QStringLiteral("ansa"), QStringLiteral("解答"), 70, centre},
+        {QStringLiteral("coa"), QStringLiteral("正解"), 71, centre},
+        {QStringLiteral("misa"), QStringLiteral("間違い"), 68, centre},
+        {QStringLiteral("corate"), QStringLiteral("正解率(%)"), 110, centre},
+    };
+    columns[1].titleAlignment = columns[2].titleAlignment = left;
+    m_model = new DatasetModel(rates, columns, this);
+    ui->dbgMcatCRate->setCellSelection();
+    ui->dbgMcatCRate->bind(m_model);
+    ui->dbgMcatCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(rates, QStringLiteral("corate")),
+                                                           RateBandDelegate::Selected::ShowsBand, ui->dbgMcatCRate));
+
+    buildChart();
+    connect(&rates, &Dataset::resetDone, this, &CategoryRatePage::showPoints);
+    connect(&rates, &Dataset::rowChanged, this, &CategoryRatePage::showPoints);
+    connect(&rates, &Dataset::rowsAppended, this, &CategoryRatePage::showPoints);
+    showPoints();
+}
+
+CategoryRatePage::~CategoryRatePage() = default;
+
+void CategoryRatePage::buildChart()
+{
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    m_chart->setBackgroundRoundness(0);
+    QLinearGradient panel(0, 0, 1, 1);
+    panel.setCoordinateMode(QGradient::ObjectMode);
+    panel.setColorAt(0, QColor(192, 192, 192));
+    panel.setColorAt(1, Qt::white);
+    m_chart->setBackgroundBrush(panel);
+    m_chart->setBackgroundPen(Qt::NoPen);
+    QLinearGradient wall(0, 0, 1, 0);
+    wall.setCoordinateMode(QGradient::ObjectMode);
+    wall.setColorAt(0, QColor(224, 224, 224));
+    wall.setColorAt(1, Qt::white);
+    m_chart->setPlotAreaBackgroundBrush(wall);
+    m_chart->setPlotAreaBackgroundPen(QPen(Qt::gray, 4));
+    m_chart->setPlotAreaBackgroundVisible(true);
+    m_chart->setMargins(QMargins(10, 27, 10, 27));
+    // Zooming moves the axes smoothly.
+    m_chart->setAnimationOptions(QChart::GridAxisAnimations);
+
+    QPen grid(Qt::gray);
+    grid.setStyle(Qt::DashLine);
+    auto *rateAxis = new QValueAxis;
+    rateAxis->setRange(0, 100);
+    rateAxis->setTickCount(11);
+    rateAxis->setLabelFormat(QStringLiteral("%d"));
+    rateAxis->setLabelsFont(uiFont(14, true));
+    rateAxis->setGridLinePen(grid);
+    m_chart->addAxis(rateAxis, Qt::AlignBottom);
+    auto *categoryAxis = new QValueAxis;
+    categoryAxis->setRange(1, 23);
+    categoryAxis->setTickCount(23);
+    categoryAxis->setLabelFormat(QStringLiteral("%d"));
+    categoryAxis->setLabelsFont(uiFont(16, true));
+    categoryAxis->setGridLinePen(grid);
+    categoryAxis->setReverse(true); // category 1 at the top, as in the grid
+    m_chart->addAxis(categoryAxis, Qt::AlignLeft);
+
+    // The pass line: a rate of 70 across every category.
+    auto *passLine = new QLineSeries;
+    passLine->setObjectName(QStringLiteral("Series1"));
+    passLine->setPen(QPen(kPassLineColour, 3));
+    QList<QPointF> pass;
+    for (int category = 0; category <= 24; ++category)
+        pass.append(QPointF(70, category));
+    passLine->replace(pass);
+    m_chart->addSeries(passLine);
+    passLine->attachAxis(rateAxis);
+    passLine->attachAxis(categoryAxis);
+
+    m_points = new QScatterSeries;
+    m_points->setObjectName(QStringLiteral("Series3"));
+    m_points->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+    m_points->setMarkerSize(8);
+    m_points->setColor(kRateChartColour);
+    m_points->setBorderColor(kRateChartColour);
+    m_chart->addSeries(m_points);
+    m_points->attachAxis(rateAxis);
+    m_points->attachAxis(categoryAxis);
+
+    ui->DBChart1->setChart(m_chart);
+    ui->DBChart1->setZoomOrientations(Qt::Horizontal | Qt::Vertical);
+    ui->DBChart1->setPanning(false);
+
+    auto caption = [this](const QString &text, const QFont &font, const QColor &colour, QPoint at) {
+        auto *label = new QLabel(text, ui->DBChart1);
+        label->setFont(font);
+        setColour(label, QPalette::WindowText, colour);
+        label->adjustSize();
+        label->move(at);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return label;
+    };
+    caption(QStringLiteral("No."), uiFont(16), Qt::black, QPoint(8, 4));
+    QLabel *passCaption = caption(QStringLiteral("70～合格圏"), uiFont(16, true), kPassLineColour, QPoint(0, 4));
+    passCaption->move(ui->DBChart1->width() * 7 / 10 - passCaption->width() / 2, 4);
+    QLabel *rateCaption = caption(QStringLiteral("正解率（％）"), uiFont(16, true), Qt::black, QPoint(0, 0));
+    rateCaption->move((ui->DBChart1->width() - rateCaption->width()) / 2,
+                      ui->DBChart1->height() - rateCaption->height() - 2);
+}
+
+void CategoryRatePage::showPoints()
+{
+    QList<QPointF> points;
+    const int rate = m_rates.columnIndex(QStringLiteral("corate"));
+    const int number = m_rates.columnIndex(QStringLiteral("category_number"));
+    if (rate >= 0 && number >= 0)
+        m_rates.walk([&](int row) {
+            points.append(QPointF(m_rates.value(row, rate).toDouble(), m_rates.value(row, number).toDouble()));
+        });
+    m_points->replace(points);
+}
+
+} // namespace mirevo

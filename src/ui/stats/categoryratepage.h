@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class CategoryRatePage;
+}
+class QChart;
+class QScatterSeries;
+
+namespace mirevo {
+
+class DatasetModel;
+class QueryDataset;
+
+// "中分類別正解率": the correct rate of each middle category over the whole history, in a grid and as
+// points against the pass line.
+class CategoryRatePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CategoryRatePage(QueryDataset &rates, QWidget *parent = nullptr);
+    ~CategoryRatePage() override;
+
+    Ui::CategoryRatePage *form() const { return ui.get(); }
+
+private:
+    void buildChart();
+    void showPoints();
+
+    std::unique_ptr<Ui::CategoryRatePage> ui;
+    QueryDataset &m_rates;
+    DatasetModel *m_model;
+    QChart *m_chart = nullptr;
+    QScatterSeries *m_points = nullptr;
+};
+
+} // namespace mirevo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class ExamDayRatePage;
+}
+class QBarCategoryAxis;
+class QChart;
+class QLineSeries;
+
+namespace mirevo {
+
+class DatasetModel;
+class QueryDataset;
+
+// "試験別・解答日別正解率": the correct rate of each exam paper and of each answer day over the whole
+// history, and the daily rate's course against the pass line.
+class ExamDayRatePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ExamDayRatePage(QueryDataset &examRates, QueryDataset &dayRates, QWidget *parent = nullptr);
+    ~ExamDayRatePage() override;
+
+    Ui::ExamDayRatePage *form() const { return ui.get(); }
+
+private:
+    void buildChart();
+    void showDays();
+
+    std::unique_ptr<Ui::ExamDayRatePage> ui;
+    QueryDataset &m_days;
+    QChart *m_chart = nullptr;
+    QBarCategoryAxis *m_dayAxis = nullptr;
+    QLineSeries *m_rateLine = nullptr;
+    QLineSeries *m_passLine = nullptr;
+    QStringList m_shownDays; // the stored dates on the day axis, ascending
+};
+
+} // namespace mirevo

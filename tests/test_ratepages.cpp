@@ -1,0 +1,561 @@
+// Correct-rate pages and the menu's category statistics panel, driven through the real window offscreen on
+// a fixed clock: what the grids, charts and panel show at start-up and after an answer.
+#include "fixtures.h"
+
+#include "core/stats/lastanswercounts.h"
+#include "core/storage/clock.h"
+#include "core/storage/dataset.h"
+#include "core/study/marks.h"
+#include "ui/app/tform1.h"
+#include "ui/widgets/colours.h"
+#include "ui/widgets/zoomchartview.h"
+
+#include <QAbstractItemModelTester>
+#include <QChart>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+constexpr int kStudyTab = 1;
+const QDate kDay1(2024, 4, 30);
+const QDate kDay2(2024, 5, 1);
+
+template<typename T = QWidget>
+T *control(QWidget *root, const QString &name)
+{
+    T *found = root->findChild<T *>(name);
+    if (!found)
+        qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+QString cell(QTableView *grid, int row, int column)
+{
+    return grid->model()->index(row, column).data().toString();
+}
+
+// The background the learner sees in a cell, sampled inside its top-left corner (clear of the text).
+QColor cellBackground(QTableView *grid, int row, int column)
+{
+    const QRect rect = grid->visualRect(grid->model()->index(row, column));
+    const QImage image = grid->viewport()->grab().toImage();
+    return image.pixelColor(rect.left() + 2, rect.top() + 2);
+}
+
+QColor base(QWidget *root, const QString &name)
+{
+    return control(root, name)->palette().color(QPalette::Base);
+}
+
+// The window on a database, shown offscreen.
+struct Session
+{
+    TempDb &t;
+    FixedClock clock;
+    MessageLog log;
+    std::unique_ptr<TForm1> window;
+
+    Session(TempDb &db, const QDateTime &now) : t(db), clock(now)
+    {
+        t.close();
+        window = std::make_unique<TForm1>(t.path(), clock);
+        window->show();
+    }
+    QWidget *w() const { return window.get(); }
+    QTableView *grid(const char *name) const
+    {
+        auto *grid = control<QTableView>(w(), QString::fromLatin1(name));
+        window->PageControl1()->setCurrentWidget(grid->parentWidget());
+        return grid;
+    }
+    // Answers the study page's current question with a letter ("ア" is right in every fixture).
+    void answer(const QString &letter)
+    {
+        window->PageControl1()->setCurrentIndex(kStudyTab);
+        control<QComboBox>(w(), QStringLiteral("cbxAns"))->setCurrentIndex(kLetters.indexOf(letter));
+        QTest::mouseClick(control<QPushButton>(w(), QStringLiteral("Button1")), Qt::LeftButton);
+    }
+    void next() { QTest::mouseClick(control<QPushButton>(w(), QStringLiteral("Button2")), Qt::LeftButton); }
+    QString panel(const char *pattern, int n) const
+    {
+        return control<QLineEdit>(w(), QString::fromLatin1(pattern).arg(n))->text();
+    }
+    QColor rateColour(int n) const { return base(w(), QStringLiteral("edtok%1rate").arg(n)); }
+    // Button14 sits hidden in the disabled panel: no learner can press it, so its signal is sent.
+    void button14() const
+    {
+        QMetaObject::invokeMethod(control<QPushButton>(w(), QStringLiteral("Button14")), "clicked");
+    }
+};
+
+// Answers a question `answers` times, `wrong` of them wrong, on one day, in one transaction.
+void answerMany(TempDb &t, int id, int answers, int wrong, const QDate &day)
+{
+    t.db().transaction([&] {
+        for (int i = 0; i < answers; ++i)
+            t.answer(id, i < wrong ? 1 : 0, day);
+    });
+}
+
+QColor defaultBase()
+{
+    return QLineEdit().palette().color(QPalette::Base);
+}
+
+} // namespace
+
+class TestRatePages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void gridsPaintRowsInTheirBand_data();
+    void gridsPaintRowsInTheirBand();
+    void questionRateIsShownUnrounded_data();
+    void questionRateIsShownUnrounded();
+    void selectedQuestionRowKeepsTheHighlight();
+    void currentRowsAfterStartUp();
+    void questionOrderDiffersAfterAnAnswer();
+    void button17WantsTheSelectedQuestion();
+    void newAnswerDayAppendsTheLastRow();
+    void sameDayAnswerUpdatesTheLastRow();
+    void chartsOnAnEmptyHistory();
+    void categoryChartShowsOnePointPerCategory();
+    void dailyChartZoomsAndRestores();
+    void panelWithNothingAnswered();
+    void panelRates_data();
+    void panelRates();
+    void panelTotalCountsEveryQuestionOnce();
+    void panelMovesWithEachAnswer_data();
+    void panelMovesWithEachAnswer();
+    void panelRowKeepsAnEarlierColour();
+};
+
+// One question answered 100 times with `rate` right gives that whole rate in every grid; a second question
+// answered wrong once, the day before, in another exam and category, holds the current rows.
+void TestRatePages::gridsPaintRowsInTheirBand_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("59") << 59 << kLowBandColour;
+    QTest::newRow("60") << 60 << kMiddleBandColour;
+    QTest::newRow("69") << 69 << kMiddleBandColour;
+    QTest::newRow("70") << 70 << kPassBandColour;
+    QTest::newRow("100") << 100 << kPassBandColour;
+}
+
+void TestRatePages::gridsPaintRowsInTheirBand()
+{
+    QFETCH(int, rate);
+    QFETCH(QColor, colour);
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 14);
+    t.addQuestion(2, QStringLiteral("2004年プロマネ"), 2, 1);
+    t.answer(2, 1, kDay1);
+    answerMany(t, 1, 100, 100 - rate, kDay2);
+    Session s(t, tokyo(2024, 5, 1, 20));
+
+    // The per-question grid: row 0 (rate 0) is selected, row 1 is painted in every cell.
+    QTableView *quest = s.grid("dbgQuestCRate");
+    QCOMPARE(cell(quest, 1, 0), QStringLiteral("1"));
+    QCOMPARE(cell(quest, 1, 8), QString::number(rate));
+    for (int column : {0, 4, 8})
+        QCOMPARE(cellBackground(quest, 1, column), colour);
+
+    // The other grids: the row with the whole rate, every cell, and in the per-day grid the current row
+    // (the latest day) with its focused cell on the band too.
+    for (const auto &[name, rateColumn] : {std::pair{"dbgMcatCRate", 6}, {"dbgExamCRate", 4}, {"dbgAnsDateCRate", 4}}) {
+        QTableView *grid = s.grid(name);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(cell(grid, 1, rateColumn), QString::number(rate));
+        for (int column = 0; column <= rateColumn; ++column)
+            QVERIFY2(cellBackground(grid, 1, column) == colour, name);
+        QCOMPARE(cellBackground(grid, 0, 0), kLowBandColour);
+    }
+    QTableView *days = s.grid("dbgAnsDateCRate");
+    QCOMPARE(days->currentIndex().row(), 1);
+    QVERIFY(days->selectionModel()->isSelected(days->currentIndex()));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestRatePages::questionRateIsShownUnrounded_data()
+{
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("2 of 3") << 3 << 1 << "66.67" << kMiddleBandColour;
+    QTest::newRow("1 of 2") << 2 << 1 << "50" << kLowBandColour;
+    QTest::newRow("87 of 125") << 125 << 38 << "69.6" << kPassBandColour; // 69.6 counts as 70
+}
+
+void TestRatePages::questionRateIsShownUnrounded()
+{
+    QFETCH(int, answers);
+    QFETCH(int, wrong);
+    QFETCH(QString, shown);
+    QFETCH(QColor, colour);
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.answer(2, 1, kDay2); // rate 0: the first, selected row
+    answerMany(t, 1, answers, wrong, kDay2);
+    Session s(t, tokyo(2024, 5, 1, 20));
+    QTableView *quest = s.grid("dbgQuestCRate");
+    QCOMPARE(cell(quest, 1, 0), QStringLiteral("1"));
+    QCOMPARE(cell(quest, 1, 8), shown);
+    QCOMPARE(cellBackground(quest, 1, 8), colour);
+    // Every other grid shows the rate rounded to a whole number.
+    QCOMPARE(cell(s.grid("dbgExamCRate"), 0, 4), QString::number(qRound((answers - wrong) * 100.0 / (answers + 1))));
+}
+
+void TestRatePages::selectedQuestionRowKeepsTheHighlight()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.answer(1, 1, kDay2); // rate 0
+    t.answer(2, 0, kDay2); // rate 100
+    Session s(t, tokyo(2024, 5, 1, 20));
+    QTableView *quest = s.grid("dbgQuestCRate");
+    const QColor highlight = quest->palette().color(QPalette::Active, QPalette::Highlight);
+    QCOMPARE(cellBackground(quest, 0, 3), highlight);
+    QCOMPARE(cellBackground(quest, 1, 3), kPassBandColour);
+
+    QTest::mouseClick(quest->viewport(), Qt::LeftButton, {}, quest->visualRect(quest->model()->index(1, 3)).center());
+    QCOMPARE(cellBackground(quest, 0, 3), kLowBandColour);
+    QCOMPARE(cellBackground(quest, 1, 3), highlight);
+    // The fields under "選択中の問題" follow the selection.
+    QCOMPARE(control<QLineEdit>(s.w(), QStringLiteral("dbeMisID"))->text(), QStringLiteral("2"));
+}
+
+void TestRatePages::currentRowsAfterStartUp()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 5, 3, QStringLiteral("キャッシュ"));
+    t.addQuestion(2, QStringLiteral("2009年プロマネ2"), 9, 14, QStringLiteral("EVM"));
+    t.answer(1, 0, kDay1);
+    t.answer(2, 1, kDay2);
+    Session s(t, tokyo(2024, 5, 2, 8));
+    QCOMPARE(s.window->qryQuestCRate().position(), 0);
+    QCOMPARE(s.window->qryMcatCRate().position(), 0);
+    QCOMPARE(s.window->qryExamCRate().position(), 0);
+    QCOMPARE(s.window->qryAnsDateCRate().position(), 1);
+    QTableView *days = s.grid("dbgAnsDateCRate");
+    QCOMPARE(days->currentIndex().row(), 1);
+    QCOMPARE(cell(days, 1, 0), QStringLiteral("2024/05/01"));
+    // The weakest question first, and its fields shown.
+    QStringList fields;
+    for (const char *name : {"dbeMisID", "DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4"})
+        fields << control<QLineEdit>(s.w(), QString::fromLatin1(name))->text();
+    QCOMPARE(fields, QStringList({"2", "2009年プロマネ2", "9", "プロジェクトマネジメント", "EVM"}));
+    QVERIFY(control(s.w(), QStringLiteral("Button16"))->isHidden());
+    QVERIFY(!control(s.w(), QStringLiteral("Button17"))->isHidden());
+}
+
+// Questions that tie on rate, correct answers and category are listed by keyword at start-up and by
+// Button16, but by ID after an answer.
+void TestRatePages::questionOrderDiffersAfterAnAnswer()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 1); // answered on the study page
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 14, QStringLiteral("b"));
+    t.addQuestion(3, QStringLiteral("2023年プロマネ1"), 3, 14, QStringLiteral("a"));
+    t.answer(2, 0, kDay1);
+    t.answer(3, 0, kDay1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    auto ids = [&] {
+        QStringList out;
+        QueryDataset &rates = s.window->qryQuestCRate();
+        rates.walk([&](int row) { out << rates.value(row, 0).toString(); });
+        return out;
+    };
+    QCOMPARE(ids(), QStringList({"3", "2"}));
+    s.answer(QStringLiteral("イ"));
+    QCOMPARE(ids(), QStringList({"1", "2", "3"}));
+    control<QPushButton>(s.w(), QStringLiteral("Button16"))->click();
+    QCOMPARE(ids(), QStringList({"1", "3", "2"}));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestRatePages::button17WantsTheSelectedQuestion()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.answer(1, 1, kDay2);
+    t.answer(2, 0, kDay2);
+    Session s(t, tokyo(2024, 5, 1, 20));
+    QTableView *quest = s.grid("dbgQuestCRate");
+    QSignalSpy wanted(quest->parentWidget(), SIGNAL(questionJumpWanted(qint64)));
+    QTest::mouseClick(quest->viewport(), Qt::LeftButton, {}, quest->visualRect(quest->model()->index(1, 1)).center());
+    QTest::mouseClick(control<QPushButton>(s.w(), QStringLiteral("Button17")), Qt::LeftButton);
+    QCOMPARE(wanted.count(), 1);
+    QCOMPARE(wanted.at(0).at(0).toLongLong(), 2);
+}
+
+void TestRatePages::newAnswerDayAppendsTheLastRow()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.answer(1, 0, kDay1);
+    t.answer(2, 1, kDay1);
+    // Just after midnight in Japan: still the day before in UTC, the new day for the learner.
+    Session s(t, tokyo(2024, 5, 1, 0, 0, 20));
+    QTableView *days = s.grid("dbgAnsDateCRate");
+    QAbstractItemModelTester tester(days->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto *line = control<ZoomChartView>(s.w(), QStringLiteral("DBChart2"))->chart()->findChild<QLineSeries *>(QStringLiteral("Series2"));
+    QVERIFY(line);
+    QCOMPARE(line->count(), 1);
+
+    s.answer(QStringLiteral("ア"));
+    QCOMPARE(days->model()->rowCount(), 2);
+    QCOMPARE(cell(days, 1, 0), QStringLiteral("2024/05/01"));
+    QCOMPARE(cell(days, 1, 4), QStringLiteral("100"));
+    QCOMPARE(days->currentIndex().row(), 1);
+    QCOMPARE(s.window->qryAnsDateCRate().position(), 1);
+    QCOMPARE(line->count(), 2);
+    QCOMPARE(line->at(1), QPointF(1, 100));
+    QCOMPARE(line->at(0), QPointF(0, 50));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestRatePages::sameDayAnswerUpdatesTheLastRow()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.answer(1, 0, kDay2);
+    Session s(t, tokyo(2024, 5, 1, 22));
+    s.answer(QStringLiteral("イ"));
+    QTableView *days = s.grid("dbgAnsDateCRate");
+    QCOMPARE(days->model()->rowCount(), 1);
+    QCOMPARE(cell(days, 0, 1), QStringLiteral("2"));
+    QCOMPARE(cell(days, 0, 4), QStringLiteral("50"));
+    auto *line = control<ZoomChartView>(s.w(), QStringLiteral("DBChart2"))->chart()->findChild<QLineSeries *>(QStringLiteral("Series2"));
+    QCOMPARE(line->count(), 1);
+    QCOMPARE(line->at(0), QPointF(0, 50));
+    QCOMPARE(cell(s.grid("dbgQuestCRate"), 0, 8), QStringLiteral("50"));
+}
+
+void TestRatePages::chartsOnAnEmptyHistory()
+{
+    TempDb t;
+    t.addQuestion(1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QChart *categories = control<ZoomChartView>(s.w(), QStringLiteral("DBChart1"))->chart();
+    QCOMPARE(categories->findChild<QScatterSeries *>(QStringLiteral("Series3"))->count(), 0);
+    QCOMPARE(categories->findChild<QLineSeries *>(QStringLiteral("Series1"))->count(), 25);
+    QChart *days = control<ZoomChartView>(s.w(), QStringLiteral("DBChart2"))->chart();
+    QCOMPARE(days->findChild<QLineSeries *>(QStringLiteral("Series2"))->count(), 0);
+    QCOMPARE(days->findChild<QLineSeries *>(QStringLiteral("Series4"))->count(), 0);
+    for (const char *name : {"dbgQuestCRate", "dbgMcatCRate", "dbgExamCRate", "dbgAnsDateCRate"})
+        QCOMPARE(s.grid(name)->model()->rowCount(), 0);
+    QCOMPARE(control<QLineEdit>(s.w(), QStringLiteral("dbeMisID"))->text(), QString());
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestRatePages::categoryChartShowsOnePointPerCategory()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 3);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 14);
+    answerMany(t, 1, 3, 1, kDay2); // 67
+    answerMany(t, 2, 4, 3, kDay2); // 25
+    Session s(t, tokyo(2024, 5, 1, 20));
+    auto *points = control<ZoomChartView>(s.w(), QStringLiteral("DBChart1"))->chart()->findChild<QScatterSeries *>(QStringLiteral("Series3"));
+    QCOMPARE(points->points(), QList<QPointF>({{67, 3}, {25, 14}}));
+    // An answer moves the category's point.
+    s.answer(QStringLiteral("ア"));
+    QCOMPARE(points->points(), QList<QPointF>({{75, 3}, {25, 14}}));
+}
+
+void TestRatePages::dailyChartZoomsAndRestores()
+{
+    TempDb t;
+    t.addQuestion(1);
+    for (int d = 1; d <= 5; ++d)
+        t.answer(1, d % 2, QDate(2024, 4, d));
+    Session s(t, tokyo(2024, 5, 1, 20));
+    auto *view = control<ZoomChartView>(s.w(), QStringLiteral("DBChart2"));
+    s.window->PageControl1()->setCurrentWidget(view->parentWidget());
+    const QRectF plot = view->chart()->plotArea();
+    const QPoint from(int(plot.left() + plot.width() / 3), int(plot.center().y()));
+    // One pixel to the right is a zoom; dragging back to the left restores.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + QPoint(1, 0));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(1, 0));
+    QVERIFY(view->chart()->isZoomed());
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from + QPoint(40, 0));
+    QTest::mouseMove(view->viewport(), from);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from);
+    QVERIFY(!view->chart()->isZoomed());
+}
+
+void TestRatePages::panelWithNothingAnswered()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 1);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 1);
+    t.addQuestion(3, QStringLiteral("2023年プロマネ1"), 3, 23);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    const QColor white = defaultBase();
+    for (int n = 1; n <= 24; ++n) {
+        const QString all = n == 1 || n == 24 ? (n == 24 ? "3" : "2") : (n == 23 ? "1" : "0");
+        QCOMPARE(s.panel("edt%1all", n), all);
+        QCOMPARE(s.panel("edt%1ans", n), QStringLiteral("0"));
+        QCOMPARE(s.panel("edt%1ok", n), QStringLiteral("0"));
+        QCOMPARE(s.panel("edtok%1rate", n), QStringLiteral("0"));
+        QCOMPARE(s.rateColour(n), white);
+    }
+    QVERIFY(!control(s.w(), QStringLiteral("Panel7"))->isEnabled());
+    QVERIFY(control(s.w(), QStringLiteral("Button14"))->isHidden());
+    QCOMPARE(base(s.w(), "Edit1"), kLowBandColour);
+    QCOMPARE(base(s.w(), "Edit2"), kMiddleBandColour);
+    QCOMPARE(base(s.w(), "Edit3"), kPassSwatchColour);
+}
+
+// Rates of the last answers, rounded half to even, in their band; all wrong is "0" in the low band.
+void TestRatePages::panelRates_data()
+{
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<int>("correct");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("all wrong") << 3 << 0 << "0" << kLowBandColour;
+    QTest::newRow("1 of 8") << 8 << 1 << "12" << kLowBandColour;
+    QTest::newRow("3 of 8") << 8 << 3 << "38" << kLowBandColour;
+    QTest::newRow("5 of 8") << 8 << 5 << "62" << kMiddleBandColour;
+    QTest::newRow("2 of 3") << 3 << 2 << "67" << kMiddleBandColour;
+    QTest::newRow("1 of 3") << 3 << 1 << "33" << kLowBandColour;
+    QTest::newRow("7 of 10") << 10 << 7 << "70" << kPassBandColour;
+    QTest::newRow("all right") << 2 << 2 << "100" << kPassBandColour;
+}
+
+void TestRatePages::panelRates()
+{
+    QFETCH(int, answered);
+    QFETCH(int, correct);
+    QFETCH(QString, rate);
+    QFETCH(QColor, colour);
+    TempDb t;
+    for (int id = 1; id <= answered + 1; ++id) {
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, 9);
+        if (id <= answered) // the last one is never answered: counted in 問題数 only
+            t.answer(id, id <= correct ? 0 : 1, kDay1);
+    }
+    Session s(t, tokyo(2024, 5, 1, 9));
+    for (int n : {9, 24}) {
+        QCOMPARE(s.panel("edt%1all", n), QString::number(answered + 1));
+        QCOMPARE(s.panel("edt%1ans", n), QString::number(answered));
+        QCOMPARE(s.panel("edt%1ok", n), QString::number(correct));
+        QCOMPARE(s.panel("edtok%1rate", n), rate);
+        QCOMPARE(s.rateColour(n), colour);
+    }
+}
+
+// The total is its own count: a question outside the 23 categories counts there only, and the total
+// rate is total right over total answered, not the rows' average.
+void TestRatePages::panelTotalCountsEveryQuestionOnce()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 1);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 2);
+    t.addQuestion(3, QStringLiteral("2023年プロマネ1"), 3, 2);
+    t.addQuestion(4, QStringLiteral("2023年プロマネ1"), 4, 2);
+    t.addQuestion(5, QStringLiteral("2023年プロマネ1"), 5, 5);
+    t.db().exec(Statement("UPDATE qbpm SET CATEGORY='その他' WHERE ID=5"));
+    t.answer(1, 0, kDay1);
+    t.answer(2, 1, kDay1);
+    t.answer(3, 1, kDay1);
+    t.answer(4, 1, kDay1);
+    t.answer(5, 1, kDay1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QCOMPARE(s.panel("edtok%1rate", 1), QStringLiteral("100"));
+    QCOMPARE(s.panel("edtok%1rate", 2), QStringLiteral("0"));
+    QCOMPARE(s.panel("edt%1all", 5), QStringLiteral("0"));
+    QCOMPARE(s.panel("edt%1ans", 5), QStringLiteral("0"));
+    QCOMPARE(s.panel("edt%1all", 24), QStringLiteral("5"));
+    QCOMPARE(s.panel("edt%1ans", 24), QStringLiteral("5"));
+    QCOMPARE(s.panel("edt%1ok", 24), QStringLiteral("1"));
+    QCOMPARE(s.panel("edtok%1rate", 24), QStringLiteral("20"));
+    QCOMPARE(s.rateColour(24), kLowBandColour);
+}
+
+// An answer moves its question from its previous mark to the new one: the panel then reads as a fresh
+// count of the last answers would.
+void TestRatePages::panelMovesWithEachAnswer_data()
+{
+    QTest::addColumn<QString>("previous"); // "" never answered, or the mark
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QStringList>("row14"); // all, answered, correct, rate
+    QTest::newRow("first answer, right") << "" << "ア" << QStringList{"2", "2", "2", "100"};
+    QTest::newRow("first answer, wrong") << "" << "イ" << QStringList{"2", "2", "1", "50"};
+    QTest::newRow("right, then wrong") << "○" << "イ" << QStringList{"2", "2", "1", "50"};
+    QTest::newRow("wrong, then right") << "×" << "ア" << QStringList{"2", "2", "2", "100"};
+    QTest::newRow("wrong again") << "×" << "イ" << QStringList{"2", "2", "1", "50"};
+}
+
+void TestRatePages::panelMovesWithEachAnswer()
+{
+    QFETCH(QString, previous);
+    QFETCH(QString, letter);
+    QFETCH(QStringList, row14);
+    TempDb t;
+    t.addQuestion(1); // category 14, answered on the study page
+    t.addQuestion(2);
+    t.answer(2, 0, kDay1);
+    if (!previous.isEmpty())
+        t.answer(1, previous == kRight ? 0 : 1, kDay1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    s.answer(letter);
+    QCOMPARE(s.log.texts, QStringList());
+    QStringList shown;
+    for (const char *pattern : {"edt%1all", "edt%1ans", "edt%1ok", "edtok%1rate"})
+        shown << s.panel(pattern, 14);
+    QCOMPARE(shown, row14);
+    for (const char *pattern : {"edt%1all", "edt%1ans", "edt%1ok", "edtok%1rate"})
+        QCOMPARE(s.panel(pattern, 24), s.panel(pattern, 14));
+
+    // A fresh count from the database reads the same.
+    s.button14();
+    QStringList counted;
+    for (const char *pattern : {"edt%1all", "edt%1ans", "edt%1ok", "edtok%1rate"})
+        counted << s.panel(pattern, 14);
+    QCOMPARE(counted, row14);
+}
+
+// A row with nothing answered shows "0" and keeps the colour an earlier refresh gave it.
+void TestRatePages::panelRowKeepsAnEarlierColour()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 7);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 8);
+    t.answer(1, 0, kDay1);
+    t.answer(2, 0, kDay1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QCOMPARE(s.rateColour(7), kPassBandColour);
+    // The bank tool takes question 1 out of category 7 while the window is open; the panel is counted again.
+    s.t.reopen();
+    s.t.db().exec(Statement("UPDATE qbpm SET CATEGORY='システム企画', category_number=18 WHERE ID=1"));
+    s.button14();
+    QCOMPARE(s.panel("edt%1ans", 7), QStringLiteral("0"));
+    QCOMPARE(s.panel("edtok%1rate", 7), QStringLiteral("0"));
+    QCOMPARE(s.rateColour(7), kPassBandColour);
+    QCOMPARE(s.panel("edtok%1rate", 18), QStringLiteral("100"));
+    QCOMPARE(s.rateColour(8), kPassBandColour);
+}
+
+QTEST_MAIN(TestRatePages)
+#include "test_ratepages.moc"
