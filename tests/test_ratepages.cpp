@@ -127,7 +127,7 @@ private slots:
     void selectedQuestionRowKeepsTheHighlight();
     void currentRowsAfterStartUp();
     void questionOrderDiffersAfterAnAnswer();
-    void button17WantsTheSelectedQuestion();
+    void button17JumpsToTheSelectedQuestion();
     void newAnswerDayAppendsTheLastRow();
     void sameDayAnswerUpdatesTheLastRow();
     void chartsOnAnEmptyHistory();
@@ -289,7 +289,7 @@ void TestRatePages::questionOrderDiffersAfterAnAnswer()
     QCOMPARE(s.log.texts, QStringList());
 }
 
-void TestRatePages::button17WantsTheSelectedQuestion()
+void TestRatePages::button17JumpsToTheSelectedQuestion()
 {
     TempDb t;
     t.addQuestion(1);
@@ -303,6 +303,11 @@ void TestRatePages::button17WantsTheSelectedQuestion()
     QTest::mouseClick(control<QPushButton>(s.w(), QStringLiteral("Button17")), Qt::LeftButton);
     QCOMPARE(wanted.count(), 1);
     QCOMPARE(wanted.at(0).at(0).toLongLong(), 2);
+    // The study page then holds that question alone.
+    QueryDataset &selection = s.window->qryQuestSelect();
+    QCOMPARE(selection.recordCount(), 1);
+    QCOMPARE(selection.text(QStringLiteral("ID")), QStringLiteral("2"));
+    QCOMPARE(s.log.texts, QStringList());
 }
 
 void TestRatePages::newAnswerDayAppendsTheLastRow()

@@ -85,6 +85,9 @@ public:
     // Completes this run's row in the run log. Runs once, when the window closes (or is destroyed).
     void FormDestroy();
 
+    // After an answer is stored: the answer count, then the rate views and the category statistics.
+    void afterAnswerStored(const study::RecordedAnswer &recorded);
+
 signals:
     // An answer was stored; views of the answer history and the statistics patch themselves from what it
     // changed.
@@ -107,8 +110,6 @@ private:
     void refreshRateViews(stats::QuestionRateOrder order);
     void refreshRateQueries(stats::QuestionRateOrder order);
     void resetStudyCounters();        // the study page's position counter and set size
-    // After an answer: the answer count, then the rate views and the category statistics.
-    void afterAnswerStored(const study::RecordedAnswer &recorded);
 
     const Clock &m_clock;
     QString m_databasePath;
