@@ -31,15 +31,6 @@ constexpr int kStudyTab = 1;
 const QDate kDay1(2024, 4, 30);
 const QDate kDay2(2024, 5, 1);
 
-template<typename T = QWidget>
-T *control(QWidget *root, const QString &name)
-{
-    T *found = root->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
 QString cell(QTableView *grid, int row, int column)
 {
     return grid->model()->index(row, column).data().toString();
@@ -53,7 +44,7 @@ QColor cellBackground(QTableView *grid, int row, int column)
     return image.pixelColor(rect.left() + 2, rect.top() + 2);
 }
 
-QColor base(QWidget *root, const QString &name)
+QColor base(QWidget *root, const char *name)
 {
     return control(root, name)->palette().color(QPalette::Base);
 }
@@ -75,7 +66,7 @@ struct Session
     QWidget *w() const { return window.get(); }
     QTableView *grid(const char *name) const
     {
-        auto *grid = control<QTableView>(w(), QString::fromLatin1(name));
+        auto *grid = control<QTableView>(w(), name);
         window->PageControl1()->setCurrentWidget(grid->parentWidget());
         return grid;
     }
@@ -83,19 +74,18 @@ struct Session
     void answer(const QString &letter)
     {
         window->PageControl1()->setCurrentIndex(kStudyTab);
-        control<QComboBox>(w(), QStringLiteral("cbxAns"))->setCurrentIndex(kLetters.indexOf(letter));
-        QTest::mouseClick(control<QPushButton>(w(), QStringLiteral("Button1")), Qt::LeftButton);
+        control<QComboBox>(w(), "cbxAns")->setCurrentIndex(kLetters.indexOf(letter));
+        click(w(), "Button1");
     }
-    void next() { QTest::mouseClick(control<QPushButton>(w(), QStringLiteral("Button2")), Qt::LeftButton); }
     QString panel(const char *pattern, int n) const
     {
-        return control<QLineEdit>(w(), QString::fromLatin1(pattern).arg(n))->text();
+        return control<QLineEdit>(w(), qPrintable(QString::fromLatin1(pattern).arg(n)))->text();
     }
-    QColor rateColour(int n) const { return base(w(), QStringLiteral("edtok%1rate").arg(n)); }
+    QColor rateColour(int n) const { return base(w(), qPrintable(QStringLiteral("edtok%1rate").arg(n))); }
     // Button14 sits hidden in the disabled panel: no learner can press it, so its signal is sent.
     void button14() const
     {
-        QMetaObject::invokeMethod(control<QPushButton>(w(), QStringLiteral("Button14")), "clicked");
+        QMetaObject::invokeMethod(control<QPushButton>(w(), "Button14"), "clicked");
     }
 };
 
@@ -237,7 +227,7 @@ void TestRatePages::selectedQuestionRowKeepsTheHighlight()
     QCOMPARE(cellBackground(quest, 0, 3), kLowBandColour);
     QCOMPARE(cellBackground(quest, 1, 3), highlight);
     // The fields under "選択中の問題" follow the selection.
-    QCOMPARE(control<QLineEdit>(s.w(), QStringLiteral("dbeMisID"))->text(), QStringLiteral("2"));
+    QCOMPARE(control<QLineEdit>(s.w(), "dbeMisID")->text(), QStringLiteral("2"));
 }
 
 void TestRatePages::currentRowsAfterStartUp()
@@ -258,10 +248,10 @@ void TestRatePages::currentRowsAfterStartUp()
     // The weakest question first, and its fields shown.
     QStringList fields;
     for (const char *name : {"dbeMisID", "DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4"})
-        fields << control<QLineEdit>(s.w(), QString::fromLatin1(name))->text();
+        fields << control<QLineEdit>(s.w(), name)->text();
     QCOMPARE(fields, QStringList({"2", "2009年プロマネ2", "9", "プロジェクトマネジメント", "EVM"}));
-    QVERIFY(control(s.w(), QStringLiteral("Button16"))->isHidden());
-    QVERIFY(!control(s.w(), QStringLiteral("Button17"))->isHidden());
+    QVERIFY(control(s.w(), "Button16")->isHidden());
+    QVERIFY(!control(s.w(), "Button17")->isHidden());
 }
 
 // Questions that tie on rate, correct answers and category are listed by keyword at start-up and by
@@ -284,7 +274,7 @@ void TestRatePages::questionOrderDiffersAfterAnAnswer()
     QCOMPARE(ids(), QStringList({"3", "2"}));
     s.answer(QStringLiteral("イ"));
     QCOMPARE(ids(), QStringList({"1", "2", "3"}));
-    control<QPushButton>(s.w(), QStringLiteral("Button16"))->click();
+    control<QPushButton>(s.w(), "Button16")->click();
     QCOMPARE(ids(), QStringList({"1", "3", "2"}));
     QCOMPARE(s.log.texts, QStringList());
 }
@@ -300,7 +290,7 @@ void TestRatePages::button17JumpsToTheSelectedQuestion()
     QTableView *quest = s.grid("dbgQuestCRate");
     QSignalSpy wanted(quest->parentWidget(), SIGNAL(questionJumpWanted(qint64)));
     QTest::mouseClick(quest->viewport(), Qt::LeftButton, {}, quest->visualRect(quest->model()->index(1, 1)).center());
-    QTest::mouseClick(control<QPushButton>(s.w(), QStringLiteral("Button17")), Qt::LeftButton);
+    click(s.w(), "Button17");
     QCOMPARE(wanted.count(), 1);
     QCOMPARE(wanted.at(0).at(0).toLongLong(), 2);
     // The study page then holds that question alone.
@@ -321,7 +311,7 @@ void TestRatePages::newAnswerDayAppendsTheLastRow()
     Session s(t, tokyo(2024, 5, 1, 0, 0, 20));
     QTableView *days = s.grid("dbgAnsDateCRate");
     QAbstractItemModelTester tester(days->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    auto *line = control<ZoomChartView>(s.w(), QStringLiteral("DBChart2"))->chart()->findChild<QLineSeries *>(QStringLiteral("Series2"));
+    auto *line = control<ZoomChartView>(s.w(), "DBChart2")->chart()->findChild<QLineSeries *>(QStringLiteral("Series2"));
     QVERIFY(line);
     QCOMPARE(line->count(), 1);
 
@@ -348,7 +338,7 @@ void TestRatePages::sameDayAnswerUpdatesTheLastRow()
     QCOMPARE(days->model()->rowCount(), 1);
     QCOMPARE(cell(days, 0, 1), QStringLiteral("2"));
     QCOMPARE(cell(days, 0, 4), QStringLiteral("50"));
-    auto *line = control<ZoomChartView>(s.w(), QStringLiteral("DBChart2"))->chart()->findChild<QLineSeries *>(QStringLiteral("Series2"));
+    auto *line = control<ZoomChartView>(s.w(), "DBChart2")->chart()->findChild<QLineSeries *>(QStringLiteral("Series2"));
     QCOMPARE(line->count(), 1);
     QCOMPARE(line->at(0), QPointF(0, 50));
     QCOMPARE(cell(s.grid("dbgQuestCRate"), 0, 8), QStringLiteral("50"));
@@ -359,15 +349,15 @@ void TestRatePages::chartsOnAnEmptyHistory()
     TempDb t;
     t.addQuestion(1);
     Session s(t, tokyo(2024, 5, 1, 9));
-    QChart *categories = control<ZoomChartView>(s.w(), QStringLiteral("DBChart1"))->chart();
+    QChart *categories = control<ZoomChartView>(s.w(), "DBChart1")->chart();
     QCOMPARE(categories->findChild<QScatterSeries *>(QStringLiteral("Series3"))->count(), 0);
     QCOMPARE(categories->findChild<QLineSeries *>(QStringLiteral("Series1"))->count(), 25);
-    QChart *days = control<ZoomChartView>(s.w(), QStringLiteral("DBChart2"))->chart();
+    QChart *days = control<ZoomChartView>(s.w(), "DBChart2")->chart();
     QCOMPARE(days->findChild<QLineSeries *>(QStringLiteral("Series2"))->count(), 0);
     QCOMPARE(days->findChild<QLineSeries *>(QStringLiteral("Series4"))->count(), 0);
     for (const char *name : {"dbgQuestCRate", "dbgMcatCRate", "dbgExamCRate", "dbgAnsDateCRate"})
         QCOMPARE(s.grid(name)->model()->rowCount(), 0);
-    QCOMPARE(control<QLineEdit>(s.w(), QStringLiteral("dbeMisID"))->text(), QString());
+    QCOMPARE(control<QLineEdit>(s.w(), "dbeMisID")->text(), QString());
     QCOMPARE(s.log.texts, QStringList());
 }
 
@@ -379,7 +369,7 @@ void TestRatePages::categoryChartShowsOnePointPerCategory()
     answerMany(t, 1, 3, 1, kDay2); // 67
     answerMany(t, 2, 4, 3, kDay2); // 25
     Session s(t, tokyo(2024, 5, 1, 20));
-    auto *points = control<ZoomChartView>(s.w(), QStringLiteral("DBChart1"))->chart()->findChild<QScatterSeries *>(QStringLiteral("Series3"));
+    auto *points = control<ZoomChartView>(s.w(), "DBChart1")->chart()->findChild<QScatterSeries *>(QStringLiteral("Series3"));
     QCOMPARE(points->points(), QList<QPointF>({{67, 3}, {25, 14}}));
     // An answer moves the category's point.
     s.answer(QStringLiteral("ア"));
@@ -393,7 +383,7 @@ void TestRatePages::dailyChartZoomsAndRestores()
     for (int d = 1; d <= 5; ++d)
         t.answer(1, d % 2, QDate(2024, 4, d));
     Session s(t, tokyo(2024, 5, 1, 20));
-    auto *view = control<ZoomChartView>(s.w(), QStringLiteral("DBChart2"));
+    auto *view = control<ZoomChartView>(s.w(), "DBChart2");
     s.window->PageControl1()->setCurrentWidget(view->parentWidget());
     const QRectF plot = view->chart()->plotArea();
     const QPoint from(int(plot.left() + plot.width() / 3), int(plot.center().y()));
@@ -424,8 +414,8 @@ void TestRatePages::panelWithNothingAnswered()
         QCOMPARE(s.panel("edtok%1rate", n), QStringLiteral("0"));
         QCOMPARE(s.rateColour(n), white);
     }
-    QVERIFY(!control(s.w(), QStringLiteral("Panel7"))->isEnabled());
-    QVERIFY(control(s.w(), QStringLiteral("Button14"))->isHidden());
+    QVERIFY(!control(s.w(), "Panel7")->isEnabled());
+    QVERIFY(control(s.w(), "Button14")->isHidden());
     QCOMPARE(base(s.w(), "Edit1"), kLowBandColour);
     QCOMPARE(base(s.w(), "Edit2"), kMiddleBandColour);
     QCOMPARE(base(s.w(), "Edit3"), kPassSwatchColour);
