@@ -116,13 +116,7 @@ void CategoryRatePage::buildChart()
     ui->DBChart1->setPanning(false);
 
     auto caption = [this](const QString &text, const QFont &font, const QColor &colour, QPoint at) {
-        auto *label = new QLabel(text, ui->DBChart1);
-        label->setFont(font);
-        setColour(label, QPalette::WindowText, colour);
-        label->adjustSize();
-        label->move(at);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        return label;
+        return ui->DBChart1->addCaption(text, font, colour, at);
     };
     caption(QStringLiteral("No."), uiFont(16), Qt::black, QPoint(8, 4));
     QLabel *passCaption = caption(QStringLiteral("70～合格圏"), uiFont(16, true), kPassLineColour, QPoint(0, 4));

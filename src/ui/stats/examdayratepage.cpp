@@ -111,13 +111,7 @@ void ExamDayRatePage::buildChart()
     ui->DBChart2->setMinimumDrag(1);
 
     auto caption = [this](const QString &text, const QFont &font, const QColor &colour, QPoint at) {
-        auto *label = new QLabel(text, ui->DBChart2);
-        label->setFont(font);
-        setColour(label, QPalette::WindowText, colour);
-        label->adjustSize();
-        label->move(at);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        return label;
+        return ui->DBChart2->addCaption(text, font, colour, at);
     };
     caption(QStringLiteral("(%)"), uiFont(16), Qt::black, QPoint(20, 24));
     QLabel *right = caption(QStringLiteral("(%)"), uiFont(16), Qt::black, QPoint(0, 24));

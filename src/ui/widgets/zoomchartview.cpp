@@ -1,5 +1,8 @@
 #include "ui/widgets/zoomchartview.h"
 
+#include "ui/widgets/colours.h"
+
+#include <QLabel>
 #include <QMouseEvent>
 #include <QRubberBand>
 
@@ -9,6 +12,17 @@ ZoomChartView::ZoomChartView(QWidget *parent) : QChartView(parent)
 {
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::NoRubberBand); // our own, with the restore gesture
+}
+
+QLabel *ZoomChartView::addCaption(const QString &text, const QFont &font, const QColor &colour, QPoint at)
+{
+    auto *label = new QLabel(text, this);
+    label->setFont(font);
+    setColour(label, QPalette::WindowText, colour);
+    label->adjustSize();
+    label->move(at);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
 }
 
 // The dragged range; a horizontal-only zoom spans the whole plot height.

@@ -2,6 +2,7 @@
 
 #include <QChartView>
 
+class QLabel;
 class QRubberBand;
 
 namespace mirevo {
@@ -22,6 +23,8 @@ public:
     void setPanning(bool on) { m_panning = on; }
     // How far the mouse must move to the right before a drag zooms.
     void setMinimumDrag(int pixels) { m_minimumDrag = std::max(1, pixels); }
+    // A caption drawn over the chart at a place of the view; mouse gestures pass through it.
+    QLabel *addCaption(const QString &text, const QFont &font, const QColor &colour, QPoint at);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
