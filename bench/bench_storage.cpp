@@ -1,12 +1,16 @@
 // Prints how long the storage layer takes on a bank of 5,000 questions and a history of 100,000
-// answers: opening the answer table, refreshing the selection query, and reading a page of history.
+// answers: opening the answer table, refreshing the selection query, and reading a page of history; then
+// what start-up and shut-down add to keep the file safe: the checks on opening, the checkpoint and the
+// daily backup.
 #include "core/selection/statements.h"
+#include "core/storage/backup.h"
 #include "core/storage/database.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -70,5 +74,14 @@ int main(int argc, char **argv)
     std::printf("append one answer row:                   %8.2f ms\n", millis([&] {
                     history.append({{QStringLiteral("ID"), 1}, {QStringLiteral("MIS"), 0}});
                 }));
+    std::printf("checkpoint the log into the file:        %8.2f ms\n", millis([&] { db->checkpoint(); }));
+    const QString path = db->path();
+    db.reset();
+    std::printf("open existing, tables and columns checked:%8.2f ms\n",
+                millis([&] { db = Database::openExisting(path); }));
+    int day = 0;
+    std::printf("daily backup (a whole copy):             %8.2f ms\n",
+                millis([&] { backup::makeDaily(*db, QDate(2024, 5, 1).addDays(day++)); }, 3));
+    std::printf("database file:                           %8.2f MB\n", QFileInfo(path).size() / 1e6);
     return 0;
 }

@@ -9,6 +9,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace mirevo::test {
 
@@ -157,6 +163,118 @@ MessageLog::MessageLog()
 MessageLog::~MessageLog()
 {
     messages::setSink(std::move(m_previous));
+}
+
+QStringList MessageLog::warnings() const
+{
+    QStringList out;
+    for (int i = 0; i < texts.size(); ++i)
+        if (icons[i] == QMessageBox::Warning)
+            out << texts[i];
+    return out;
+}
+
+QStringList MessageLog::firstLines() const
+{
+    QStringList out;
+    for (const QString &text : texts)
+        out << text.section(u'\n', 0, 0);
+    return out;
+}
+
+namespace {
+// Runs statements on a file through a connection of its own, outside the program's rules.
+void rawExec(const QString &path, const QStringList &statements)
+{
+    const QString name = QStringLiteral("raw-") + path;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(path));
+        for (const QString &sql : statements)
+            if (!QSqlQuery(db).exec(sql))
+                qFatal("%s failed", qPrintable(sql));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+} // namespace
+
+void writeFaultyFile(const QString &path, const QString &kind)
+{
+    QFile file(path);
+    if (kind == QLatin1String("zero bytes") || kind == QLatin1String("random bytes")) {
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        if (kind == QLatin1String("random bytes")) {
+            QRandomGenerator random(7);
+            QByteArray bytes(8192, Qt::Uninitialized);
+            random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+            file.write(bytes);
+        }
+        return;
+    }
+    if (kind == QLatin1String("foreign schema")) {
+        rawExec(path, {QStringLiteral("CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT)"),
+                       QStringLiteral("INSERT INTO notes(body) VALUES ('買い物')")});
+        return;
+    }
+    if (kind == QLatin1String("other columns")) {
+        rawExec(path, {QStringLiteral("CREATE TABLE qbpm(ID INTEGER PRIMARY KEY, title TEXT)"),
+                       QStringLiteral("CREATE TABLE \"qbpm:qbrecord\"(ID INTEGER, score REAL)"),
+                       QStringLiteral("CREATE TABLE \"qbpm:gcount\"(started TEXT)")});
+        return;
+    }
+    // The other two start from a real database of ours, closed so that the one file holds it all.
+    QTemporaryDir dir;
+    {
+        TempDb t;
+        for (int id = 1; id <= 200; ++id)
+            t.addQuestion(id);
+        if (kind == QLatin1String("newer version"))
+            t.db().exec(Statement("PRAGMA user_version=99"));
+        t.close();
+        if (!QFile::copy(t.path(), path))
+            qFatal("cannot copy to %s", qPrintable(path));
+    }
+    if (kind == QLatin1String("truncated copy")) {
+        if (!file.open(QIODevice::ReadWrite) || !file.resize(file.size() / 2))
+            qFatal("cannot truncate %s", qPrintable(path));
+    } else if (kind != QLatin1String("newer version")) {
+        qFatal("no faulty file of kind %s", qPrintable(kind));
+    }
+}
+
+QMap<QString, QByteArray> folderBytes(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        out.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return out;
+}
+
+WriteLock::WriteLock(const QString &path) : m_connection(QStringLiteral("lock-") + path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path);
+    if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")))
+        qFatal("cannot lock %s", qPrintable(path));
+}
+
+WriteLock::~WriteLock()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
 }
 
 QStringList MessageLog::criticals() const

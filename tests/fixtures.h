@@ -4,6 +4,7 @@
 #include "ui/widgets/messages.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -45,6 +46,26 @@ private:
     std::unique_ptr<Database> m_db;
 };
 
+// A file at path that the program must refuse, as a learner might meet it: "zero bytes", "random bytes",
+// "truncated copy" (the first half of a database with questions), "foreign schema" (another program's
+// SQLite file), "other columns" (our table names, other columns), "newer version" (our tables, made by a
+// later version).
+void writeFaultyFile(const QString &path, const QString &kind);
+
+// Every file under folder with its bytes, by path relative to folder.
+QMap<QString, QByteArray> folderBytes(const QString &folder);
+
+// Another program's connection to a database that holds the write lock until it is destroyed.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString &path);
+    ~WriteLock();
+
+private:
+    QString m_connection;
+};
+
 // Collects the messages that would have been shown in message boxes.
 class MessageLog
 {
@@ -54,6 +75,9 @@ public:
     QStringList texts;
     QList<QMessageBox::Icon> icons;
     QStringList criticals() const;
+    QStringList warnings() const;
+    // The first lines of all messages: what the learner reads first.
+    QStringList firstLines() const;
 
 private:
     messages::Sink m_previous;

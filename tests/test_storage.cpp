@@ -3,6 +3,7 @@
 #include "fixtures.h"
 
 #include "core/runlog/runlog.h"
+#include "core/storage/backup.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
@@ -10,11 +11,14 @@
 #include "ui/widgets/datasetmodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(mirevo::DbFault)
 
 using namespace mirevo;
 using namespace mirevo::test;
@@ -74,6 +78,15 @@ private slots:
     void refusesWhatIsNotOurDatabase_data();
     void refusesWhatIsNotOurDatabase();
 
+    void refusedFileKeepsEveryByte_data();
+    void refusedFileKeepsEveryByte();
+    void lockHeldByAnotherProgramIsReportedAsLocked();
+    void fullDiskIsReportedAsFull();
+    void writeProtectedDatabaseOpensReadOnly_data();
+    void writeProtectedDatabaseOpensReadOnly();
+    void checkpointLeavesEverythingInTheOneFile();
+    void dailyBackupKeepsTheLastSeven();
+    void backupThatCannotBeWrittenFailsAndLeavesTheDatabase();
     void queryDatasetCountsTheWholeResult();
     void failedRefreshLeavesQueryClosedAndEmpty();
     void tableDatasetAppendsAndCompletesByKey();
@@ -191,7 +204,7 @@ void TestStorage::refusesWhatIsNotOurDatabase_data()
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
     QTest::addColumn<QString>("expectedText");
     QTest::newRow("missing") << QByteArray() << QStringLiteral("見つかりません");
-    QTest::newRow("not a database") << QByteArray(4096, 'x') << QStringLiteral("not a database");
+    QTest::newRow("not a database") << QByteArray(4096, 'x') << QStringLiteral("データベースファイルではありません");
     QTest::newRow("foreign SQLite file") << QByteArray("sqlite") << QStringLiteral("Mirevoのデータベースではありません");
 }
 
@@ -222,6 +235,161 @@ void TestStorage::refusesWhatIsNotOurDatabase()
     }
     // Never an empty database in the learner's folder.
     QCOMPARE(QFile::exists(path), !content.isEmpty());
+}
+
+void TestStorage::refusedFileKeepsEveryByte_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<DbFault>("fault");
+    QTest::newRow("zero bytes") << QStringLiteral("zero bytes") << DbFault::NotDatabase;
+    QTest::newRow("random bytes") << QStringLiteral("random bytes") << DbFault::NotDatabase;
+    QTest::newRow("truncated copy") << QStringLiteral("truncated copy") << DbFault::Damaged;
+    QTest::newRow("foreign schema") << QStringLiteral("foreign schema") << DbFault::Foreign;
+    QTest::newRow("other columns") << QStringLiteral("other columns") << DbFault::Foreign;
+    QTest::newRow("newer version") << QStringLiteral("newer version") << DbFault::Newer;
+}
+
+// Refused before anything is written: no journal mode switched, no version stamped, no file added.
+void TestStorage::refusedFileKeepsEveryByte()
+{
+    QFETCH(QString, kind);
+    QFETCH(DbFault, fault);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qbpm.db"));
+    writeFaultyFile(path, kind);
+    const auto before = folderBytes(dir.path());
+    try {
+        Database::openExisting(path);
+        QFAIL("opened");
+    } catch (const DbError &e) {
+        QCOMPARE(e.fault(), fault);
+        QCOMPARE(e.path(), path);
+    }
+    QCOMPARE(folderBytes(dir.path()), before);
+}
+
+void TestStorage::lockHeldByAnotherProgramIsReportedAsLocked()
+{
+    TempDb t;
+    t.addQuestion(1);
+    WriteLock other(t.path());
+    try {
+        t.db().transaction([&] { t.addAnswer(1, 0, QDate(2024, 5, 1)); });
+        QFAIL("stored under another program's lock");
+    } catch (const DbError &e) {
+        QCOMPARE(e.fault(), DbFault::Locked);
+        QVERIFY2(e.text().contains(QStringLiteral("locked")), qPrintable(e.text()));
+    }
+}
+
+void TestStorage::fullDiskIsReportedAsFull()
+{
+    TempDb t;
+    // The engine's own "disk full": no page beyond those the file has now.
+    const int pages = t.db().scalar(Statement("PRAGMA page_count")).toInt();
+    t.db().exec(Statement(QStringLiteral("PRAGMA max_page_count=%1").arg(pages)));
+    try {
+        for (int id = 1; id <= 1000; ++id)
+            t.addQuestion(id);
+        QFAIL("no page limit met");
+    } catch (const DbError &e) {
+        QCOMPARE(e.fault(), DbFault::DiskFull);
+    }
+}
+
+void TestStorage::writeProtectedDatabaseOpensReadOnly_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void TestStorage::writeProtectedDatabaseOpensReadOnly()
+{
+    QFETCH(bool, folder);
+    TempDb t;
+    t.addQuestion(1);
+    t.close();
+    const QString target = folder ? t.folder() : t.path();
+    const auto permissions = QFile::permissions(target);
+    QFile::setPermissions(target, permissions & ~(QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther
+                                                  | QFile::WriteUser));
+    const auto before = folderBytes(t.folder());
+    {
+        t.reopen();
+        QVERIFY(t.db().readOnly());
+        QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM qbpm")).toInt(), 1);
+        try {
+            t.db().transaction([&] { t.addAnswer(1, 0, QDate(2024, 5, 1)); });
+            QFAIL("stored into a write-protected database");
+        } catch (const DbError &e) {
+            QCOMPARE(e.fault(), DbFault::ReadOnly);
+        }
+        t.db().checkpoint();
+        t.close();
+    }
+    QFile::setPermissions(target, permissions);
+    const auto after = folderBytes(t.folder());
+    QCOMPARE(after.keys(), before.keys());
+    QCOMPARE(after, before);
+}
+
+void TestStorage::checkpointLeavesEverythingInTheOneFile()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.answer(1, 1, QDate(2024, 5, 1));
+    // The connection stays open, as after a crash: the answer is in the write-ahead log.
+    QVERIFY(QFileInfo(t.path() + QStringLiteral("-wal")).size() > 0);
+    t.db().checkpoint();
+    QCOMPARE(QFileInfo(t.path() + QStringLiteral("-wal")).size(), 0);
+    QTemporaryDir copy;
+    const QString alone = copy.filePath(QStringLiteral("qbpm.db"));
+    QVERIFY(QFile::copy(t.path(), alone));
+    auto db = Database::openExisting(alone);
+    QCOMPARE(rows(*db, Statement("SELECT ID,HANTEI FROM \"qbpm:qbrecord\"")), QStringLiteral("1,×"));
+    QCOMPARE(rows(*db, Statement("SELECT HANTEI FROM qbpm")), QStringLiteral("×"));
+}
+
+void TestStorage::dailyBackupKeepsTheLastSeven()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.answer(1, 0, QDate(2024, 5, 1));
+    const QString first = backup::makeDaily(t.db(), QDate(2024, 5, 1));
+    QCOMPARE(first, QDir(t.folder()).filePath(QStringLiteral("backups/qbpm-2024-05-01.db")));
+    QCOMPARE(backup::makeDaily(t.db(), QDate(2024, 5, 1)), QString()); // once a day
+    {
+        // The copy is a whole database of its own, with the history at the moment it was made.
+        QTemporaryDir restore;
+        const QString restored = restore.filePath(QStringLiteral("qbpm.db"));
+        QVERIFY(QFile::copy(first, restored));
+        auto db = Database::openExisting(restored);
+        QCOMPARE(rows(*db, Statement("SELECT ID,HANTEI,study_date FROM \"qbpm:qbrecord\"")),
+                 QStringLiteral("1,○,2024-05-01"));
+    }
+    for (int day = 2; day <= 9; ++day)
+        QVERIFY(!backup::makeDaily(t.db(), QDate(2024, 5, day)).isEmpty());
+    QStringList names;
+    for (const QString &path : backup::existing(t.path()))
+        names << QFileInfo(path).fileName();
+    QCOMPARE(names.size(), backup::kKept);
+    QCOMPARE(names.first(), QStringLiteral("qbpm-2024-05-03.db"));
+    QCOMPARE(names.last(), QStringLiteral("qbpm-2024-05-09.db"));
+    QCOMPARE(QDir(backup::folderFor(t.path())).entryList(QDir::Files).size(), backup::kKept); // no part left
+}
+
+void TestStorage::backupThatCannotBeWrittenFailsAndLeavesTheDatabase()
+{
+    TempDb t;
+    t.addQuestion(1);
+    // A file where the backup folder should be.
+    QFile blocker(backup::folderFor(t.path()));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY_THROWS_EXCEPTION(DbError, backup::makeDaily(t.db(), QDate(2024, 5, 1)));
+    t.answer(1, 0, QDate(2024, 5, 1));
+    QCOMPARE(rows(t.db(), Statement("SELECT HANTEI FROM qbpm")), QStringLiteral("○"));
 }
 
 void TestStorage::queryDatasetCountsTheWholeResult()

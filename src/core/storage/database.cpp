@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QUrl>
@@ -30,11 +31,69 @@ QString nextConnectionName()
 
 } // namespace
 
-DbError::DbError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+DbError::DbError(const QString &text, DbFault fault, const QString &path)
+    : std::runtime_error(text.toStdString()), m_text(text), m_fault(fault), m_path(path)
+{
+}
+
+DbFault classifyEngineError(int sqliteCode, const QString &engineText)
+{
+    // The primary result code is the low byte of an extended one.
+    switch (sqliteCode & 0xff) {
+    case 5:  // SQLITE_BUSY
+    case 6:  // SQLITE_LOCKED
+        return DbFault::Locked;
+    case 8:  // SQLITE_READONLY
+        return DbFault::ReadOnly;
+    case 11: // SQLITE_CORRUPT
+        return DbFault::Damaged;
+    case 13: // SQLITE_FULL
+        return DbFault::DiskFull;
+    case 14: // SQLITE_CANTOPEN
+        return DbFault::CannotOpen;
+    case 26: // SQLITE_NOTADB
+        return DbFault::NotDatabase;
+    case 0:
+        break;
+    default:
+        return DbFault::Other;
+    }
+    const QString text = engineText.toLower();
+    if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("table is locked")))
+        return DbFault::Locked;
+    if (text.contains(QLatin1String("readonly database")))
+        return DbFault::ReadOnly;
+    if (text.contains(QLatin1String("database disk image is malformed")))
+        return DbFault::Damaged;
+    if (text.contains(QLatin1String("database or disk is full")))
+        return DbFault::DiskFull;
+    if (text.contains(QLatin1String("file is not a database")))
+        return DbFault::NotDatabase;
+    if (text.contains(QLatin1String("unable to open database file")))
+        return DbFault::CannotOpen;
+    return DbFault::Other;
+}
+
+namespace {
+
+// Write-protected as the learner sees it: by the permission bits too, since a process with every right
+// (an administrator's) could still write a file that was marked read-only on purpose.
+bool writable(const QFileInfo &info)
+{
+    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return info.isWritable() && (info.permissions() & anyWrite);
+}
+
+} // namespace
 
 Database::Database(const QString &path) : m_path(path), m_connection(nextConnectionName()) {}
 
 Database::~Database()
+{
+    close();
+}
+
+void Database::close()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -48,47 +107,102 @@ std::unique_ptr<Database> Database::openExisting(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw DbError(QStringLiteral("データベースファイルが見つかりません: %1").arg(path));
-    if (!info.isFile() || !info.isReadable())
-        throw DbError(QStringLiteral("データベースファイルを読み込めません: %1").arg(path));
+        throw DbError(QStringLiteral("データベースファイルが見つかりません: %1").arg(path), DbFault::Missing, path);
+    if (!info.isFile())
+        throw DbError(QStringLiteral("ファイルではなくフォルダです: %1").arg(path), DbFault::CannotOpen, path);
+    {
+        // An SQLite file starts with its 16-byte magic text and a 100-byte header. Anything else (an empty
+        // file, other bytes) is refused before the engine sees it: the engine would take an empty file for
+        // a new database and write into it.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DbError(file.errorString(), DbFault::CannotOpen, path);
+        const QByteArray header = file.read(100);
+        if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+            throw DbError(QStringLiteral("SQLite のデータベースファイルではありません: %1").arg(path),
+                          DbFault::NotDatabase, path);
+    }
+
     std::unique_ptr<Database> db(new Database(path));
-    db->open(false);
-    schema::verify(*db);
-    schema::upgrade(*db);
+    db->m_readOnly = !writable(info) || !writable(QFileInfo(info.absolutePath()));
+    if (!db->m_readOnly) {
+        db->open(Mode::ReadWrite);
+        schema::verify(*db);
+        db->exec(Statement("PRAGMA journal_mode=WAL"));
+        // A committed answer must survive a crash or a power loss.
+        db->exec(Statement("PRAGMA synchronous=FULL"));
+        schema::upgrade(*db);
+        return db;
+    }
+
+    // Without a write-ahead log left by a crash the file alone is the database, and it is read as a file
+    // that cannot change: the engine then adds no files of its own beside it. A log that is there is read
+    // too, through the engine's shared-memory file, when the folder lets it be made.
+    const bool logLeft = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    db->open(logLeft ? Mode::ReadOnly : Mode::Immutable);
+    try {
+        schema::verify(*db);
+    } catch (const DbError &error) {
+        if (!logLeft || error.fault() != DbFault::CannotOpen)
+            throw;
+        db->close();
+        db->open(Mode::Immutable);
+        schema::verify(*db);
+    }
+    if (schema::needsUpgrade(*db))
+        throw DbError(QStringLiteral("古い版のデータベースを新しい版にできません (書き込めないため): %1").arg(path),
+                      DbFault::ReadOnly, path);
     return db;
 }
 
 std::unique_ptr<Database> Database::createNew(const QString &path)
 {
     if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("ファイルが既に存在します: %1").arg(path));
+        throw DbError(QStringLiteral("ファイルが既に存在します: %1").arg(path), DbFault::Other, path);
     std::unique_ptr<Database> db(new Database(path));
-    db->open(true);
+    db->open(Mode::Create);
+    db->exec(Statement("PRAGMA journal_mode=WAL"));
+    db->exec(Statement("PRAGMA synchronous=FULL"));
     schema::create(*db);
     return db;
 }
 
-void Database::open(bool mayCreate)
+void Database::open(Mode mode)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid())
         throw DbError(QStringLiteral("SQLite ドライバーを読み込めません (QSQLITE)"));
-    if (mayCreate) {
+    // Another program holding the database is waited for briefly, never long enough to freeze the window.
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+    if (mode == Mode::Create) {
         db.setDatabaseName(m_path);
     } else {
         // The driver creates a missing file by default; "mode=rw" opens an existing file only, so a
         // database that vanished after the caller's check is not replaced by an empty one.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        static const char *const query[] = {"", "?mode=rw", "?mode=ro", "?mode=ro&immutable=1"};
+        options += QStringLiteral(";QSQLITE_OPEN_URI");
         db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded)
-                           + QStringLiteral("?mode=rw"));
+                           + QString::fromLatin1(query[int(mode)]));
     }
+    db.setConnectOptions(options);
     if (!db.open())
-        throw DbError(errorText(db.lastError()));
-    // Reading the journal mode is also the first read of the file: a foreign file fails here with the
-    // engine's "file is not a database".
-    exec(Statement("PRAGMA journal_mode=WAL"));
-    // A committed answer must survive a crash or a power loss.
-    exec(Statement("PRAGMA synchronous=FULL"));
+        throw engineError(db.lastError());
+}
+
+DbError Database::engineError(const QSqlError &error) const
+{
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known);
+    const QString text = errorText(error);
+    return DbError(text, classifyEngineError(known ? code : 0, text), m_path);
+}
+
+void Database::checkpoint()
+{
+    if (m_readOnly)
+        return;
+    // A busy log is reported in the result row, not as an error: it stays for the next checkpoint.
+    exec(Statement("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 QSqlDatabase Database::handle() const
@@ -101,11 +215,11 @@ QSqlQuery Database::exec(const Statement &statement) const
     QSqlQuery query(handle());
     query.setForwardOnly(true);
     if (!query.prepare(statement.sql))
-        throw DbError(errorText(query.lastError()));
+        throw engineError(query.lastError());
     for (const auto &[name, value] : statement.binds)
         query.bindValue(name.startsWith(u':') ? name : u':' + name, value);
     if (!query.exec())
-        throw DbError(errorText(query.lastError()));
+        throw engineError(query.lastError());
     return query;
 }
 
@@ -117,19 +231,21 @@ QVariant Database::scalar(const Statement &statement) const
 
 void Database::transaction(const std::function<void()> &work)
 {
-    QSqlDatabase db = handle();
-    if (!db.transaction())
-        throw DbError(errorText(db.lastError()));
+    // Through statements rather than the driver's transaction calls, which drop the engine's result code.
+    exec(Statement("BEGIN IMMEDIATE"));
+    auto rollback = [this] {
+        try {
+            exec(Statement("ROLLBACK"));
+        } catch (const DbError &) {
+            // The engine may have rolled back already (a full disk does); nothing is left to undo.
+        }
+    };
     try {
         work();
+        exec(Statement("COMMIT"));
     } catch (...) {
-        db.rollback();
+        rollback();
         throw;
-    }
-    if (!db.commit()) {
-        const QString text = errorText(db.lastError());
-        db.rollback();
-        throw DbError(text);
     }
 }
 

@@ -12,17 +12,40 @@
 
 namespace mirevo {
 
-// A database or file error, carrying the engine's (or the file system's) own text. Storage never shows a
-// dialog; the UI catches this at the handler and shows the text.
+// What went wrong with the database file, so that the learner can be told what to do about it.
+enum class DbFault {
+    Other,       // anything else: the engine's text says what
+    Missing,     // no file at the path
+    NotDatabase, // a file, but not an SQLite database (empty, or other bytes)
+    Damaged,     // an SQLite database whose pages are broken
+    Foreign,     // an SQLite database without our tables and columns
+    Locked,      // another program holds the database
+    ReadOnly,    // the file or its folder cannot be written
+    DiskFull,    // no room left on the disk
+    Newer,       // made by a newer version of this program
+    CannotOpen,  // the file system refused to open the file
+};
+
+// A database or file error, carrying the engine's (or the file system's) own text, what kind of fault it
+// is and the database file concerned. Storage never shows a dialog; the UI catches this at the handler
+// and shows it.
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &text);
+    explicit DbError(const QString &text, DbFault fault = DbFault::Other, const QString &path = QString());
     QString text() const { return m_text; }
+    DbFault fault() const { return m_fault; }
+    QString path() const { return m_path; }
 
 private:
     QString m_text;
+    DbFault m_fault;
+    QString m_path;
 };
+
+// The kind of fault behind an engine error: by SQLite's result code, or by its (fixed, English) text
+// where the driver passes no code, as for a failed commit.
+DbFault classifyEngineError(int sqliteCode, const QString &engineText);
 
 // A statement and the values bound to its named parameters (":name"). Every value that comes from a list,
 // an edit or the clock travels here, never spliced into the text.
@@ -52,7 +75,9 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens the learner's existing database. Never creates a file: a missing, unreadable or foreign file,
-    // or one without our tables, is an error.
+    // or one without our tables and columns, is an error, and such a file is left exactly as it was: it is
+    // checked by reading only, before the journal mode is set or the schema upgraded. A file or folder
+    // that cannot be written is opened read-only (see readOnly()).
     static std::unique_ptr<Database> openExisting(const QString &path);
     // Creates a new database with the whole schema (the bank tool and tests use this). Fails when the
     // file already exists.
@@ -60,6 +85,13 @@ public:
 
     QString path() const { return m_path; }
     QSqlDatabase handle() const;
+    // The file or its folder is write-protected: nothing can be stored in this run.
+    bool readOnly() const { return m_readOnly; }
+
+    // Copies what the write-ahead log holds into the database file and empties the log, so that the one
+    // file holds everything. Does nothing on a read-only database; a log that another program keeps busy
+    // is left for the next time.
+    void checkpoint();
 
     // Prepares, binds and executes; throws DbError with the engine's text on failure.
     QSqlQuery exec(const Statement &statement) const;
@@ -67,15 +99,23 @@ public:
     QVariant scalar(const Statement &statement) const;
 
     // Runs work inside one transaction: everything it wrote is committed together, or, when it throws,
-    // nothing of it stays and the error goes on to the caller.
+    // nothing of it stays and the error goes on to the caller. The write lock is taken at the start, so
+    // another program holding the database is met there, after the busy wait, and not halfway through.
     void transaction(const std::function<void()> &work);
+
+    // How long a statement waits for another program's lock before it fails as Locked.
+    static constexpr int kBusyTimeoutMs = 1000;
 
 private:
     explicit Database(const QString &path);
-    void open(bool mayCreate);
+    enum class Mode { Create, ReadWrite, ReadOnly, Immutable };
+    void open(Mode mode);
+    void close();
+    DbError engineError(const QSqlError &error) const;
 
     QString m_path;
     QString m_connection;
+    bool m_readOnly = false;
 };
 
 } // namespace mirevo

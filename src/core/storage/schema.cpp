@@ -2,6 +2,8 @@
 
 #include "core/storage/database.h"
 
+#include <QSqlQuery>
+
 namespace mirevo::schema {
 
 QString questionColumns()
@@ -134,15 +136,26 @@ void create(Database &db)
     runSteps(db, 1);
 }
 
+static DbError newerVersion(Database &db, int version)
+{
+    return DbError(QStringLiteral("このデータベースは新しい版のMirevoで作られています (版 %1)").arg(version),
+                   DbFault::Newer, db.path());
+}
+
 void upgrade(Database &db)
 {
     const int version = userVersion(db);
     if (version > kVersion)
-        throw DbError(QStringLiteral("このデータベースは新しい版のMirevoで作られています (版 %1)").arg(version));
+        throw newerVersion(db, version);
     // Version 0 is a file whose tables were made by hand with the same columns: mark it as version 1.
     if (version < 1)
         setUserVersion(db, 1);
     runSteps(db, std::max(version, 1));
+}
+
+bool needsUpgrade(Database &db)
+{
+    return userVersion(db) < kVersion;
 }
 
 void verify(Database &db)
@@ -152,7 +165,35 @@ void verify(Database &db)
         "('qbpm','qbpm:qbrecord','qbpm:gcount')"));
     if (n.toInt() != 3)
         throw DbError(QStringLiteral("Mirevoのデータベースではありません (問題表・解答記録表・起動記録表がありません): %1")
-                          .arg(db.path()));
+                          .arg(db.path()),
+                      DbFault::Foreign, db.path());
+    // A newer version may have changed the tables; say so rather than call the file foreign.
+    const int version = userVersion(db);
+    if (version > kVersion)
+        throw newerVersion(db, version);
+    const QStringList runFields{QStringLiteral("START_DATE_TIME"), QStringLiteral("END_DATE_TIME"),
+                                QStringLiteral("STUDY_TIME"), QStringLiteral("STUDY_DATE"),
+                                QStringLiteral("STUDY_SEC")};
+    const QList<QPair<QString, QStringList>> tables{
+        {QStringLiteral("qbpm"), bankFields() + QStringList{QStringLiteral("HANTEI"), QStringLiteral("CKMARK"),
+                                                            QStringLiteral("study_date")}},
+        {QStringLiteral("qbpm:qbrecord"), answerFields()},
+        {QStringLiteral("qbpm:gcount"), runFields}};
+    for (const auto &[table, fields] : tables) {
+        QSqlQuery query = db.exec(Statement("SELECT lower(name) FROM pragma_table_info(:table)")
+                                      .bind(QStringLiteral(":table"), table));
+        QStringList present;
+        while (query.next())
+            present << query.value(0).toString();
+        QStringList missing;
+        for (const QString &field : fields)
+            if (!present.contains(field.toLower()))
+                missing << field;
+        if (!missing.isEmpty())
+            throw DbError(QStringLiteral("Mirevoのデータベースではありません (表 %1 に列 %2 がありません): %3")
+                              .arg(table, missing.join(u','), db.path()),
+                          DbFault::Foreign, db.path());
+    }
 }
 
 } // namespace mirevo::schema

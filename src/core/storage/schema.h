@@ -37,8 +37,11 @@ QStringList answerFields();
 void create(Database &db);
 // Brings an older database up to kVersion; throws on a file newer than this program knows.
 void upgrade(Database &db);
-// Checks that the three tables are there (a foreign SQLite file is refused).
+// Checks, by reading only, that the three tables are there with their columns and that the file is not
+// from a newer version: a foreign SQLite file, or one with our table names but other columns, is refused.
 void verify(Database &db);
+// Whether upgrade() has steps to run on this file.
+bool needsUpgrade(Database &db);
 
 } // namespace schema
 } // namespace mirevo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace mirevo {
+
+class Database;
+
+// The daily copies of the learner's database, in a folder "backups" beside the database file (wherever
+// that file lives), named after it and the day: backups/qbpm-2024-05-01.db. Restoring one is copying it
+// back over the database file while the program is closed.
+namespace backup {
+
+constexpr int kKept = 7;
+
+QString folderFor(const QString &databasePath);
+// The copies that exist, oldest first.
+QStringList existing(const QString &databasePath);
+
+// Makes today's copy unless it is already there, then removes the oldest beyond kKept. The copy is a
+// consistent snapshot made by the engine while the database stays open, written under a temporary name
+// and renamed when complete, so a copy that failed halfway never passes for a good one. Returns the new
+// copy's path, or an empty text when today's copy already existed. Throws DbError when it cannot be made.
+QString makeDaily(Database &db, const QDate &today);
+
+} // namespace backup
+} // namespace mirevo
