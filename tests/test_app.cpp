@@ -10,6 +10,9 @@
 #include "core/storage/dataset.h"
 
 #include <QBarCategoryAxis>
+#include <QDir>
+#include <QFile>
+#include <optional>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
@@ -62,6 +65,11 @@ private slots:
     void gridCursorDoesNotChooseTheCompletedRow();
     void studyMinutesPerDay();
     void missingDatabaseShowsErrorAndOpensWindow();
+    void startUpFaultSaysWhatToDo_data();
+    void startUpFaultSaysWhatToDo();
+    void startUpBringsTheLogIntoTheFile();
+    void startUpMakesTheDailyBackup();
+    void failedBackupWarnsAndStartUpGoesOn();
     void windowHasTenPagesAndHeader();
     void homePageLinkTurnsPurple();
 };
@@ -217,6 +225,120 @@ void TestApp::missingDatabaseShowsErrorAndOpensWindow()
     }
     QCOMPARE(log.texts.size(), 1); // shut-down has nothing to complete and says nothing
     QVERIFY(!QFile::exists(path));
+}
+
+void TestApp::startUpFaultSaysWhatToDo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("zero bytes") << QStringLiteral("zero bytes") << QStringLiteral("はデータベースではありません");
+    QTest::newRow("random bytes") << QStringLiteral("random bytes") << QStringLiteral("はデータベースではありません");
+    QTest::newRow("truncated copy") << QStringLiteral("truncated copy") << QStringLiteral("が壊れています");
+    QTest::newRow("foreign schema") << QStringLiteral("foreign schema") << QStringLiteral("は別のプログラムのデータベースです");
+    QTest::newRow("other columns") << QStringLiteral("other columns") << QStringLiteral("は別のプログラムのデータベースです");
+    QTest::newRow("newer version") << QStringLiteral("newer version") << QStringLiteral("新しい版の Mirevo で作られています");
+    QTest::newRow("locked") << QStringLiteral("locked") << QStringLiteral("を別のプログラムが使っています");
+    QTest::newRow("read-only copy") << QStringLiteral("read-only copy") << QStringLiteral("は読み取り専用です");
+}
+
+// Each fault a learner may meet at start-up: one message whose first line names the file, says what
+// happened in Japanese and what to do; the window opens all the same.
+void TestApp::startUpFaultSaysWhatToDo()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, firstLine);
+    TempDb t;
+    t.addQuestion(1);
+    t.close();
+    const QString path = t.path();
+    std::optional<WriteLock> lock;
+    const bool readOnly = kind == QLatin1String("read-only copy");
+    const auto permissions = QFile::permissions(path);
+    if (kind == QLatin1String("locked")) {
+        lock.emplace(path);
+    } else if (readOnly) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    } else {
+        QFile::remove(path);
+        writeFaultyFile(path, kind);
+    }
+    FixedClock clock(tokyo(2024, 5, 1));
+    MessageLog log;
+    {
+        TForm1 window(path, clock);
+        window.show();
+        QCOMPARE(log.texts.size(), 1);
+        QCOMPARE(log.icons[0], readOnly ? QMessageBox::Warning : QMessageBox::Critical);
+        const QString line = log.firstLines()[0];
+        QVERIFY2(line.contains(firstLine) && line.contains(path), qPrintable(line));
+        QCOMPARE(window.PageControl1()->count(), 10);
+        // A read-only database is still shown; the others leave the displays after the failing step empty.
+        QCOMPARE(textOf(&window, "edtAllRC"), readOnly ? QStringLiteral("1") : QString());
+        window.close();
+    }
+    QCOMPARE(log.texts.size(), 1);
+    QFile::setPermissions(path, permissions);
+}
+
+void TestApp::startUpBringsTheLogIntoTheFile()
+{
+    // The files as a crash leaves them: the newest answer only in the write-ahead log.
+    TempDb t;
+    t.addQuestion(1);
+    t.answer(1, 1, QDate(2024, 4, 30));
+    QTemporaryDir crashed;
+    const QString path = crashed.filePath(QStringLiteral("qbpm.db"));
+    QVERIFY(QFile::copy(t.path(), path));
+    QVERIFY(QFile::copy(t.path() + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+    FixedClock clock(tokyo(2024, 5, 1));
+    MessageLog log;
+    TForm1 window(path, clock);
+    QCOMPARE(log.texts, QStringList());
+    // Copying the one file now keeps that answer.
+    QTemporaryDir copy;
+    const QString alone = copy.filePath(QStringLiteral("qbpm.db"));
+    QVERIFY(QFile::copy(path, alone));
+    auto db = Database::openExisting(alone);
+    QCOMPARE(db->scalar(Statement("SELECT HANTEI FROM \"qbpm:qbrecord\"")).toString(), QStringLiteral("×"));
+}
+
+void TestApp::startUpMakesTheDailyBackup()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1));
+    MessageLog log;
+    for (int run = 0; run < 2; ++run) {
+        TForm1 window(t.path(), clock);
+        window.close();
+    }
+    clock.set(tokyo(2024, 5, 2));
+    TForm1(t.path(), clock).close();
+    QCOMPARE(log.texts, QStringList());
+    QCOMPARE(QDir(t.folder() + QStringLiteral("/backups")).entryList(QDir::Files),
+             (QStringList{QStringLiteral("qbpm-2024-05-01.db"), QStringLiteral("qbpm-2024-05-02.db")}));
+    // After a clean close the database is the one file (and its backups).
+    QCOMPARE(QDir(t.folder()).entryList(QDir::Files), QStringList{QStringLiteral("qbpm.db")});
+}
+
+void TestApp::failedBackupWarnsAndStartUpGoesOn()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.close();
+    QFile blocker(t.folder() + QStringLiteral("/backups")); // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    FixedClock clock(tokyo(2024, 5, 1));
+    MessageLog log;
+    TForm1 window(t.path(), clock);
+    QCOMPARE(log.warnings().size(), 1);
+    QCOMPARE(log.texts.size(), 1);
+    QVERIFY2(log.firstLines()[0].startsWith(QStringLiteral("今日のバックアップを作れませんでした")),
+             qPrintable(log.firstLines()[0]));
+    QCOMPARE(textOf(&window, "edtAllRC"), QStringLiteral("1"));
+    QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("1"));
 }
 
 void TestApp::windowHasTenPagesAndHeader()

@@ -11,6 +11,7 @@
 #include "ui/widgets/colours.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -126,6 +127,10 @@ private slots:
     void answeringTwiceAppendsTwoRows();
     void answerBeforeTheFirstTickStoresItsOwnTime();
     void failedHistoryAppendLeavesNoMark();
+    void answerUnderAnotherProgramsLockIsNotShownAsSaved();
+    void checkMarkUnderAnotherProgramsLockIsNotShown_data();
+    void checkMarkUnderAnotherProgramsLockIsNotShown();
+    void readOnlyDatabaseSaysPlainlyNothingIsSaved();
     void checkMarkOnAndOff();
     void emptySelectionIgnoresAnswerAndChecks();
     void navigation_data();
@@ -327,6 +332,110 @@ void TestStudy::failedHistoryAppendLeavesNoMark()
     Database &db = s.db();
     QCOMPARE(answerRows(db), QStringList());
     QCOMPARE(learnerFields(db, 1), QStringLiteral("null|null|null"));
+}
+
+void TestStudy::answerUnderAnotherProgramsLockIsNotShownAsSaved()
+{
+    TempDb t;
+    t.addQuestion(1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    QSignalSpy stored(s.window.get(), &TForm1::answerStored);
+    s.tick(30);
+    choose(w, QStringLiteral("ア"));
+    {
+        WriteLock other(t.path());
+        click(w, "Button1");
+    }
+    QCOMPARE(s.log.criticals().size(), 1);
+    const QString line = s.log.firstLines()[0];
+    QVERIFY2(line.startsWith(QStringLiteral("解答は保存されていません。")) && line.contains(QStringLiteral("別のプログラムが使っています")),
+             qPrintable(line));
+    // Back to unanswered, the letter still chosen, the stopwatch going on: the learner can try again.
+    QCOMPARE(stored.count(), 0);
+    QCOMPARE(text(w, "edtHantei"), QString());
+    QVERIFY(control(w, "Button1")->isEnabled());
+    QVERIFY(control(w, "cbxAns")->isEnabled());
+    QCOMPARE(control<QComboBox>(w, "cbxAns")->currentText(), QStringLiteral("ア"));
+    QVERIFY(unreadable(w, "dbeCorrect"));
+    QVERIFY(unreadable(w, "dbmExplain_state"));
+    QVERIFY(s.running());
+    QCOMPARE(text(w, "edtAnsRC"), QStringLiteral("0"));
+    QCOMPARE(answerRows(s.db()), QStringList());
+    QCOMPARE(learnerFields(s.db(), 1), QStringLiteral("null|null|null"));
+
+    // The lock is gone: the retry stores the answer once, with the whole time on the question.
+    s.tick(10);
+    click(w, "Button1");
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(text(w, "edtHantei"), kRight);
+    QVERIFY(!control(w, "Button1")->isEnabled());
+    const QStringList rows = answerRows(s.db());
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows[0].endsWith(QStringLiteral("|00:00:40")), qPrintable(rows[0]));
+    QCOMPARE(learnerFields(s.db(), 1), QStringLiteral("○|null|2024-05-01"));
+    QCOMPARE(s.log.texts.size(), 1);
+}
+
+void TestStudy::checkMarkUnderAnotherProgramsLockIsNotShown_data()
+{
+    QTest::addColumn<QVariant>("stored");   // the check mark before
+    QTest::addColumn<QString>("button");
+    QTest::newRow("check on") << QVariant() << QStringLiteral("Button11");
+    QTest::newRow("check off") << QVariant(kChecked) << QStringLiteral("Button12");
+}
+
+void TestStudy::checkMarkUnderAnotherProgramsLockIsNotShown()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, button);
+    TempDb t;
+    t.addQuestion(1);
+    t.setCheck(1, stored);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    const QString shown = text(w, "dbeCheck");
+    {
+        WriteLock other(t.path());
+        click(w, qPrintable(button));
+    }
+    QCOMPARE(s.log.criticals().size(), 1);
+    QVERIFY2(s.log.firstLines()[0].startsWith(QStringLiteral("チェックは保存されていません。")),
+             qPrintable(s.log.firstLines()[0]));
+    QCOMPARE(text(w, "dbeCheck"), shown);
+    QCOMPARE(learnerFields(s.db(), 1), QStringLiteral("null|%1|null").arg(orNull(stored)));
+}
+
+void TestStudy::readOnlyDatabaseSaysPlainlyNothingIsSaved()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.close();
+    const auto permissions = QFile::permissions(t.path());
+    QFile::setPermissions(t.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    {
+        Session s(t, tokyo(2024, 5, 1, 9));
+        QWidget *w = s.w();
+        QCOMPARE(s.log.warnings().size(), 1); // once, at start-up
+        choose(w, QStringLiteral("ア"));
+        click(w, "Button1");
+        click(w, "Button1");
+        click(w, "Button11");
+        QCOMPARE(s.log.criticals(), QStringList());
+        const QStringList lines = s.log.firstLines();
+        QCOMPARE(lines.size(), 4);
+        for (int i = 1; i < 4; ++i)
+            QVERIFY2(lines[i].contains(QStringLiteral("読み取り専用のため、この起動中は何も保存できません")), qPrintable(lines[i]));
+        QVERIFY(lines[1].startsWith(QStringLiteral("解答は保存されていません。")));
+        QVERIFY(lines[3].startsWith(QStringLiteral("チェックは保存されていません。")));
+        QCOMPARE(text(w, "edtHantei"), QString());
+        QCOMPARE(text(w, "dbeCheck"), QString());
+        QVERIFY(control(w, "Button1")->isEnabled());
+    }
+    QFile::setPermissions(t.path(), permissions);
+    t.reopen();
+    QCOMPARE(answerRows(t.db()), QStringList());
+    QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM \"qbpm:gcount\"")).toInt(), 0);
 }
 
 void TestStudy::checkMarkOnAndOff()

@@ -21,6 +21,9 @@ public:
     void start();
     // The display keeps the text and the slowness last shown.
     void stop() { m_running = false; }
+    // Runs on from the same start, as if it had never stopped: for an answer that could not be stored,
+    // which the learner is still working on. Does nothing when it was never started.
+    void resume() { m_running = m_start.isValid(); }
     bool isRunning() const { return m_running; }
 
     // While running: shows the time elapsed since the start. Slowness is judged on the whole elapsed

@@ -12,6 +12,7 @@
 #include "ui/stats/historypage.h"
 #include "ui/stats/pointspage.h"
 #include "ui/stats/questionratepage.h"
+#include "core/storage/backup.h"
 #include "core/storage/clock.h"
 #include "core/storage/database.h"
 #include "core/storage/dataset.h"
@@ -115,9 +116,25 @@ void TForm1::buildPages()
 
 void TForm1::FormCreate()
 {
-    guarded(this, [this] {
+    QStringList warnings; // shown once start-up is through, so that it goes on underneath them
+    guarded(this, [&] {
         // The database beside the executable; the program never creates an empty one.
         m_db = Database::openExisting(m_databasePath);
+        if (m_db->readOnly()) {
+            warnings << QStringLiteral("データベースファイル「%1」(またはそのフォルダ) は読み取り専用です。この起動中は解答もチェックも保存できません。書き込めるようにしてから、Mirevo を起動し直してください。")
+                            .arg(m_databasePath);
+        } else {
+            // After a crash the newest answers may be in the write-ahead log only: bring them into the
+            // file, so that a copy of the one file holds everything.
+            m_db->checkpoint();
+            try {
+                backup::makeDaily(*m_db, m_clock.today());
+            } catch (const DbError &error) {
+                warnings << QStringLiteral("今日のバックアップを作れませんでした (%1)。学習はこのまま続けられます。")
+                                    .arg(backup::folderFor(m_databasePath))
+                                + u'\n' + messages::faultLine(error) + u'\n' + error.text();
+            }
+        }
         for (Dataset *dataset : std::initializer_list<Dataset *>{
                  m_tblAnsRecord, m_tblProgSCount, m_qryQuestSelect, m_qryPointSelect, m_qryDateStudyTime,
                  m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate, m_qryAnsDateCRate})
@@ -127,7 +144,8 @@ void TForm1::FormCreate()
         m_qryQuestSelect->refresh(selection::allQuestions());
         m_qryPointSelect->refresh(selection::allPoints());
 
-        m_runLog->start();
+        if (!m_db->readOnly())
+            m_runLog->start();
         m_runLogPage->showRunCount(m_tblProgSCount->recordCount());
         m_menu->showAllCount(m_qryQuestSelect->recordCount());
         m_points->showPointCount(m_qryPointSelect->recordCount());
@@ -144,6 +162,8 @@ void TForm1::FormCreate()
         m_qryAnsDateCRate->last(); // the latest answer day
         resetStudyCounters();
     });
+    for (const QString &warning : warnings)
+        messages::warning(this, warning);
 }
 
 void TForm1::refreshCategoryStatistics()
@@ -223,7 +243,11 @@ void TForm1::FormDestroy()
         return;
     m_destroyed = true;
     if (m_db)
-        guarded(this, [this] { m_runLog->finish(); });
+        guarded(this, [this] {
+            m_runLog->finish();
+            // Everything into the one database file, so a copy of it alone holds the whole history.
+            m_db->checkpoint();
+        });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

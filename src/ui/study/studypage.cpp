@@ -192,6 +192,20 @@ bool StudyPage::hasQuestion() const
     return m_selection.database() && m_selection.position() >= 0;
 }
 
+// Said at each attempt to store something while the database cannot be written: plainly, in one line.
+QString StudyPage::readOnlyNotice(const QString &notDone)
+{
+    return notDone + QStringLiteral("データベースが読み取り専用のため、この起動中は何も保存できません。");
+}
+
+bool StudyPage::canStore(const QString &notDone)
+{
+    if (!m_selection.database()->readOnly())
+        return true;
+    messages::warning(this, readOnlyNotice(notDone));
+    return false;
+}
+
 void StudyPage::Button1Click()
 {
     // With an empty set there is nothing to answer.
@@ -209,11 +223,39 @@ void StudyPage::Button1Click()
         if (!m_contentShown)
             return;
     }
+    const QString notSaved = QStringLiteral("解答は保存されていません。");
+    if (!canStore(notSaved))
+        return;
     // Bring the display up to this moment before stopping: an answer that comes before the first tick
     // of a new question would otherwise show, and store, the previous question's time.
     if (m_timer->isActive())
         Timer1Timer();
+    const bool wasRunning = m_stopwatch.isRunning();
     stopStopwatch();
+
+    const study::Judgement judgement = study::judge(chosen, ui->dbeCorrect->text());
+    study::RecordedAnswer recorded;
+    // Stored first, shown after: an answer that could not be stored never shows its judgement, and the
+    // question stays answerable with the letter still chosen, so the learner can try again.
+    const bool stored = guarded(
+        this,
+        [&] {
+            study::Answer answer = study::Answer::forCurrentRow(m_selection);
+            answer.chosen = chosen;
+            answer.judgement = judgement;
+            // The answer time is what the learner saw on the stopwatch.
+            answer.seconds = std::max(0, timetext::readTimeSeconds(ui->edtTimer->text()));
+            answer.at = m_clock.now();
+            recorded = study::recordAnswer(*m_selection.database(), m_answers, answer);
+        },
+        notSaved);
+    if (!stored) {
+        if (wasRunning) {
+            m_stopwatch.resume();
+            m_timer->start();
+        }
+        return;
+    }
 
     setTextColour(ui->dbmExplain_state, kWindowText);
     setTextColour(ui->dbmPoint, kNavy);
@@ -221,44 +263,38 @@ void StudyPage::Button1Click()
     ui->Button1->setEnabled(false);
     ui->cbxAns->setEnabled(false);
     setTextColour(ui->dbeCorrect, kWindowText);
-
-    const study::Judgement judgement = study::judge(chosen, ui->dbeCorrect->text());
     ui->edtHantei->setText(judgement.mark());
     setTextColour(ui->edtHantei, judgement.right ? kBlue : kRed);
+    emit answerStored(recorded);
+}
 
-    study::RecordedAnswer recorded;
-    const bool stored = guarded(this, [&] {
-        study::Answer answer = study::Answer::forCurrentRow(m_selection);
-        answer.chosen = chosen;
-        answer.judgement = judgement;
-        // The answer time is what the learner saw on the stopwatch.
-        answer.seconds = std::max(0, timetext::readTimeSeconds(ui->edtTimer->text()));
-        answer.at = m_clock.now();
-        recorded = study::recordAnswer(*m_selection.database(), m_answers, answer);
-    });
+void StudyPage::setCheck(bool checked)
+{
+    if (!hasQuestion())
+        return;
+    const QString notSaved = QStringLiteral("チェックは保存されていません。");
+    if (!canStore(notSaved))
+        return;
+    const bool stored = guarded(
+        this,
+        [&] {
+            study::setCheckMark(*m_selection.database(), m_selection.field(QStringLiteral("ID")).toLongLong(),
+                                checked);
+        },
+        notSaved);
+    // Shown once stored; the selection keeps the value it read until the next selection.
     if (stored)
-        emit answerStored(recorded);
+        ui->dbeCheck->setText(checked ? kChecked : QString());
 }
 
 void StudyPage::Button11Click()
 {
-    if (!hasQuestion())
-        return;
-    // Shown at once; the selection keeps the value it read until the next selection.
-    ui->dbeCheck->setText(kChecked);
-    guarded(this, [this] {
-        study::setCheckMark(*m_selection.database(), m_selection.field(QStringLiteral("ID")).toLongLong(), true);
-    });
+    setCheck(true);
 }
 
 void StudyPage::Button12Click()
 {
-    if (!hasQuestion())
-        return;
-    ui->dbeCheck->clear();
-    guarded(this, [this] {
-        study::setCheckMark(*m_selection.database(), m_selection.field(QStringLiteral("ID")).toLongLong(), false);
-    });
+    setCheck(false);
 }
 
 void StudyPage::Button2Click()

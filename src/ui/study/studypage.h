@@ -67,6 +67,10 @@ signals:
     void answerStored(const mirevo::study::RecordedAnswer &recorded);
 
 private:
+    // Whether anything can be stored; if not, says so (after notDone) and returns false.
+    bool canStore(const QString &notDone);
+    static QString readOnlyNotice(const QString &notDone);
+    void setCheck(bool checked);
     void startStopwatch();
     void stopStopwatch();
     void showPosition();

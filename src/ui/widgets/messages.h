@@ -2,6 +2,7 @@
 
 #include "core/storage/database.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QString>
 
@@ -19,25 +20,45 @@ namespace messages {
 using Sink = std::function<void(QMessageBox::Icon icon, const QString &text)>;
 
 void info(QWidget *parent, const QString &text);
+void warning(QWidget *parent, const QString &text);
 void critical(QWidget *parent, const QString &text);
+
+// The first line the learner reads about a database fault: what happened to which file, and what to do.
+QString faultLine(const DbError &error);
+// A database fault in a critical box: notDone first when given ("解答は保存されていません。"), then the
+// fault line; the engine's own text follows on the next line as the detail.
+void databaseError(QWidget *parent, const DbError &error, const QString &notDone = QString());
 
 // Replaces where messages go; an empty sink restores the modal boxes. Returns the previous sink.
 Sink setSink(Sink sink);
 
 } // namespace messages
 
+// A wait cursor while a handler's work may wait for another program's lock (up to about a second), so
+// the window never looks frozen without a sign.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 // Runs one handler's work. A database or file error ends it at the failing step and is shown in a
-// critical box; the program keeps running. Returns whether the work ran to its end.
+// critical box (after notDone, when given); the program keeps running. Returns whether the work ran to
+// its end.
 template<typename Work>
-bool guarded(QWidget *parent, Work &&work)
+bool guarded(QWidget *parent, Work &&work, const QString &notDone = QString())
 {
     try {
+        BusyCursor busy;
         work();
         return true;
     } catch (const DbError &error) {
-        messages::critical(parent, error.text());
+        messages::databaseError(parent, error, notDone);
     } catch (const std::exception &error) {
-        messages::critical(parent, QString::fromLocal8Bit(error.what()));
+        messages::critical(parent, notDone + QString::fromLocal8Bit(error.what()));
     }
     return false;
 }
