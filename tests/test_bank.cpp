@@ -126,6 +126,8 @@ private slots:
     void badBankIsReportedAndWritesNothing_data();
     void badBankIsReportedAndWritesNothing();
     void failedWriteLeavesDatabaseUnchanged();
+    void oversizedFigureFileIsRefusedUnread();
+    void bankGivenAsAFileIsRefused();
     void updateKeepsLearnerFieldsAndHistory();
     void createNeverReplacesAnExistingDatabase();
     void plannerStatisticsFollowTheBank();
@@ -251,7 +253,24 @@ void TestBank::badBankIsReportedAndWritesNothing_data()
                        "bank.json:37: HANTEI は学習者の記録"};
     QTest::newRow("CSV rows after a multi-line cell")
         << "csv-faults"
-        << QStringList{"bank.csv:7: EXAM_NAME「2024年プロマネ2」", "bank.csv:8: セルの数が見出しと違います"};
+        << QStringList{"bank.csv:7: EXAM_NAME「2024年プロマネ2」", "bank.csv:7: ANSWER は 4 行で",
+                       "bank.csv:8: セルの数が見出しと違います"};
+    QTest::newRow("choices not four lines of ア イ ウ エ and a full-width space")
+        << "answer-lines"
+        << QStringList{"bank.json:13: ANSWER は 4 行で、各行を「ア　」「イ　」「ウ　」「エ　」(全角空白) で始めます (3 行あります)",
+                       "bank.json:24: ANSWER は 4 行で、各行を「ア　」「イ　」「ウ　」「エ　」(全角空白) で始めます (1 行目「ア a」)",
+                       "bank.json:35: ANSWER は 4 行で、各行を「ア　」「イ　」「ウ　」「エ　」(全角空白) で始めます (3 行目「エ　c」)"};
+    QTest::newRow("numbers written as texts")
+        << "number-as-text"
+        << QStringList{"bank.json:6: ID は数値で書きます", "bank.json:8: NUMBER は数値で書きます",
+                       "bank.json:19: NUMBER は数値で書きます。\"\" で囲みません (「\"12\"」)"};
+    QTest::newRow("figure outside the bank folder, by a link or by ..")
+        << "figure-outside"
+        << QStringList{"bank.json:15: QUEST_FIG の図「figures/outside.png」は問題集のフォルダの外を指しています",
+                       "bank.json:27: EXPLAIN_FIG の図「../valid/figures/q.png」は問題集のフォルダの中を指す相対パスで書きます"};
+    QTest::newRow("figure of too many pixels")
+        << "oversized-figure"
+        << QStringList{"bank.json:15: QUEST_FIG の図「figures/wide.png」は PNG 画像として読めません: 画像が大きすぎます (幅 5000 × 高さ 4 ピクセル"};
 }
 
 void TestBank::badBankIsReportedAndWritesNothing()
@@ -283,6 +302,38 @@ void TestBank::badBankIsReportedAndWritesNothing()
     const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
     QCOMPARE(runTool({QStringLiteral("create"), fresh, bankDir}).exitCode, 1);
     QVERIFY(!QFile::exists(fresh));
+}
+
+void TestBank::oversizedFigureFileIsRefusedUnread()
+{
+    QTemporaryDir bank;
+    QVERIFY(QFile::copy(fixture(QStringLiteral("missing-figure/bank.json")), bank.filePath(kBankJsonFile)));
+    QDir(bank.path()).mkdir(QStringLiteral("figures"));
+    QFile big(bank.filePath(QStringLiteral("figures/none.png")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(kMaxFigureBytes + 1));
+    big.close();
+    bool read = false;
+    const Bank result = readBank(bank.path(), [&](const QByteArray &) {
+        read = true;
+        return QString();
+    });
+    QCOMPARE(result.problems.size(), 1);
+    QVERIFY2(result.problems[0].reason.endsWith(QStringLiteral("はファイルが大きすぎます (4097 KB、上限 4096 KB)")),
+             qPrintable(result.problems[0].reason));
+    QVERIFY(!read);
+}
+
+void TestBank::bankGivenAsAFileIsRefused()
+{
+    const QString file = fixture(QStringLiteral("valid/bank.json"));
+    const Bank bank = readBank(file, pngProblem);
+    QCOMPARE(bank.problems.size(), 1);
+    QVERIFY2(bank.problems[0].reason.startsWith(QStringLiteral("フォルダではなくファイルです")),
+             qPrintable(bank.problems[0].reason));
+    const ToolRun check = runTool({QStringLiteral("check"), file});
+    QCOMPARE(check.exitCode, 1);
+    QVERIFY2(check.err.contains(QStringLiteral("フォルダではなくファイルです")), qPrintable(check.err));
 }
 
 void TestBank::failedWriteLeavesDatabaseUnchanged()

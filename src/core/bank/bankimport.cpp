@@ -456,8 +456,12 @@ QString normalizedText(QString text)
 class RowChecker
 {
 public:
-    RowChecker(Reader &reader, const QDir &folder, QHash<QString, QByteArray> &figures, const ImageCheck &imageCheck)
-        : m_reader(reader), m_folder(folder), m_figures(figures), m_imageCheck(imageCheck)
+    // numbersAreNumbers: the bank file has a number type (JSON), so a number written as a text is a fault;
+    // a spreadsheet's CSV has text cells only.
+    RowChecker(Reader &reader, const QDir &folder, QHash<QString, QByteArray> &figures, const ImageCheck &imageCheck,
+               bool numbersAreNumbers)
+        : m_reader(reader), m_folder(folder), m_figures(figures), m_imageCheck(imageCheck),
+          m_numbersAreNumbers(numbersAreNumbers)
     {
     }
 
@@ -513,6 +517,8 @@ public:
         q.keyword = shortText(QStringLiteral("KEYWORD"));
         q.questState = longText(QStringLiteral("QUEST_STATE"));
         q.answer = longText(QStringLiteral("ANSWER"));
+        if (!q.answer.trimmed().isEmpty())
+            checkAnswerLines(q.answer);
         q.correct = shortText(QStringLiteral("CORRECT"));
         static const QStringList choices = {QStringLiteral("ア"), QStringLiteral("イ"), QStringLiteral("ウ"),
                                             QStringLiteral("エ")};
@@ -563,6 +569,9 @@ private:
             shown = QString::number(v->number, 'g', 17);
             if (std::isfinite(v->number) && std::floor(v->number) == v->number && std::fabs(v->number) < 9.0e15)
                 n = qint64(v->number);
+        } else if (v->type == RawValue::Text && m_numbersAreNumbers) {
+            fail(name, QStringLiteral("%1 は数値で書きます。\"\" で囲みません (「\"%2\"」)").arg(name, v->text));
+            return std::nullopt;
         } else if (v->type == RawValue::Text) {
             shown = v->text;
             bool ok = false;
@@ -605,6 +614,27 @@ private:
         return t;
     }
 
+    // The study page shows the choices as they are written and the learner picks a letter from the list
+    // beside them: the four lines must carry the four letters, in order, each with its full-width space.
+    void checkAnswerLines(const QString &answer)
+    {
+        QStringList lines = answer.split(u'\n');
+        while (lines.size() > 4 && lines.last().trimmed().isEmpty())
+            lines.removeLast(); // a line break after the last choice
+        static const QStringList starts = {QStringLiteral("ア　"), QStringLiteral("イ　"), QStringLiteral("ウ　"),
+                                           QStringLiteral("エ　")};
+        const QString rule = QStringLiteral("ANSWER は 4 行で、各行を「ア　」「イ　」「ウ　」「エ　」(全角空白) で始めます");
+        if (lines.size() != 4) {
+            fail(QStringLiteral("ANSWER"), rule + QStringLiteral(" (%1 行あります)").arg(lines.size()));
+            return;
+        }
+        for (int i = 0; i < 4; ++i)
+            if (!lines[i].startsWith(starts[i])) {
+                fail(QStringLiteral("ANSWER"), rule + QStringLiteral(" (%1 行目「%2」)").arg(i + 1).arg(lines[i].left(10)));
+                return;
+            }
+    }
+
     QByteArray figure(const QString &name, QString *figureName)
     {
         const QString path = shortText(name);
@@ -620,10 +650,17 @@ private:
         // one of them.
         if (!m_figures.contains(clean)) {
             QFile file(m_folder.filePath(clean));
+            const QFileInfo info(file.fileName());
             QByteArray bytes;
             QString problem;
-            if (!QFileInfo(file.fileName()).isFile())
+            if (!info.isFile())
                 problem = QStringLiteral("がありません");
+            else if (!insideFolder(info))
+                problem = QStringLiteral("は問題集のフォルダの外を指しています (リンクの先が外にあります)");
+            else if (info.size() > kMaxFigureBytes)
+                problem = QStringLiteral("はファイルが大きすぎます (%1 KB、上限 %2 KB)")
+                              .arg((info.size() + 1023) / 1024)
+                              .arg(kMaxFigureBytes / 1024);
             else if (!file.open(QIODevice::ReadOnly))
                 problem = QStringLiteral("を読めません: %1").arg(file.errorString());
             else if (const QString why = m_imageCheck(bytes = file.readAll()); !why.isEmpty())
@@ -638,6 +675,15 @@ private:
         return m_figures.value(clean);
     }
 
+    // The file itself, links followed, lies in the bank folder: a link may not carry a figure in from
+    // anywhere on the disk.
+    bool insideFolder(const QFileInfo &info) const
+    {
+        const QString folder = QFileInfo(m_folder.path()).canonicalFilePath();
+        const QString file = info.canonicalFilePath();
+        return !folder.isEmpty() && file.startsWith(folder + u'/');
+    }
+
     Reader &m_reader;
     QDir m_folder;
     QHash<QString, QByteArray> &m_figures;
@@ -645,6 +691,7 @@ private:
     QHash<QString, QString> m_figureProblems;
     const RawRow *m_row = nullptr;
     bool m_ok = true;
+    bool m_numbersAreNumbers = false;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -667,7 +714,10 @@ Bank readBank(const QString &folder, const ImageCheck &imageCheck, const BankPro
     };
     if (!QFileInfo(folder).isDir()) {
         reader.file = folder;
-        reader.problem(0, QStringLiteral("問題集のフォルダがありません"));
+        reader.problem(0, QFileInfo::exists(folder)
+                              ? QStringLiteral("フォルダではなくファイルです。問題集は %1 または %2 の入ったフォルダで指定します")
+                                    .arg(kBankJsonFile, kBankCsvFile)
+                              : QStringLiteral("問題集のフォルダがありません"));
         return finish();
     }
     if (haveJson == haveCsv) {
@@ -698,7 +748,7 @@ Bank readBank(const QString &folder, const ImageCheck &imageCheck, const BankPro
         reader.problem(0, QStringLiteral("問題が一つもありません"));
 
     QHash<QString, QByteArray> figures;
-    RowChecker checker(reader, dir, figures, imageCheck);
+    RowChecker checker(reader, dir, figures, imageCheck, haveJson);
     QHash<qint64, int> idLines;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (auto question = checker.check(rows[i], idLines))

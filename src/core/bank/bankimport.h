@@ -64,6 +64,12 @@ struct Bank
     bool ok() const { return problems.isEmpty(); }
 };
 
+// A figure file larger than this is refused before it is read: figures are shown in a panel about 630 ×
+// 320 pixels, and every byte of them is stored in the learner's database.
+constexpr qint64 kMaxFigureBytes = 4 * 1024 * 1024;
+// Nor may a figure decode to more pixels a side than this (a small file can hold a huge image).
+constexpr int kMaxFigureSide = 4096;
+
 // Why a figure file's bytes do not decode as a PNG image; empty when they do. The storage layer has no
 // image decoder of its own: the tool passes the one the study page shows figures with.
 using ImageCheck = std::function<QString(const QByteArray &bytes)>;
