@@ -167,11 +167,7 @@ MessageLog::~MessageLog()
 
 QStringList MessageLog::warnings() const
 {
-    QStringList out;
-    for (int i = 0; i < texts.size(); ++i)
-        if (icons[i] == QMessageBox::Warning)
-            out << texts[i];
-    return out;
+    return withIcon(QMessageBox::Warning);
 }
 
 QStringList MessageLog::firstLines() const
@@ -279,9 +275,14 @@ WriteLock::~WriteLock()
 
 QStringList MessageLog::criticals() const
 {
+    return withIcon(QMessageBox::Critical);
+}
+
+QStringList MessageLog::withIcon(QMessageBox::Icon icon) const
+{
     QStringList out;
     for (int i = 0; i < texts.size(); ++i)
-        if (icons[i] == QMessageBox::Critical)
+        if (icons[i] == icon)
             out << texts[i];
     return out;
 }

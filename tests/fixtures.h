@@ -80,6 +80,7 @@ public:
     QStringList firstLines() const;
 
 private:
+    QStringList withIcon(QMessageBox::Icon icon) const;
     messages::Sink m_previous;
 };
 
