@@ -98,9 +98,7 @@ bool CsvSaveDialog::exportCsv(QWidget *parent, Dataset &rows, const Write &write
                                                   "書き込みのできる場所と名前を選んで、もう一度出力してください。")
                                        .arg(error.path(), reasonText(error)));
     } catch (const DbError &error) {
-        messages::critical(parent, QStringLiteral("CSVファイルを保存できませんでした。データベースを読めません。"
-                                                  "ファイルは作られていません。\n%1")
-                                       .arg(error.text()));
+        messages::databaseError(parent, error, QStringLiteral("CSVファイルを保存できませんでした。ファイルは作られていません。"));
     }
     return false;
 }
