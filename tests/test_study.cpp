@@ -683,7 +683,8 @@ void TestStudy::unreadableTextsStoreNoAnswer()
     QCOMPARE(stored.count(), 0);
     QCOMPARE(text(w, "edtHantei"), QString());
     QVERIFY(control(w, "Button1")->isEnabled());
-    QCOMPARE(answerRows(s.db()), QStringList());
+    // The file now lacks a column, so it is not opened again: read through the connection already open.
+    QCOMPARE(answerRows(t.db()), QStringList());
 }
 
 void TestStudy::studyPanelResetPreparesANewSet()
