@@ -9,10 +9,23 @@
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 
+#include "core/storage/numbertext.h"
+#include "ui/widgets/barvaluelabels.h"
+
 #include <QBarCategoryAxis>
 #include <QDir>
 #include <QFile>
 #include <optional>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
@@ -72,6 +85,16 @@ private slots:
     void failedBackupWarnsAndStartUpGoesOn();
     void windowHasTenPagesAndHeader();
     void homePageLinkTurnsPurple();
+    void examDateMovesTheCountdown_data();
+    void examDateMovesTheCountdown();
+    void examDateSetFromTheCountdownMenu();
+    void chartValueText_data();
+    void chartValueText();
+    void chartValueLabelsStayInsideAndApart();
+    void windowFitsTheScreen_data();
+    void windowFitsTheScreen();
+    void smallScreenScrollsTheUnchangedPages();
+    void numberedLabelNamesAreUnique();
 };
 
 void TestApp::countdownAndDateLine_data()
@@ -383,6 +406,183 @@ void TestApp::homePageLinkTurnsPurple()
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(128, 0, 128));
     auto *orange = page.findChild<QLabel *>(QStringLiteral("Label65"));
     QCOMPARE(orange->text(), QStringLiteral("タイマーの時間は、[00:01:30]からオレンジ色に変わります。"));
+}
+
+void TestApp::examDateMovesTheCountdown_data()
+{
+    QTest::addColumn<QString>("stored"); // empty: never set
+    QTest::addColumn<QString>("days");
+    QTest::newRow("default 2024-10-13") << "" << "165";
+    QTest::newRow("the learner's own") << "2025-04-20" << "354";
+    QTest::newRow("already past") << "2024-04-21" << "-10";
+    QTest::newRow("not a date counts as unset") << "someday" << "165";
+}
+
+void TestApp::examDateMovesTheCountdown()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, days);
+    TempDb t;
+    if (!stored.isEmpty())
+        t.db().exec(Statement("INSERT INTO settings(name,value) VALUES('exam_date',:v)").bind(":v", stored));
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1, 0, 30));
+    MessageLog log;
+    TForm1 window(t.path(), clock);
+    QCOMPARE(log.texts, QStringList());
+    QCOMPARE(textOf(&window, "edtRemainderday"), days);
+}
+
+void TestApp::examDateSetFromTheCountdownMenu()
+{
+    TempDb t;
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    MessageLog log;
+    {
+        TForm1 window(t.path(), clock);
+        window.show();
+        QSignalSpy changed(&window, &TForm1::examDateChanged);
+        auto *countdown = window.findChild<QLineEdit *>(QStringLiteral("edtRemainderday"));
+        QCOMPARE(countdown->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QAction *setDate = countdown->actions().value(0);
+        QVERIFY(setDate);
+        QCOMPARE(setDate->text(), QStringLiteral("試験日を設定…"));
+        bool picked = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *day = dialog->findChild<QDateEdit *>(QStringLiteral("dteExamDate"));
+            QCOMPARE(day->date(), QDate(2024, 10, 13)); // it opens on the date counted to
+            day->setDate(QDate(2024, 5, 11));
+            dialog->accept();
+            picked = true;
+        });
+        setDate->trigger();
+        QVERIFY(picked);
+        QCOMPARE(countdown->text(), QStringLiteral("10"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(examDate(*window.database()), QDate(2024, 5, 11));
+    }
+    // Kept with the learner's data: the next start counts to it as well.
+    TForm1 again(t.path(), clock);
+    QCOMPARE(textOf(&again, "edtRemainderday"), QStringLiteral("10"));
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TestApp::chartValueText_data()
+{
+    QTest::addColumn<double>("minutes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("three decimals at most") << 2389 / 60.0 << "39.817";
+    QTest::newRow("whole") << 45.0 << "45";
+    QTest::newRow("no trailing zeros") << 1.5 << "1.5";
+    QTest::newRow("thousands grouped") << 1234.5 << "1,234.5";
+    QTest::newRow("millions") << 1234567.0 << "1,234,567";
+    QTest::newRow("less than a thousandth") << 0.0004 << "0";
+    QTest::newRow("rounds up into the next whole") << 9.9996 << "10";
+}
+
+void TestApp::chartValueText()
+{
+    QFETCH(double, minutes);
+    QFETCH(QString, text);
+    QCOMPARE(numbertext::showNumber(minutes), text);
+}
+
+// The first day's label is not cut at the plot's left edge, every label has its white ground, and on a
+// crowded chart no two labels cover each other.
+void TestApp::chartValueLabelsStayInsideAndApart()
+{
+    TempDb t;
+    t.addRun(tokyo(2024, 1, 1, 9), tokyo(2024, 1, 1, 9, 39, 49)); // 2389 s: 39.8166… minutes
+    for (int day = 2; day <= 90; ++day) {
+        const QDateTime start = tokyo(2024, 1, 1, 9).addDays(day - 1);
+        t.addRun(start, start.addSecs(3600 + day * 7));
+    }
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    MessageLog log;
+    TForm1 window(t.path(), clock);
+    window.show();
+    window.PageControl1()->setCurrentWidget(window.runLogPage());
+    auto *view = window.findChild<QChartView *>(QStringLiteral("DBChart3"));
+    QTRY_VERIFY(view->chart()->plotArea().width() > 100);
+    const QRectF plot = view->chart()->plotArea();
+    const QList<QGraphicsRectItem *> &labels = window.runLogPage()->valueLabels()->labels();
+    QCOMPARE(labels.size(), 90);
+    QCOMPARE(BarValueLabels::textOf(labels[0])->text(), QStringLiteral("39.817"));
+    QVERIFY(labels[0]->isVisible());
+    QList<QRectF> shown;
+    for (const QGraphicsRectItem *label : labels) {
+        if (!label->isVisible())
+            continue;
+        const QRectF r = label->mapRectToItem(view->chart(), label->rect());
+        QVERIFY(plot.contains(r));
+        QCOMPARE(label->brush().color(), QColor(Qt::white));
+        for (const QRectF &other : std::as_const(shown))
+            QVERIFY(!r.intersects(other));
+        shown << r;
+    }
+    QVERIFY(shown.size() > 1);
+    QVERIFY(shown.size() < 90); // far too many days for a label on every bar of this width
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TestApp::windowFitsTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("client");
+    QTest::newRow("1280 x 1024: full size, centred") << QRect(0, 0, 1280, 1024) << QRect(5, 45, 1270, 960);
+    QTest::newRow("1366 x 768 with a task bar: title bar at the top")
+        << QRect(0, 0, 1366, 728) << QRect(4, 30, 1270, 694);
+    QTest::newRow("second screen, top bar") << QRect(1920, 32, 1280, 800) << QRect(1924, 62, 1270, 766);
+    QTest::newRow("narrow and short") << QRect(0, 0, 1024, 600) << QRect(4, 30, 1016, 566);
+}
+
+void TestApp::windowFitsTheScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, client);
+    const QMargins frame(4, 30, 4, 4);
+    const QRect placed = fitWindow(QSize(1270, 960), frame, available);
+    QCOMPARE(placed, client);
+    QVERIFY(available.contains(placed.marginsAdded(frame)));
+}
+
+// The test screen is smaller than the window: the window keeps inside it, and the pages keep their size
+// behind scroll bars.
+void TestApp::smallScreenScrollsTheUnchangedPages()
+{
+    TempDb t;
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1));
+    TForm1 window(t.path(), clock);
+    window.show();
+    const QRect available = window.screen()->availableGeometry();
+    QVERIFY2(available.height() < 960, "the test needs a screen smaller than the window");
+    QVERIFY2(available.contains(window.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(window.geometry().x()).arg(window.geometry().y()).arg(window.width()).arg(window.height()).arg(available.width()).arg(available.height())));
+    QVERIFY(window.frameGeometry().top() >= available.top());
+    QScrollArea *scroller = window.pageScroller();
+    QCOMPARE(scroller->widget(), window.PageControl1());
+    QTRY_VERIFY(scroller->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(window.PageControl1()->size(), QSize(1270, 960));
+}
+
+// Every numbered label name names one control, so a test or a form finds the one it means.
+void TestApp::numberedLabelNamesAreUnique()
+{
+    TempDb t;
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1));
+    TForm1 window(t.path(), clock);
+    const QRegularExpression numbered(QStringLiteral("^Label\\d+$"));
+    QStringList names;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        if (numbered.match(label->objectName()).hasMatch())
+            names << label->objectName();
+    QVERIFY(names.contains(QStringLiteral("Label73")));
+    QCOMPARE(names.size(), QSet<QString>(names.cbegin(), names.cend()).size());
 }
 
 QTEST_MAIN(TestApp)

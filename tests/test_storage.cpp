@@ -75,6 +75,8 @@ private slots:
     void randomOrderDiffersBetweenRuns();
 
     void createsSchemaWithWalAndFullSync();
+    void upgradeKeepsTheLearnersData();
+    void examDateIsKeptInTheDatabase();
     void refusesWhatIsNotOurDatabase_data();
     void refusesWhatIsNotOurDatabase();
 
@@ -620,6 +622,42 @@ void TestStorage::timeTexts()
     QCOMPARE(timetext::showTime(stored), time);
     QCOMPARE(timetext::readTimeSeconds(QStringLiteral("00:01:45")), 105);
     QCOMPARE(timetext::storeTime(3723), QStringLiteral("01:02:03"));
+}
+
+// A file from before the exam date is brought up to date where it lies: answers, marks and runs stay,
+// and the exam date starts at its default.
+void TestStorage::upgradeKeepsTheLearnersData()
+{
+    const int version = 2;
+    TempDb t;
+    t.addQuestion(1);
+    t.answer(1, 1, QDate(2024, 4, 30));
+    t.addRun(tokyo(2024, 4, 30, 9), tokyo(2024, 4, 30, 10));
+    t.db().exec(Statement("DROP TABLE settings"));
+    t.db().exec(Statement(QStringLiteral("PRAGMA user_version=%1").arg(version)));
+    t.close();
+    t.reopen();
+    QCOMPARE(t.db().scalar(Statement("PRAGMA user_version")).toInt(), schema::kVersion);
+    QCOMPARE(t.db().scalar(Statement("select HANTEI from qbpm where ID=1")).toString(), QStringLiteral("×"));
+    QCOMPARE(t.db().scalar(Statement("select count(*) from \"qbpm:qbrecord\"")).toInt(), 1);
+    QCOMPARE(t.db().scalar(Statement("select count(*) from \"qbpm:gcount\"")).toInt(), 1);
+    QCOMPARE(examDate(t.db()), QDate(2024, 10, 13));
+    setExamDate(t.db(), QDate(2025, 4, 20));
+    t.close();
+    t.reopen(); // a second opening upgrades nothing and keeps the date
+    QCOMPARE(examDate(t.db()), QDate(2025, 4, 20));
+}
+
+void TestStorage::examDateIsKeptInTheDatabase()
+{
+    TempDb t;
+    QCOMPARE(examDate(t.db()), QDate(2024, 10, 13));
+    setExamDate(t.db(), QDate(2025, 4, 20));
+    setExamDate(t.db(), QDate(2025, 10, 12)); // set again: one value, the latest
+    QCOMPARE(examDate(t.db()), QDate(2025, 10, 12));
+    QCOMPARE(t.db().scalar(Statement("select count(*) from settings")).toInt(), 1);
+    QVERIFY_THROWS_EXCEPTION(DbError, setExamDate(t.db(), QDate()));
+    QCOMPARE(examDate(t.db()), QDate(2025, 10, 12));
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

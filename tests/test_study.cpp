@@ -13,6 +13,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QStyleOptionComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +80,51 @@ QString learnerFields(Database &db, int id)
     QSqlQuery q = db.exec(Statement("SELECT HANTEI,CKMARK,study_date FROM qbpm WHERE ID=:id").bind(":id", id));
     q.next();
     return QStringList{orNull(q.value(0)), orNull(q.value(1)), orNull(q.value(2))}.join(u'|');
+}
+
+// The window in front, so that the keyboard reaches its focused control.
+void activate(QWidget *window)
+{
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// A key as the learner types it: to whatever control has the focus.
+void type(QWidget *window, Qt::Key key, const QString &text = {}, bool repeat = false)
+{
+    QWidget *focus = window->focusWidget();
+    QVERIFY2(focus, "nothing has the focus");
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeat);
+    QSpontaneKeyEvent::setSpontaneous(&press);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, repeat);
+    QApplication::sendEvent(window->focusWidget(), &release);
+}
+
+// A study key by name: "Enter", "Right", "Left", "held Enter" (a repeat of a held key), or a typed text.
+void typeNamed(QWidget *window, const QString &name)
+{
+    if (name == QLatin1String("Enter"))
+        type(window, Qt::Key_Return, QStringLiteral("\r"));
+    else if (name == QLatin1String("held Enter"))
+        type(window, Qt::Key_Return, QStringLiteral("\r"), true);
+    else if (name == QLatin1String("Right"))
+        type(window, Qt::Key_Right);
+    else if (name == QLatin1String("Left"))
+        type(window, Qt::Key_Left);
+    else
+        type(window, Qt::Key_unknown, name);
+}
+
+// WCAG contrast of two colours: 1 (same) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The window on a database, shown offscreen, with the learner arriving on the study page (which starts
@@ -144,6 +193,16 @@ private slots:
     void unreadableTextsStoreNoAnswer();
     void studyPanelResetPreparesANewSet();
     void listPageSharesTheCurrentQuestion();
+    void keyboardAloneAnswersThreeQuestions();
+    void studyKeys_data();
+    void studyKeys();
+    void enterClicksTheFocusedButton();
+    void arrowKeysInTheListShowNoAnswer();
+    void tabLeavesTheGrid_data();
+    void tabLeavesTheGrid();
+    void wheelChangesOnlyAFocusedList_data();
+    void wheelChangesOnlyAFocusedList();
+    void answeredChoiceStaysReadable();
 };
 
 void TestStudy::pageStartsUnanswered()
@@ -165,7 +224,8 @@ void TestStudy::pageStartsUnanswered()
     QCOMPARE(QStringList({letters->itemText(0), letters->itemText(1), letters->itemText(2), letters->itemText(3)}),
              kLetters);
     QCOMPARE(letters->currentText(), QString());
-    QCOMPARE(letters->toolTip(), QStringLiteral("回答を選択してください。"));
+    QVERIFY(letters->toolTip().startsWith(QStringLiteral("回答を選択してください。")));
+    QVERIFY(letters->toolTip().contains(QStringLiteral("1～4"))); // and it names the keys
     QVERIFY(control(w, "Button1")->isEnabled());
     QVERIFY(control(w, "Button2")->isEnabled());
     QVERIFY(!control(w, "dbeHantei")->isVisible());
@@ -266,6 +326,9 @@ void TestStudy::answeringTwiceAppendsTwoRows()
     // A mouse movement over the list makes the question answerable again.
     s.window->PageControl1()->setCurrentIndex(kListTab);
     auto *grid = control<QTableView>(w, "dbgQuestSelect");
+    // The test screen is smaller than the window, and the answer brought "次問題" into view: back to the
+    // top of the pages, where the list's first rows are.
+    s.window->pageScroller()->verticalScrollBar()->setValue(0);
     const QPoint over = grid->viewport()->mapTo(w, grid->visualRect(grid->model()->index(0, 1)).center());
     QTest::mouseMove(w->windowHandle(), over);
     QVERIFY(control(w, "Button1")->isEnabled());
@@ -748,6 +811,240 @@ void TestStudy::listPageSharesTheCurrentQuestion()
     QCOMPARE(text(w, "dbeID"), QStringLiteral("5"));
     QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
     QCOMPARE(s.log.texts, QStringList());
+}
+
+// A learner who never touches the mouse: choose by key, Enter answers, Enter or → goes on.
+void TestStudy::keyboardAloneAnswersThreeQuestions()
+{
+    TempDb t;
+    for (int id = 1; id <= 3; ++id)
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    activate(w);
+    auto *letters = control<QComboBox>(w, "cbxAns");
+    QCOMPARE(w->focusWidget(), letters);
+
+    s.tick(12);
+    type(w, Qt::Key_1, QStringLiteral("1"));
+    type(w, Qt::Key_Return, QStringLiteral("\r"));
+    QCOMPARE(text(w, "edtHantei"), kRight);
+    QCOMPARE(w->focusWidget(), control(w, "Button2"));
+    type(w, Qt::Key_Return, QStringLiteral("\r")); // Enter on "次問題"
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("2"));
+    QCOMPARE(w->focusWidget(), letters);
+
+    s.tick(20);
+    type(w, Qt::Key_unknown, QStringLiteral("イ"));
+    type(w, Qt::Key_Enter, QStringLiteral("\r")); // the keypad's Enter
+    QCOMPARE(text(w, "edtHantei"), kWrong);
+    type(w, Qt::Key_Right);
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("3"));
+    QCOMPARE(w->focusWidget(), letters);
+
+    s.tick(30);
+    type(w, Qt::Key_E, QStringLiteral("e"));
+    type(w, Qt::Key_Return, QStringLiteral("\r"));
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("3"));
+    QVERIFY(w->focusWidget() != control(w, "Button11"));
+
+    QCOMPARE(s.log.texts, QStringList());
+    QCOMPARE(text(w, "edtAnsRC"), QStringLiteral("3"));
+    const QStringList rows = answerRows(s.db());
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows[0].contains(QStringLiteral("|ア|○|2024-05-01 09:00:12|1|0|2024-05-01|00:00:12")), qPrintable(rows[0]));
+    QVERIFY2(rows[1].contains(QStringLiteral("|イ|×|2024-05-01 09:00:32|2|1|2024-05-01|00:00:20")), qPrintable(rows[1]));
+    QVERIFY2(rows[2].contains(QStringLiteral("|エ|×|2024-05-01 09:01:02|3|1|2024-05-01|00:00:30")), qPrintable(rows[2]));
+}
+
+void TestStudy::studyKeys_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("judgement");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("digits choose") << QStringList{"3"} << 101 << "" << "ウ";
+    QTest::newRow("half-width kana chooses") << QStringList{"ｲ"} << 101 << "" << "イ";
+    QTest::newRow("romaji upper case chooses") << QStringList{"U"} << 101 << "" << "ウ";
+    QTest::newRow("other letters choose nothing") << QStringList{"o", "5"} << 101 << "" << "";
+    QTest::newRow("→ before answering stays") << QStringList{"1", "Right"} << 101 << "" << "ア";
+    QTest::newRow("a held Enter answers once") << QStringList{"1", "Enter", "held Enter"} << 101 << "○" << "ア";
+    QTest::newRow("after answering the choice stays") << QStringList{"2", "Enter", "4"} << 101 << "×" << "イ";
+    QTest::newRow("→ after answering goes on") << QStringList{"1", "Enter", "Right"} << 102 << "" << "";
+    QTest::newRow("← goes back") << QStringList{"1", "Enter", "Enter", "Left"} << 101 << "" << "";
+}
+
+void TestStudy::studyKeys()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, id);
+    QFETCH(QString, judgement);
+    QFETCH(QString, chosen);
+    TempDb t;
+    for (int i = 1; i <= 3; ++i)
+        t.addQuestion(100 + i);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    activate(w);
+    for (const QString &key : keys)
+        typeNamed(w, key);
+    QCOMPARE(text(w, "dbeID"), QString::number(id));
+    QCOMPARE(text(w, "edtHantei"), judgement);
+    QCOMPARE(control<QComboBox>(w, "cbxAns")->currentText(), chosen);
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+// Enter presses whichever button has the focus, as Space does.
+void TestStudy::enterClicksTheFocusedButton()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    activate(w);
+    control(w, "Button11")->setFocus();
+    type(w, Qt::Key_Return, QStringLiteral("\r"));
+    QCOMPARE(text(w, "dbeCheck"), kChecked);
+    QCOMPARE(learnerFields(s.db(), 1), QStringLiteral("null|◆|null"));
+    control(w, "Button5")->setFocus();
+    type(w, Qt::Key_Enter, QStringLiteral("\r"));
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("2"));
+    QCOMPARE(text(w, "edtHantei"), QString()); // the study page's own Enter did not answer as well
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+// Moving through the list with the keys shows each question unanswered, as the mouse does.
+void TestStudy::arrowKeysInTheListShowNoAnswer()
+{
+    TempDb t;
+    for (int id = 1; id <= 3; ++id)
+        t.addQuestion(id);
+    t.db().exec(Statement("UPDATE qbpm SET HANTEI='○' WHERE ID=2"));
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    activate(w);
+    choose(w, QStringLiteral("ア"));
+    click(w, "Button1");
+    QVERIFY(!control(w, "Button1")->isEnabled());
+
+    s.window->PageControl1()->setCurrentIndex(kListTab);
+    auto *grid = control<QTableView>(w, "dbgQuestSelect");
+    grid->setFocus();
+    type(w, Qt::Key_Down);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    s.window->PageControl1()->setCurrentIndex(kStudyTab);
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("2"));
+    QVERIFY(control(w, "Button1")->isEnabled());
+    QVERIFY(control(w, "cbxAns")->isEnabled());
+    QCOMPARE(control<QComboBox>(w, "cbxAns")->currentIndex(), -1);
+    QCOMPARE(text(w, "edtHantei"), QString());
+    QVERIFY(!control(w, "dbiExpain_fig")->isVisibleTo(s.page()));
+    for (const char *hidden : {"dbeCorrect", "dbmExplain_state", "dbmPoint"})
+        QVERIFY2(unreadable(w, hidden), hidden);
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("1")); // the counter is the buttons' alone
+}
+
+void TestStudy::tabLeavesTheGrid_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Tab") << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+Tab") << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+Tab") << int(Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+void TestStudy::tabLeavesTheGrid()
+{
+    QFETCH(int, modifiers);
+    TempDb t;
+    for (int id = 1; id <= 3; ++id)
+        t.addQuestion(id);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    activate(w);
+    s.window->PageControl1()->setCurrentIndex(kListTab);
+    auto *grid = control<QTableView>(w, "dbgQuestSelect");
+    grid->setFocus();
+    QCOMPARE(w->focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(w->focusWidget() != grid);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(s.window->PageControl1()->currentIndex(), kListTab);
+}
+
+void TestStudy::wheelChangesOnlyAFocusedList_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("under the pointer only") << false;
+    QTest::newRow("with the focus") << true;
+}
+
+// Scrolling the choices beside the answer list (or a page of the menu) never changes a choice by the way.
+void TestStudy::wheelChangesOnlyAFocusedList()
+{
+    QFETCH(bool, focused);
+    TempDb t;
+    t.addQuestion(1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    activate(w);
+    const QList<QComboBox *> lists = w->findChildren<QComboBox *>();
+    QVERIFY(lists.size() > 1); // the answer list and the menu's lists
+    for (QComboBox *list : lists) {
+        if (!list->isEnabled() || list->count() < 2)
+            continue;
+        list->setCurrentIndex(0);
+        if (focused) {
+            QTabWidget *pages = s.window->PageControl1();
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(list))
+                    pages->setCurrentIndex(i);
+            list->setFocus();
+            QVERIFY(list->hasFocus());
+        } else {
+            w->setFocus();
+        }
+        const QPointF at(list->width() / 2.0, list->height() / 2.0);
+        QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &wheel);
+        QVERIFY2((list->currentIndex() == 0) != focused, qPrintable(list->objectName()));
+    }
+}
+
+void TestStudy::answeredChoiceStaysReadable()
+{
+    TempDb t;
+    t.addQuestion(1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    auto *letters = control<QComboBox>(w, "cbxAns");
+    choose(w, QStringLiteral("イ"));
+    click(w, "Button1");
+    QVERIFY(!letters->isEnabled());
+    QCOMPARE(letters->currentText(), QStringLiteral("イ"));
+
+    // What the learner sees: the darkest pixel of the text against the field's commonest colour.
+    QStyleOptionComboBox option;
+    option.initFrom(letters);
+    const QRect field = letters->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, letters);
+    const QImage image = letters->grab().toImage().copy(field);
+    QHash<QRgb, int> counts;
+    QColor darkest = Qt::white;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ++counts[c.rgb()];
+            if (c.lightness() < darkest.lightness())
+                darkest = c;
+        }
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    const double ratio = contrast(darkest, QColor::fromRgb(background));
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
 }
 
 QTEST_MAIN(TestStudy)

@@ -98,6 +98,10 @@ const QList<QStringList> &steps()
             QStringLiteral("CREATE INDEX qbpm_ckmark ON qbpm(CKMARK)"),
             QStringLiteral("CREATE INDEX qbpm_points ON qbpm(category_number, KEYWORD)"),
         },
+        // 3: the learner's own choices, one value per name (the exam date).
+        {
+            QStringLiteral("CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT)"),
+        },
     };
     return all;
 }

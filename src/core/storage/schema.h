@@ -13,7 +13,7 @@ namespace schema {
 inline const QString kDatabaseFileName = QStringLiteral("qbpm.db");
 
 // Bumped whenever the schema changes; each step of upgrade() moves one version on.
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 
 // The three tables. SQLite's table and column names are case-insensitive, like the original engine's,
 // so "qbpm" and "QBPM" name the same table. The colon in the other two names needs the double quotes.

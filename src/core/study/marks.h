@@ -16,6 +16,22 @@ inline const QString kUnchecked = QStringLiteral(" ");
 inline const QStringList kLetters{QStringLiteral("ア"), QStringLiteral("イ"), QStringLiteral("ウ"),
                                   QStringLiteral("エ")};
 
+// The answer letter a typed key chooses, as its index in kLetters, or -1: the digits 1 to 4 (also
+// full-width), the letters themselves (also half-width katakana) and their romaji vowels a, i, u, e.
+inline int letterForKey(const QString &typed)
+{
+    static const QStringList keys[] = {
+        {QStringLiteral("1"), QStringLiteral("１"), QStringLiteral("ア"), QStringLiteral("ｱ"), QStringLiteral("a")},
+        {QStringLiteral("2"), QStringLiteral("２"), QStringLiteral("イ"), QStringLiteral("ｲ"), QStringLiteral("i")},
+        {QStringLiteral("3"), QStringLiteral("３"), QStringLiteral("ウ"), QStringLiteral("ｳ"), QStringLiteral("u")},
+        {QStringLiteral("4"), QStringLiteral("４"), QStringLiteral("エ"), QStringLiteral("ｴ"), QStringLiteral("e")}};
+    const QString key = typed.toLower();
+    for (int i = 0; i < 4; ++i)
+        if (keys[i].contains(key))
+            return i;
+    return -1;
+}
+
 // From a minute and a half on, an answer counts as slow (the help page tells the learner so): on the
 // stopwatch and in the answer history alike.
 inline constexpr int kSlowSeconds = 90;

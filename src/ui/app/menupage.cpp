@@ -5,6 +5,8 @@
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 
+#include <QAction>
+
 namespace mirevo {
 
 MenuPage::MenuPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::MenuPage>())
@@ -12,6 +14,13 @@ MenuPage::MenuPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::M
     ui->setupUi(this);
     ui->edtRemainderday->setFont(uiFont(21, true));
     setColour(ui->edtRemainderday, QPalette::Text, kDaysLeftColour);
+
+    // The learner sets the day of their own exam from the countdown's context menu.
+    auto *setDate = new QAction(QStringLiteral("試験日を設定…"), ui->edtRemainderday);
+    setDate->setObjectName(QStringLiteral("actSetExamDate"));
+    connect(setDate, &QAction::triggered, this, &MenuPage::examDateWanted);
+    ui->edtRemainderday->addAction(setDate);
+    ui->edtRemainderday->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 MenuPage::~MenuPage() = default;

@@ -33,6 +33,10 @@ public:
 
     Ui::MenuPage *form() const { return ui.get(); }
 
+signals:
+    // "試験日を設定…" was chosen from the countdown's context menu.
+    void examDateWanted();
+
 private:
     std::unique_ptr<Ui::MenuPage> ui;
 };

@@ -3,7 +3,9 @@
 #include "ui_runlogpage.h"
 
 #include "core/storage/dataset.h"
+#include "core/storage/numbertext.h"
 #include "core/storage/timetext.h"
+#include "ui/widgets/barvaluelabels.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
 
@@ -46,6 +48,7 @@ RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget 
     m_chart->setBackgroundRoundness(0);
     m_chart->setMargins(QMargins(12, 4, 12, 4));
     ui->DBChart3->setChart(m_chart);
+    m_valueLabels = new BarValueLabels(m_chart, numbertext::showNumber, this);
 
     const QFont unitFont = uiFont(16);
     for (const QPoint at : {QPoint(24, 8), QPoint(1204, 8)}) {
@@ -93,11 +96,6 @@ void RunLogPage::rebuildChart()
     auto *series = new QBarSeries;
     series->append(set);
     series->setBarWidth(0.15);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    series->setLabelsPrecision(6);
-    set->setLabelColor(Qt::black);
     m_chart->addSeries(series);
 
     auto *bottom = new QBarCategoryAxis;
@@ -122,6 +120,7 @@ void RunLogPage::rebuildChart()
         m_chart->addAxis(axis, side);
         series->attachAxis(axis);
     }
+    m_valueLabels->show(series, set);
 }
 
 } // namespace mirevo

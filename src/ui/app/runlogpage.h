@@ -13,6 +13,7 @@ class QChart;
 
 namespace mirevo {
 
+class BarValueLabels;
 class Dataset;
 class DatasetModel;
 class TableDataset;
@@ -29,6 +30,8 @@ public:
     ~RunLogPage() override;
 
     void showRunCount(int count);
+    // The minutes written above the bars.
+    BarValueLabels *valueLabels() const { return m_valueLabels; }
 
 private:
     void rebuildChart();
@@ -37,6 +40,7 @@ private:
     QueryDataset &m_minutes;
     DatasetModel *m_runsModel;
     QChart *m_chart;
+    BarValueLabels *m_valueLabels;
 };
 
 } // namespace mirevo

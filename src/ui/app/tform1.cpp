@@ -1,5 +1,6 @@
 #include "ui/app/tform1.h"
 
+#include "ui/app/examdatedialog.h"
 #include "ui/app/helppage.h"
 #include "ui/app/menupage.h"
 #include "ui/app/runlogpage.h"
@@ -19,10 +20,14 @@
 #include "core/storage/schema.h"
 #include "ui/study/questionlistpage.h"
 #include "ui/study/studypage.h"
+#include "ui/widgets/buttonenterfilter.h"
+#include "ui/widgets/combowheelfilter.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QScrollArea>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
@@ -30,13 +35,33 @@
 
 namespace mirevo {
 
+namespace {
+// The window's client area as the pages are laid out, for a 1280 x 1024 screen.
+constexpr QSize kClientSize(1270, 960);
+// Until the window manager has framed the window its frame is unknown: assume a title bar and thin
+// borders of about this size.
+constexpr QMargins kAssumedFrame(4, 32, 4, 4);
+} // namespace
+
+QRect fitWindow(const QSize &content, const QMargins &frame, const QRect &available)
+{
+    const QSize framed = content.grownBy(frame);
+    if (framed.width() <= available.width() && framed.height() <= available.height()) {
+        QRect outer(QPoint(), framed);
+        outer.moveCenter(available.center());
+        return outer.marginsRemoved(frame);
+    }
+    const QSize room = available.size().shrunkBy(frame).boundedTo(content);
+    return QRect(available.topLeft() + QPoint(frame.left(), frame.top()), room);
+}
+
 TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_clock(clock), m_databasePath(databasePath)
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Mirevo 1.0"));
     setFont(uiFont(20));
-    setFixedSize(1270, 960);
+    setFixedSize(kClientSize);
 
     m_qryQuestSelect = new QueryDataset(QStringLiteral("qryQuestSelect"), this);
     m_qryPointSelect = new QueryDataset(QStringLiteral("qryPointSelect"), this);
@@ -66,9 +91,15 @@ void TForm1::buildPages()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QTabWidget(this);
+    m_scroller = new QScrollArea(this);
+    m_scroller->setObjectName(QStringLiteral("pageScroller"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setWidgetResizable(true);
+    layout->addWidget(m_scroller);
+    m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    layout->addWidget(m_pages);
+    m_pages->setMinimumSize(kClientSize);
+    m_scroller->setWidget(m_pages);
 
     auto addPage = [this](QWidget *page, const char *name, const QString &caption) {
         page->setObjectName(QString::fromLatin1(name));
@@ -112,6 +143,11 @@ void TForm1::buildPages()
     connect(m_menu->categoryPanel(), &CategoryPanel::refreshWanted, this,
             [this] { guarded(this, [this] { refreshCategoryStatistics(); }); });
     connect(m_questionRates, &QuestionRatePage::questionJumpWanted, this, &TForm1::jumpToQuestion);
+    connect(m_menu, &MenuPage::examDateWanted, this, &TForm1::setExamDate);
+
+    // Keyboard and wheel habits of the whole window.
+    qApp->installEventFilter(new ButtonEnterFilter(this));
+    ComboWheelFilter::installOn(this);
 }
 
 void TForm1::FormCreate()
@@ -152,10 +188,9 @@ void TForm1::FormCreate()
         m_history->showAnswerCount(m_tblAnsRecord->recordCount());
         m_tblAnsRecord->last(); // the history shows the newest answer
 
-        const QDate today = m_clock.today();
-        m_menu->showDaysUntilExam(daysUntilExam(today));
+        showDaysUntilExam();
         refreshCategoryStatistics();
-        m_menu->showDateLine(dateLine(today));
+        m_menu->showDateLine(dateLine(m_clock.today()));
 
         refreshRateQueries(stats::QuestionRateOrder::StartUp);
         m_qryDateStudyTime->refresh(studyMinutesPerDay());
@@ -192,9 +227,38 @@ void TForm1::resetStudyCounters()
     m_study->resetCounters();
 }
 
-void TForm1::PageControl1Change(int)
+void TForm1::showDaysUntilExam()
+{
+    m_menu->showDaysUntilExam(daysUntilExam(m_clock.today(), examDate(*m_db)));
+}
+
+void TForm1::setExamDate()
+{
+    if (!m_db)
+        return;
+    QDate current;
+    if (!guarded(this, [&] { current = examDate(*m_db); }))
+        return;
+    ExamDateDialog dialog(current, this);
+    if (dialog.exec() == QDialog::Accepted)
+        applyExamDate(dialog.date());
+}
+
+void TForm1::applyExamDate(const QDate &day)
+{
+    if (!m_db)
+        return;
+    if (guarded(this, [&] { mirevo::setExamDate(*m_db, day); })) {
+        showDaysUntilExam();
+        emit examDateChanged(day);
+    }
+}
+
+void TForm1::PageControl1Change(int index)
 {
     m_study->PageControl1Change();
+    if (m_pages->widget(index) == m_study)
+        m_study->focusAnswerList();
 }
 
 void TForm1::afterAnswerStored(const study::RecordedAnswer &recorded)
@@ -260,13 +324,33 @@ void TForm1::showEvent(QShowEvent *event)
 {
     if (!m_centred) {
         m_centred = true;
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        placeOnScreen();
     }
     QWidget::showEvent(event);
+}
+
+void TForm1::placeOnScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                   outer.bottom() - inner.bottom());
+    if (frame.isNull())
+        frame = kAssumedFrame;
+    const QRect client = fitWindow(kClientSize, frame, screen->availableGeometry());
+    if (client.size() == kClientSize) {
+        setFixedSize(kClientSize);
+    } else {
+        // Smaller than the pages: scroll bars around them; the learner may enlarge it up to full size.
+        setMinimumSize(QSize(200, 150));
+        setMaximumSize(kClientSize);
+    }
+    // A window's position is its frame's: the title bar lands on the screen whatever its real height.
+    resize(client.size());
+    move(client.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 } // namespace mirevo

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QScrollArea;
 class QTabWidget;
 
 namespace mirevo {
@@ -30,6 +31,12 @@ class StudyPage;
 class QuestionListPage;
 class CsvSaveDialog;
 struct Statement;
+
+// Where a window whose client area wants `content` goes on a screen whose free area is `available`, the
+// frame adding `frame` around the client area: centred at its full size when the whole frame fits, else
+// as large as fits (never larger than `content`) with the frame's top-left corner, and so the title bar,
+// at the free area's top-left. Returns the client area's geometry.
+QRect fitWindow(const QSize &content, const QMargins &frame, const QRect &available);
 
 // The main window: owns the database connection, the shared datasets and the pages, runs start-up
 // when it is created and shut-down when it closes, and wires the pages together. The pages hold their
@@ -58,6 +65,8 @@ public:
     TableDataset &tblProgSCount() const { return *m_tblProgSCount; }
 
     QTabWidget *PageControl1() const { return m_pages; }
+    // Holds the pages at their laid-out size; scroll bars appear when the window is smaller.
+    QScrollArea *pageScroller() const { return m_scroller; }
     MenuPage *menuPage() const { return m_menu; }
     StudyPage *studyPage() const { return m_study; }
     QuestionListPage *questionListPage() const { return m_list; }
@@ -81,6 +90,10 @@ public:
     // the page in front stays. A failure is shown.
     void jumpToQuestion(qint64 id);
     CsvSaveDialog *saveDialog() const { return m_saveDialog; }
+    // "試験日を設定…": asks for the learner's exam day, stores it and moves the countdown.
+    void setExamDate();
+    // Stores the learner's exam day and moves the countdown to it.
+    void applyExamDate(const QDate &day);
 
     // Completes this run's row in the run log. Runs once, when the window closes (or is destroyed).
     void FormDestroy();
@@ -92,6 +105,8 @@ signals:
     // An answer was stored; views of the answer history and the statistics patch themselves from what it
     // changed.
     void answerStored(const mirevo::study::RecordedAnswer &recorded);
+    // The learner set a new exam day.
+    void examDateChanged(const QDate &day);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -103,6 +118,9 @@ private:
     // steps after it empty.
     void FormCreate();
     void PageControl1Change(int index);
+    void showDaysUntilExam();
+    // Fits the window into the free area of its screen (see fitWindow).
+    void placeOnScreen();
 
     // The menu's category statistics panel, counted afresh from the last-answer marks.
     void refreshCategoryStatistics();
@@ -129,6 +147,7 @@ private:
     CsvSaveDialog *m_saveDialog;
     std::unique_ptr<RunLog> m_runLog;
 
+    QScrollArea *m_scroller = nullptr;
     QTabWidget *m_pages = nullptr;
     MenuPage *m_menu = nullptr;
     StudyPage *m_study = nullptr;

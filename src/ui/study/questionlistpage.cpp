@@ -6,6 +6,7 @@
 #include "core/storage/timetext.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/datasetmodel.h"
+#include "ui/widgets/dbgrid.h"
 #include "ui/widgets/fonts.h"
 
 #include <QEvent>
@@ -35,6 +36,9 @@ QuestionListPage::QuestionListPage(QueryDataset &selection, QWidget *parent)
     ui->dbgQuestSelect->bind(m_model);
     ui->dbgQuestSelect->viewport()->setMouseTracking(true);
     ui->dbgQuestSelect->viewport()->installEventFilter(this);
+    // Whatever moves the current row here (a click, the arrow keys, Page Down) shows another question:
+    // it must not come up with the last one's answer revealed.
+    connect(ui->dbgQuestSelect, &DbGrid::rowChosen, this, &QuestionListPage::answerPanelClearingWanted);
 }
 
 QuestionListPage::~QuestionListPage() = default;

@@ -6,6 +6,7 @@
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
 #include "core/study/answering.h"
+#include "core/study/marks.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/colours.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDataWidgetMapper>
+#include <QKeyEvent>
 #include <QMetaProperty>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -91,6 +93,24 @@ StudyPage::StudyPage(QueryDataset &selection, TableDataset &answers, const Clock
     ui->edtHantei->setFont(judgement);
     ui->dbeCorrect->setFont(uiFont(27));
     ui->dbmPoint->setFont(uiFont(20, true));
+
+    // Disabled after answering, yet the learner's own choice stays readable beside the correct one.
+    QPalette answered = ui->cbxAns->palette();
+    answered.setColor(QPalette::Disabled, QPalette::ButtonText, kAnsweredChoiceColour);
+    answered.setColor(QPalette::Disabled, QPalette::Text, kAnsweredChoiceColour);
+    ui->cbxAns->setPalette(answered);
+
+    // The keys, named where the mouse rests.
+    ui->cbxAns->setToolTip(QStringLiteral("回答を選択してください。\nキー：1～4、ア～エ、a・i・u・e"));
+    ui->Button1->setToolTip(QStringLiteral("解答する（Enter）"));
+    ui->Button2->setToolTip(QStringLiteral("次の問題へ（解答後は Enter または →）"));
+    ui->Button3->setToolTip(QStringLiteral("前の問題へ（←）"));
+
+    // At the end of a set nothing is left to press: the page itself keeps the keyboard then.
+    setFocusPolicy(Qt::ClickFocus);
+    installEventFilter(this);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -265,6 +285,11 @@ void StudyPage::Button1Click()
     setTextColour(ui->dbeCorrect, kWindowText);
     ui->edtHantei->setText(judgement.mark());
     setTextColour(ui->edtHantei, judgement.right ? kBlue : kRed);
+    // Enter (on "次問題") now goes on; the disabled list and button cannot keep the keyboard.
+    if (ui->Button2->isEnabled())
+        ui->Button2->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
     emit answerStored(recorded);
 }
 
@@ -306,11 +331,13 @@ void StudyPage::Button2Click()
         stopStopwatch();
         ui->Button1->setEnabled(false);
         ui->Button2->setEnabled(false);
+        setFocus(Qt::OtherFocusReason);
         return;
     }
     clearAnswerPanel(true);
     ++m_position;
     showPosition();
+    focusAnswerList();
 }
 
 void StudyPage::Button3Click()
@@ -321,6 +348,7 @@ void StudyPage::Button3Click()
     if (m_position > 1)
         --m_position;
     showPosition();
+    focusAnswerList();
 }
 
 void StudyPage::Button4Click()
@@ -330,6 +358,7 @@ void StudyPage::Button4Click()
     startStopwatch();
     m_position = 1;
     showPosition();
+    focusAnswerList();
 }
 
 void StudyPage::Button5Click()
@@ -339,6 +368,62 @@ void StudyPage::Button5Click()
     startStopwatch();
     m_position = m_selection.recordCount();
     showPosition();
+    focusAnswerList();
+}
+
+void StudyPage::focusAnswerList()
+{
+    if (ui->cbxAns->isEnabled())
+        ui->cbxAns->setFocus(Qt::OtherFocusReason);
+    else if (ui->Button2->isEnabled())
+        ui->Button2->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool StudyPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && studyKey(watched, static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool StudyPage::studyKey(QObject *watched, const QKeyEvent *key)
+{
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int letter = letterForKey(key->text());
+    if (letter >= 0) {
+        if (ui->cbxAns->isEnabled())
+            ui->cbxAns->setCurrentIndex(letter);
+        return true; // once answered, the choice stays as it was judged
+    }
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // On a button Enter presses that button.
+        if (qobject_cast<QPushButton *>(watched))
+            return false;
+        // A held key answers once and does not run on through the set.
+        if (key->isAutoRepeat())
+            return true;
+        if (ui->Button1->isEnabled())
+            Button1Click();
+        else if (ui->Button2->isEnabled())
+            Button2Click();
+        return true;
+    case Qt::Key_Right:
+        if (ui->Button1->isEnabled() || !ui->Button2->isEnabled())
+            return false;
+        if (!key->isAutoRepeat())
+            Button2Click();
+        return true;
+    case Qt::Key_Left:
+        Button3Click();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void StudyPage::PageControl1Change()

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QDataWidgetMapper;
+class QKeyEvent;
 class QTimer;
 
 namespace Ui {
@@ -54,6 +55,9 @@ public:
     void studyPanelReset();
     // The counter on the first question of the set, and the set's size.
     void resetCounters();
+    // Puts the keyboard on the answer list (when it can still be used): where the learner starts each
+    // question, never on "チェックをつける".
+    void focusAnswerList();
     // Makes the question shown answerable again: explanation, key point and correct letter unreadable,
     // figure hidden, no letter chosen, no judgement. nextEnabled: whether "次問題" stays usable.
     void clearAnswerPanel(bool nextEnabled = true);
@@ -66,11 +70,17 @@ signals:
     // An answer was stored: the history and the statistics have one more answer.
     void answerStored(const mirevo::study::RecordedAnswer &recorded);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // Whether anything can be stored; if not, says so (after notDone) and returns false.
     bool canStore(const QString &notDone);
     static QString readOnlyNotice(const QString &notDone);
     void setCheck(bool checked);
+    // The study keys, wherever the focus is on the page: 1-4, ア-エ or a/i/u/e choose, Enter answers and
+    // then goes next, → goes next after answering, ← goes back. Returns whether the key was used.
+    bool studyKey(QObject *watched, const QKeyEvent *key);
     void startStopwatch();
     void stopStopwatch();
     void showPosition();

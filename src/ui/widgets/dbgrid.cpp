@@ -4,6 +4,7 @@
 #include "ui/widgets/datasetmodel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace mirevo {
 
@@ -15,6 +16,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     setShowGrid(true);
     setAlternatingRowColors(false);
     setWordWrap(false);
+    setTabKeyNavigation(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumWidth(22);
@@ -44,6 +46,7 @@ void DbGrid::bind(DatasetModel *model)
                 if (m_syncing || !current.isValid())
                     return;
                 m_model->dataset().moveTo(current.row());
+                emit rowChosen(current.row());
             });
     followCursor(dataset.position());
 }
@@ -54,6 +57,20 @@ void DbGrid::setCellSelection()
     setSelectionBehavior(QAbstractItemView::SelectItems);
     if (m_model)
         followCursor(m_model->dataset().position());
+}
+
+bool DbGrid::event(QEvent *event)
+{
+    // Ctrl+Tab leaves the grid as Tab does, in the direction Shift chooses.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && (key->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QTableView::event(event);
 }
 
 void DbGrid::applyWidths()

@@ -1,0 +1,33 @@
+#include "ui/app/examdatedialog.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+
+namespace mirevo {
+
+ExamDateDialog::ExamDateDialog(const QDate &current, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ExamDateDialog"));
+    setWindowTitle(QStringLiteral("試験日を設定"));
+    m_date = new QDateEdit(current, this);
+    m_date->setObjectName(QStringLiteral("dteExamDate"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *form = new QFormLayout(this);
+    form->addRow(QStringLiteral("試験日"), m_date);
+    form->addRow(buttons);
+}
+
+QDate ExamDateDialog::date() const
+{
+    return m_date->date();
+}
+
+} // namespace mirevo
