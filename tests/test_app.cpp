@@ -582,7 +582,11 @@ void TestApp::numberedLabelNamesAreUnique()
         if (numbered.match(label->objectName()).hasMatch())
             names << label->objectName();
     QVERIFY(names.contains(QStringLiteral("Label73")));
-    QCOMPARE(names.size(), QSet<QString>(names.cbegin(), names.cend()).size());
+    QStringList twice;
+    for (const QString &name : std::as_const(names))
+        if (names.count(name) > 1 && !twice.contains(name))
+            twice << name;
+    QCOMPARE(twice, QStringList());
 }
 
 QTEST_MAIN(TestApp)
