@@ -87,6 +87,13 @@ Statement byMiddleCategory(const QString &category, SelectionMode mode)
         .bind(":category", category);
 }
 
+Statement toLearnInMiddleCategory(const QString &category)
+{
+    const QString notLearnt = QStringLiteral("(%1 OR %2)").arg(modeCondition(SelectionMode::Unanswered),
+                                                                modeCondition(SelectionMode::WrongLastTime));
+    return questions({QStringLiteral("CATEGORY=:category"), notLearnt}, kNewestExamFirst).bind(":category", category);
+}
+
 Statement byLargeCategory(const QString &category, SelectionMode mode)
 {
     return questions({QStringLiteral("category_main=:category"), modeCondition(mode)}, kByCategoryNewestExamFirst)

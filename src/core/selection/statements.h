@@ -29,6 +29,9 @@ Statement allByMode(SelectionMode mode);
 Statement byExam(const QString &exam, SelectionMode mode);
 // "中分類から問題選択": one middle category, newest exam first, then by question number.
 Statement byMiddleCategory(const QString &category, SelectionMode mode);
+// The questions still to learn in one middle category: never answered or wrong at the last answer, newest
+// exam first, then by question number (the pass forecast's "study this next").
+Statement toLearnInMiddleCategory(const QString &category);
 // "大分類から問題選択": one large category, by category number, newest exam first, question number.
 Statement byLargeCategory(const QString &category, SelectionMode mode);
 // "問題文の文字列から選択": question text containing the search text anywhere. The text is taken as typed

@@ -10,6 +10,7 @@
 #include "ui/stats/categoryratepage.h"
 #include "ui/stats/csvsavedialog.h"
 #include "ui/stats/examdayratepage.h"
+#include "ui/stats/forecastpage.h"
 #include "ui/stats/historypage.h"
 #include "ui/stats/pointspage.h"
 #include "ui/stats/questionratepage.h"
@@ -133,6 +134,8 @@ void TForm1::buildPages()
     addPage(m_runLogPage, "TabSheet5", QStringLiteral("起動履歴"));
     m_help = new HelpPage;
     addPage(m_help, "TabSheet6", QStringLiteral("学習方法"));
+    m_forecast = new ForecastPage;
+    addPage(m_forecast, "TabSheet11", QStringLiteral("合格予測"));
     m_pages->setCurrentIndex(0);
 
     connect(m_pages, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
@@ -148,6 +151,8 @@ void TForm1::buildPages()
     // Keyboard and wheel habits of the whole window.
     qApp->installEventFilter(new ButtonEnterFilter(this));
     ComboWheelFilter::installOn(this);
+    connect(this, &TForm1::answerStored, m_forecast, &ForecastPage::apply);
+    connect(m_forecast, &ForecastPage::selectionWanted, this, &TForm1::applyForecastSelection);
 }
 
 void TForm1::FormCreate()
@@ -196,6 +201,7 @@ void TForm1::FormCreate()
         m_qryDateStudyTime->refresh(studyMinutesPerDay());
         m_qryAnsDateCRate->last(); // the latest answer day
         resetStudyCounters();
+        m_forecast->load(*m_db);
     });
     for (const QString &warning : warnings)
         messages::warning(this, warning);
@@ -229,7 +235,10 @@ void TForm1::resetStudyCounters()
 
 void TForm1::showDaysUntilExam()
 {
-    m_menu->showDaysUntilExam(daysUntilExam(m_clock.today(), examDate(*m_db)));
+    const QDate exam = examDate(*m_db);
+    const int days = daysUntilExam(m_clock.today(), exam);
+    m_menu->showDaysUntilExam(days);
+    m_forecast->showExamDay(exam, days);
 }
 
 void TForm1::setExamDate()
@@ -298,6 +307,14 @@ void TForm1::jumpToQuestion(qint64 id)
         applySelection(selection::oneQuestion(id));
         // One question: there is no next one to go to ("次問題" disabled).
         m_study->clearAnswerPanel(false);
+    });
+}
+
+void TForm1::applyForecastSelection(const Statement &statement)
+{
+    guarded(this, [&] {
+        applySelection(statement);
+        m_pages->setCurrentWidget(m_study);
     });
 }
 

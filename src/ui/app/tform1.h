@@ -27,6 +27,7 @@ class HelpPage;
 class QuestionRatePage;
 class CategoryRatePage;
 class ExamDayRatePage;
+class ForecastPage;
 class StudyPage;
 class QuestionListPage;
 class CsvSaveDialog;
@@ -77,6 +78,7 @@ public:
     QuestionRatePage *questionRatePage() const { return m_questionRates; }
     CategoryRatePage *categoryRatePage() const { return m_categoryRates; }
     ExamDayRatePage *examDayRatePage() const { return m_examDayRates; }
+    ForecastPage *forecastPage() const { return m_forecast; }
 
     // After every new selection and every jump to a question: shows the new set's size in the menu
     // header and prepares the study page for the set's first question.
@@ -121,6 +123,8 @@ private:
     void showDaysUntilExam();
     // Fits the window into the free area of its screen (see fitWindow).
     void placeOnScreen();
+    // The forecast's "study this next": the new set goes to the study page at once.
+    void applyForecastSelection(const Statement &statement);
 
     // The menu's category statistics panel, counted afresh from the last-answer marks.
     void refreshCategoryStatistics();
@@ -159,6 +163,7 @@ private:
     QuestionRatePage *m_questionRates = nullptr;
     CategoryRatePage *m_categoryRates = nullptr;
     ExamDayRatePage *m_examDayRates = nullptr;
+    ForecastPage *m_forecast = nullptr;
     bool m_centred = false;
     bool m_destroyed = false;
 };

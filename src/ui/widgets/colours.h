@@ -41,6 +41,11 @@ inline QColor bandColour(RateBand band)
     return {};
 }
 
+// The pass forecast's chart: the chance bars, the exam's pass mark (60) and the pass zone (70).
+inline const QColor kForecastBarColour(255, 128, 0);
+inline const QColor kPassMarkLineColour(255, 0, 0);
+inline const QColor kPassZoneLineColour(0, 0, 255);
+
 // Sets one colour of a control's palette: WindowText for a label's text, Text for an edit's.
 inline void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {

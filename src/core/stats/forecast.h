@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/storage/database.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <array>
+
+namespace mirevo {
+
+namespace study {
+struct RecordedAnswer;
+}
+
+namespace stats {
+
+// "If the exam were today": a paper of 25 questions spread over the 23 middle categories as the most recent
+// papers spread theirs, each answered right as often as the learner's last answers in its category suggest.
+
+inline constexpr int kExamQuestions = 25;
+inline constexpr int kRecentPapers = 5;
+inline constexpr int kCategories = 23;
+// The exam's pass mark and the pass zone the program shows everywhere, in percent of the paper.
+inline constexpr int kPassMark = 60;
+inline constexpr int kPassZone = 70;
+// The chance a category is "studied up to" when its gain is measured.
+inline constexpr double kStudiedChance = 0.9;
+
+// Questions of one middle category and their last-answer marks: answered when ○ or ×, correct when ○.
+struct Tally
+{
+    int all = 0;
+    int answered = 0;
+    int correct = 0;
+};
+
+// What the forecast is computed from. Index 0 is category 1.
+struct ForecastInput
+{
+    QStringList papers;                          // the recent papers the weights come from, newest first
+    std::array<int, kCategories> paperQuestions{}; // questions of each category in those papers
+    std::array<Tally, kCategories> tallies{};
+    Tally total;                                 // every question of the bank, whatever its category
+};
+
+struct CategoryForecast
+{
+    int number = 0;        // 1 to 23
+    double weight = 0;     // share of the recent papers' questions
+    double chance = 0;     // (correct + 1) / (answered + 2)
+    double gain = 0;       // expected score points won if the chance reached 90 %; never below 0
+    Tally tally;
+    bool nothingAnswered() const { return tally.answered == 0; }
+    double coverage() const { return tally.all ? double(tally.answered) / tally.all : 0.0; }
+};
+
+struct Forecast
+{
+    QList<CategoryForecast> categories; // by number
+    QList<int> ranking;                 // category numbers, largest gain first, ties by number
+    double chance = 0;                  // of one question right: Σ w_c p_c
+    double expectedScore = 0;           // 100 × chance
+    double passChance = 0;              // P(score ≥ 60 %)
+    double passZoneChance = 0;          // P(score ≥ 70 %)
+    QStringList papers;
+    Tally total;
+    // False when the bank holds no question of a known category: there is nothing to weigh.
+    bool valid() const { return !papers.isEmpty() && chance > 0; }
+    double coverage() const { return total.all ? double(total.answered) / total.all : 0.0; }
+    const CategoryForecast &category(int number) const { return categories.at(number - 1); }
+};
+
+Forecast computeForecast(const ForecastInput &input);
+
+// P(X ≥ atLeast) for X binomial over n trials with chance p.
+double binomialAtLeast(int n, double p, int atLeast);
+// Questions right out of n that reach a percentage of the paper: 15 of 25 for 60 %, 18 of 25 for 70 %.
+int questionsFor(int percent, int n = kExamQuestions);
+
+// The most recent papers by exam name, newest first.
+Statement recentPapers(int count = kRecentPapers);
+// CATEGORY and number of questions, over the most recent papers by exam name.
+Statement recentPaperQuestions(int count = kRecentPapers);
+// CATEGORY, questions, answered and correct at the last answer, over the whole bank.
+Statement lastAnswerTallies();
+
+// The forecast's figures kept in memory for a run: read once, then patched by each stored answer, so an
+// answer never re-reads the bank or the history.
+class ForecastData
+{
+public:
+    static ForecastData load(Database &db);
+    // Moves the answered question from its previous last-answer mark to its new one.
+    void apply(const study::RecordedAnswer &recorded);
+    const ForecastInput &input() const { return m_input; }
+    Forecast forecast() const { return computeForecast(m_input); }
+
+private:
+    ForecastInput m_input;
+};
+
+} // namespace stats
+} // namespace mirevo

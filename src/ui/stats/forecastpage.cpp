@@ -1,0 +1,265 @@
+#include "ui/stats/forecastpage.h"
+
+#include "ui_forecastpage.h"
+
+#include "core/bank/bankdomain.h"
+#include "core/selection/statements.h"
+#include "core/study/answering.h"
+#include "ui/widgets/colours.h"
+#include "ui/widgets/fonts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QHeaderView>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace mirevo {
+
+using namespace stats;
+
+namespace {
+
+enum Column { Rank, Category, Weight, Chance, Gain, Answered, Coverage, ColumnCount };
+
+// Whole percent, an exact half to the even neighbour as the menu's panel rounds.
+int whole(double percent)
+{
+    return int(std::nearbyint(percent));
+}
+
+QColor bandBackground(int wholePercent)
+{
+    if (wholePercent < 60)
+        return kLowBandColour;
+    if (wholePercent < 70)
+        return kMiddleBandColour;
+    return kPassBandColour;
+}
+
+// A probability as a whole percent. Rounding never claims certainty: 99.6 % is "99%超", not "100%".
+QString percentText(double p, int *shown)
+{
+    const int n = whole(100 * p);
+    if (n >= 100 && p < 1) {
+        *shown = 99;
+        return QStringLiteral("99%超");
+    }
+    if (n <= 0 && p > 0) {
+        *shown = 0;
+        return QStringLiteral("1%未満");
+    }
+    *shown = n;
+    return QStringLiteral("%1%").arg(n);
+}
+
+void setFigure(QLabel *label, const QString &text, std::optional<int> band)
+{
+    label->setText(text);
+    setColour(label, QPalette::Window, band ? bandBackground(*band) : label->parentWidget()->palette().color(QPalette::Window));
+}
+
+QString categoryLabel(const CategoryForecast &c)
+{
+    return QStringLiteral("%1.%2 重み%3%").arg(c.number).arg(middleCategory(c.number)->name)
+        .arg(QString::number(100 * c.weight, 'f', 1));
+}
+
+QString oneDecimal(double v)
+{
+    return QString::number(v, 'f', 1);
+}
+
+} // namespace
+
+ForecastPage::ForecastPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::ForecastPage>())
+{
+    ui->setupUi(this);
+    ui->lblForecastHeading->setFont(uiFont(24, true));
+    const QFont big = uiFont(60, true);
+    for (QLabel *figure : {ui->lblExpectedScore, ui->lblPassChance, ui->lblPassZoneChance})
+        figure->setFont(big);
+    for (QLabel *small : {ui->lblPapers, ui->lblForecastNote})
+        small->setFont(uiFont(18));
+    setColour(ui->lblExamDay, QPalette::WindowText, kDaysLeftColour);
+    ui->lblExamDay->setFont(uiFont(21, true));
+
+    ui->tblGain->setColumnCount(ColumnCount);
+    ui->tblGain->setHorizontalHeaderLabels({QStringLiteral("順位"), QStringLiteral("中分類"), QStringLiteral("重み%"),
+                                            QStringLiteral("見込み%"), QStringLiteral("伸びしろ"),
+                                            QStringLiteral("解答/問題"), QStringLiteral("網羅率%")});
+    ui->tblGain->verticalHeader()->hide();
+    ui->tblGain->setFont(uiFont(17));
+    ui->tblGain->horizontalHeader()->setFont(uiFont(17, true));
+    ui->tblGain->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->tblGain->verticalHeader()->setDefaultSectionSize(24);
+    ui->tblGain->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->tblGain->horizontalHeader()->setSectionResizeMode(Category, QHeaderView::Stretch);
+
+    buildChart();
+    connect(ui->btnForecastSelect, &QPushButton::clicked, this, &ForecastPage::btnForecastSelectClick);
+    showForecast();
+}
+
+ForecastPage::~ForecastPage() = default;
+
+void ForecastPage::buildChart()
+{
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    m_chart->setBackgroundRoundness(0);
+    m_chart->setMargins(QMargins(4, 4, 12, 4));
+    m_chart->setTitle(QStringLiteral("中分類別の正解見込み（%）"));
+    m_chart->setTitleFont(uiFont(18, true));
+    ui->chtForecast->setChart(m_chart);
+
+    m_chances = new QBarSet(QStringLiteral("見込み"));
+    m_chances->setColor(kForecastBarColour);
+    m_chances->setBorderColor(kForecastBarColour.darker(130));
+    for (int i = 0; i < kCategories; ++i)
+        *m_chances << 0;
+    auto *bars = new QHorizontalBarSeries;
+    bars->append(m_chances);
+    bars->setBarWidth(0.7);
+    m_chart->addSeries(bars);
+
+    m_categoryAxis = new QBarCategoryAxis;
+    m_categoryAxis->setLabelsFont(uiFont(14));
+    m_chart->addAxis(m_categoryAxis, Qt::AlignLeft);
+    bars->attachAxis(m_categoryAxis);
+
+    auto *rate = new QValueAxis;
+    rate->setRange(0, 100);
+    rate->setTickCount(11);
+    rate->setLabelFormat(QStringLiteral("%d"));
+    rate->setLabelsFont(uiFont(14, true));
+    m_chart->addAxis(rate, Qt::AlignBottom);
+    bars->attachAxis(rate);
+
+    // The pass mark and the pass zone as vertical lines across every category, on an axis of their own.
+    auto *across = new QValueAxis;
+    across->setRange(0, 1);
+    across->setVisible(false);
+    m_chart->addAxis(across, Qt::AlignRight);
+    for (const auto &[at, colour] : {std::pair{kPassMark, kPassMarkLineColour}, {kPassZone, kPassZoneLineColour}}) {
+        auto *line = new QLineSeries;
+        line->setName(QStringLiteral("%1%").arg(at));
+        line->append(at, 0);
+        line->append(at, 1);
+        QPen pen(colour);
+        pen.setWidth(3);
+        line->setPen(pen);
+        m_chart->addSeries(line);
+        line->attachAxis(rate);
+        line->attachAxis(across);
+    }
+}
+
+void ForecastPage::load(Database &db)
+{
+    m_data = ForecastData::load(db);
+    showForecast();
+}
+
+void ForecastPage::apply(const study::RecordedAnswer &recorded)
+{
+    if (!m_data)
+        return;
+    m_data->apply(recorded);
+    showForecast();
+}
+
+void ForecastPage::showExamDay(const QDate &examDay, int daysLeft)
+{
+    ui->lblExamDay->setText(QStringLiteral("試験日 %1年%2月%3日　あと%4日")
+                                .arg(examDay.year()).arg(examDay.month()).arg(examDay.day()).arg(daysLeft));
+}
+
+void ForecastPage::showForecast()
+{
+    m_forecast = m_data ? m_data->forecast() : Forecast{};
+    const Forecast &f = m_forecast;
+
+    if (!f.valid()) {
+        for (QLabel *figure : {ui->lblExpectedScore, ui->lblPassChance, ui->lblPassZoneChance})
+            setFigure(figure, QStringLiteral("―"), std::nullopt);
+        ui->lblPapers->setText(QStringLiteral("問題がないため予測できません"));
+    } else {
+        const int score = whole(f.expectedScore);
+        setFigure(ui->lblExpectedScore, QStringLiteral("%1点").arg(score), score);
+        int shown = 0;
+        const QString pass = percentText(f.passChance, &shown);
+        setFigure(ui->lblPassChance, pass, shown);
+        const QString zone = percentText(f.passZoneChance, &shown);
+        setFigure(ui->lblPassZoneChance, zone, shown);
+        ui->lblPapers->setText(QStringLiteral("重み：直近%1回の試験の出題割合\n%2～%3")
+                                   .arg(f.papers.size()).arg(f.papers.last(), f.papers.first()));
+    }
+    ui->lblCoverage->setText(QStringLiteral("網羅率 %1%（解答 %2問／全 %3問）")
+                                 .arg(whole(100 * f.coverage())).arg(f.total.answered).arg(f.total.all));
+
+    // Category 1 at the top, as in the menu's panel: horizontal bars run from the bottom up (the axis'
+    // reverse flag does not turn them). The labels carry the weights, which only a new bank changes.
+    QStringList labels;
+    for (int i = 0; i < kCategories; ++i) {
+        const int number = kCategories - i;
+        if (!f.valid()) {
+            labels << QStringLiteral("%1.%2").arg(number).arg(middleCategory(number)->name);
+            m_chances->replace(i, 0);
+        } else {
+            labels << categoryLabel(f.category(number));
+            m_chances->replace(i, 100 * f.category(number).chance);
+        }
+    }
+    if (m_categoryAxis->categories() != labels)
+        m_categoryAxis->setCategories(labels);
+
+    ui->tblGain->setRowCount(f.valid() ? int(f.ranking.size()) : 0);
+    m_target = 0;
+    for (int row = 0; f.valid() && row < f.ranking.size(); ++row) {
+        const CategoryForecast &c = f.category(f.ranking[row]);
+        const QString chance = oneDecimal(100 * c.chance)
+            + (c.nothingAnswered() ? QStringLiteral("（解答なし）") : QString());
+        const QStringList cells{QString::number(row + 1),
+                                QStringLiteral("%1.%2").arg(c.number).arg(middleCategory(c.number)->name),
+                                oneDecimal(100 * c.weight),
+                                chance,
+                                QString::number(c.gain, 'f', 2),
+                                QStringLiteral("%1/%2").arg(c.tally.answered).arg(c.tally.all),
+                                QString::number(whole(100 * c.coverage()))};
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto *item = ui->tblGain->item(row, column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(column == Category ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+                ui->tblGain->setItem(row, column, item);
+            }
+            item->setText(cells[column]);
+        }
+        if (!m_target && c.gain > 0 && c.tally.all > c.tally.correct)
+            m_target = c.number;
+    }
+
+    ui->btnForecastSelect->setEnabled(m_target != 0);
+    if (m_target) {
+        const Tally &t = f.category(m_target).tally;
+        ui->lblForecastTarget->setText(QStringLiteral("対象：%1.%2（未解答 %3問・間違い %4問）")
+                                           .arg(m_target).arg(middleCategory(m_target)->name)
+                                           .arg(t.all - t.answered).arg(t.answered - t.correct));
+    } else {
+        ui->lblForecastTarget->setText(QStringLiteral("伸びしろのある中分類に、未解答・間違えている問題はありません"));
+    }
+}
+
+void ForecastPage::btnForecastSelectClick()
+{
+    if (!m_target)
+        return;
+    emit selectionWanted(selection::toLearnInMiddleCategory(middleCategory(m_target)->name));
+}
+
+} // namespace mirevo

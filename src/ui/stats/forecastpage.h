@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/stats/forecast.h"
+#include "core/storage/database.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QBarSet;
+class QBarCategoryAxis;
+class QChart;
+
+namespace Ui {
+class ForecastPage;
+}
+
+namespace mirevo {
+
+namespace study {
+struct RecordedAnswer;
+}
+
+// "合格予測": would the learner pass if the exam were today, and which middle categories pay most to study.
+// Figures come from the last-answer marks, read at start-up and then patched by every stored answer.
+class ForecastPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ForecastPage(QWidget *parent = nullptr);
+    ~ForecastPage() override;
+
+    // Reads the figures from the database and shows the forecast.
+    void load(Database &db);
+    // Patches the figures with one stored answer and shows the new forecast.
+    void apply(const study::RecordedAnswer &recorded);
+    void showExamDay(const QDate &examDay, int daysLeft);
+
+    const stats::Forecast &forecast() const { return m_forecast; }
+    // The category the select button studies: the best gain among those with questions left to learn
+    // (never answered or wrong at the last answer); 0 when there is none.
+    int targetCategory() const { return m_target; }
+
+    void btnForecastSelectClick();
+
+signals:
+    // The learner wants to study this set now.
+    void selectionWanted(const mirevo::Statement &statement);
+
+private:
+    void showForecast();
+    void buildChart();
+
+    std::unique_ptr<Ui::ForecastPage> ui;
+    std::optional<stats::ForecastData> m_data;
+    stats::Forecast m_forecast;
+    int m_target = 0;
+    QChart *m_chart = nullptr;
+    QBarSet *m_chances = nullptr;
+    QBarCategoryAxis *m_categoryAxis = nullptr;
+};
+
+} // namespace mirevo

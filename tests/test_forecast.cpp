@@ -1,0 +1,417 @@
+// Pass forecast: the model on small hand-computed banks, the ranking of categories by gain, the figures
+// kept up to date by answers, and the forecast page with its "study this next" selection in the window.
+#include "fixtures.h"
+
+#include "core/bank/bankdomain.h"
+#include "core/selection/statements.h"
+#include "core/stats/forecast.h"
+#include "core/storage/clock.h"
+#include "core/storage/dataset.h"
+#include "core/study/answering.h"
+#include "ui/app/tform1.h"
+#include "ui/stats/forecastpage.h"
+#include "ui/study/studypage.h"
+#include "ui/widgets/colours.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChartView>
+#include <QComboBox>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace mirevo;
+using namespace mirevo::stats;
+using namespace mirevo::test;
+
+namespace {
+
+constexpr int kPM = 14; // プロジェクトマネジメント
+constexpr int kBasics = 1; // 基礎理論
+
+QList<int> ids(Database &db, const Statement &statement)
+{
+    QSqlQuery q = db.exec(statement);
+    QList<int> out;
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
+// Two papers (fewer than five): three project management questions, two of them answered right at the
+// last answer, and one basics question never answered.
+//   w_PM = 3/4, p_PM = (2+1)/(2+2) = 3/4;  w_basics = 1/4, p_basics = (0+1)/(0+2) = 1/2
+//   p = 3/4·3/4 + 1/4·1/2 = 0.6875, expected score 68.75
+//   gains: PM 100·3/4·(0.9−0.75) = 11.25, basics 100·1/4·(0.9−0.5) = 10
+void smallBank(TempDb &t)
+{
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, kPM);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, kPM);
+    t.addQuestion(3, QStringLiteral("2022年プロマネ2"), 1, kPM);
+    t.addQuestion(4, QStringLiteral("2022年プロマネ2"), 2, kBasics);
+    t.answer(1, 0, QDate(2024, 4, 1));
+    t.answer(2, 1, QDate(2024, 4, 1));
+    t.answer(2, 0, QDate(2024, 4, 2));
+}
+
+study::RecordedAnswer recorded(int id, int categoryNumber, bool right, const QString &previousMark)
+{
+    study::RecordedAnswer r;
+    r.answer.id = id;
+    r.answer.categoryNumber = categoryNumber;
+    r.answer.category = middleCategory(categoryNumber)->name;
+    r.answer.judgement.right = right;
+    r.previousMark = previousMark;
+    return r;
+}
+
+template<typename T = QWidget>
+T *control(QWidget *root, const char *name)
+{
+    T *found = root->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QString text(QWidget *root, const char *name)
+{
+    return control<QLabel>(root, name)->text();
+}
+
+QColor background(QWidget *root, const char *name)
+{
+    return control(root, name)->palette().color(QPalette::Window);
+}
+
+// The gain table as the learner reads it: "rank|category|chance" per row.
+QStringList gainRows(QWidget *root, int rows)
+{
+    auto *table = control<QTableWidget>(root, "tblGain");
+    QStringList out;
+    for (int r = 0; r < rows; ++r)
+        out << QStringList{table->item(r, 0)->text(), table->item(r, 1)->text(), table->item(r, 3)->text()}.join(u'|');
+    return out;
+}
+
+// The chart's bars: category label and chance in percent.
+QMap<QString, double> bars(QWidget *root)
+{
+    QChart *chart = control<QChartView>(root, "chtForecast")->chart();
+    QMap<QString, double> out;
+    for (QAbstractSeries *series : chart->series())
+        if (auto *barSeries = qobject_cast<QHorizontalBarSeries *>(series)) {
+            const QStringList labels =
+                qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Vertical, barSeries).first())->categories();
+            for (int i = 0; i < labels.size(); ++i)
+                out.insert(labels[i], barSeries->barSets().first()->at(i));
+        }
+    return out;
+}
+
+// The window on a database on 2024-05-01 in Japan, showing the forecast page.
+struct Session
+{
+    FixedClock clock{tokyo(2024, 5, 1, 9)};
+    MessageLog log;
+    std::unique_ptr<TForm1> window;
+
+    explicit Session(TempDb &t)
+    {
+        t.close();
+        window = std::make_unique<TForm1>(t.path(), clock);
+        window->show();
+        window->PageControl1()->setCurrentWidget(window->forecastPage());
+    }
+    QWidget *page() const { return window->forecastPage(); }
+};
+
+} // namespace
+
+class TestForecast : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modelOnASmallBank();
+    void weightsComeFromTheFiveNewestPapers();
+    void binomial_data();
+    void binomial();
+    void rankingByGain();
+    void emptyBankHasNoForecast();
+    void answersPatchTheFigures_data();
+    void answersPatchTheFigures();
+    void toLearnSelectsUnansweredAndWrong();
+    void pageShowsTheForecast();
+    void answerUpdatesThePage();
+    void selectButtonStudiesTheTopCategory();
+    void selectButtonPassesOverACategoryWithNothingLeft();
+};
+
+void TestForecast::modelOnASmallBank()
+{
+    TempDb t;
+    smallBank(t);
+    const Forecast f = ForecastData::load(t.db()).forecast();
+
+    QCOMPARE(f.papers, QStringList({QStringLiteral("2023年プロマネ1"), QStringLiteral("2022年プロマネ2")}));
+    QCOMPARE(f.category(kPM).weight, 0.75);
+    QCOMPARE(f.category(kPM).chance, 0.75);
+    QVERIFY(!f.category(kPM).nothingAnswered());
+    QCOMPARE(f.category(kBasics).weight, 0.25);
+    QCOMPARE(f.category(kBasics).chance, 0.5);
+    QVERIFY(f.category(kBasics).nothingAnswered());
+    QCOMPARE(f.category(2).weight, 0.0); // in no recent paper
+    QCOMPARE(f.category(2).chance, 0.5);
+
+    QCOMPARE(f.chance, 0.6875);
+    QCOMPARE(f.expectedScore, 68.75);
+    // Σ over k ≥ 15 (60 % of 25) and k ≥ 18 (70 %) of C(25,k)·0.6875^k·0.3125^(25−k).
+    QVERIFY(qAbs(f.passChance - 0.8755900884353736) < 1e-12);
+    QVERIFY(qAbs(f.passZoneChance - 0.45730578864938803) < 1e-12);
+
+    QCOMPARE(f.category(kPM).gain, 11.25);
+    QCOMPARE(f.category(kBasics).gain, 10.0);
+    QCOMPARE(f.ranking.mid(0, 2), QList<int>({kPM, kBasics}));
+
+    QCOMPARE(f.category(kPM).tally.all, 3);
+    QCOMPARE(f.category(kPM).coverage(), 2.0 / 3.0);
+    QCOMPARE(f.category(kBasics).coverage(), 0.0);
+    QCOMPARE(f.total.all, 4);
+    QCOMPARE(f.total.answered, 2);
+    QCOMPARE(f.coverage(), 0.5);
+}
+
+void TestForecast::weightsComeFromTheFiveNewestPapers()
+{
+    // Six papers with one question each: by exam name the oldest one, the only basics question, is left
+    // out, and so is a question of no known category in the newest paper.
+    TempDb t;
+    const QStringList papers{QStringLiteral("2021年プロマネ1"), QStringLiteral("2021年プロマネ2"),
+                             QStringLiteral("2022年プロマネ1"), QStringLiteral("2022年プロマネ2"),
+                             QStringLiteral("2023年プロマネ1"), QStringLiteral("2023年プロマネ2")};
+    t.addQuestion(1, papers[0], 1, kBasics);
+    for (int i = 1; i < papers.size(); ++i)
+        t.addQuestion(i + 1, papers[i], 1, i == 1 ? 2 : kPM);
+    t.addQuestion(9, papers.last(), 2, kPM);
+    t.db().exec(Statement("UPDATE qbpm SET CATEGORY='その他' WHERE ID=9"));
+
+    const Forecast f = ForecastData::load(t.db()).forecast();
+    QCOMPARE(f.papers, QStringList({papers[5], papers[4], papers[3], papers[2], papers[1]}));
+    QCOMPARE(f.category(kBasics).weight, 0.0);
+    QCOMPARE(f.category(2).weight, 0.2);
+    QCOMPARE(f.category(kPM).weight, 0.8);
+    // The question of no known category still counts in the bank's total.
+    QCOMPARE(f.total.all, 7);
+}
+
+void TestForecast::binomial_data()
+{
+    QTest::addColumn<double>("p");
+    QTest::addColumn<int>("atLeast");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("half, pass mark") << 0.5 << 15 << 0.21217811107635498;
+    QTest::newRow("0.7, pass zone") << 0.7 << 18 << 0.5118485439713429;
+    QTest::newRow("0.6, pass mark") << 0.6 << 15 << 0.5857749563658712;
+    QTest::newRow("certain") << 1.0 << 25 << 1.0;
+    QTest::newRow("never") << 0.0 << 1 << 0.0;
+    QTest::newRow("nothing needed") << 0.3 << 0 << 1.0;
+}
+
+void TestForecast::binomial()
+{
+    QFETCH(double, p);
+    QFETCH(int, atLeast);
+    QFETCH(double, expected);
+    QVERIFY2(qAbs(binomialAtLeast(kExamQuestions, p, atLeast) - expected) < 1e-12,
+             qPrintable(QString::number(binomialAtLeast(kExamQuestions, p, atLeast), 'g', 17)));
+    // 60 % of 25 is 15 right; 70 % is 17.5, so 18.
+    QCOMPARE(questionsFor(kPassMark), 15);
+    QCOMPARE(questionsFor(kPassZone), 18);
+}
+
+void TestForecast::rankingByGain()
+{
+    // Two categories tie at a gain of 20 (a heavy one at ½ and a light one at 1/10): the lower number
+    // leads. A category answered right every time is above 90 %: it gains nothing, never less.
+    ForecastInput in;
+    in.papers << QStringLiteral("2023年プロマネ1");
+    in.paperQuestions[5 - 1] = 1;
+    in.paperQuestions[3 - 1] = 2;
+    in.paperQuestions[7 - 1] = 1;
+    in.tallies[5 - 1] = {8, 8, 0};   // p = 1/10, w = 1/4
+    in.tallies[3 - 1] = {4, 2, 1};   // p = 1/2,  w = 1/2
+    in.tallies[7 - 1] = {20, 20, 20}; // p = 21/22
+    const Forecast f = computeForecast(in);
+    QCOMPARE(f.category(3).gain, 20.0);
+    QVERIFY(qAbs(f.category(5).gain - 20.0) < 1e-12);
+    QCOMPARE(f.category(7).gain, 0.0);
+    QCOMPARE(f.ranking.size(), kCategories);
+    QCOMPARE(f.ranking.mid(0, 4), QList<int>({3, 5, 1, 2}));
+}
+
+void TestForecast::emptyBankHasNoForecast()
+{
+    TempDb t;
+    const Forecast f = ForecastData::load(t.db()).forecast();
+    QVERIFY(!f.valid());
+    QCOMPARE(f.passChance, 0.0);
+    QCOMPARE(f.total.all, 0);
+}
+
+void TestForecast::answersPatchTheFigures_data()
+{
+    QTest::addColumn<QVariant>("before");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("first answer, right") << QVariant() << true;
+    QTest::newRow("first answer, wrong") << QVariant() << false;
+    QTest::newRow("right, then wrong") << QVariant(kRight) << false;
+    QTest::newRow("wrong, then right") << QVariant(kWrong) << true;
+    QTest::newRow("wrong again") << QVariant(kWrong) << false;
+}
+
+void TestForecast::answersPatchTheFigures()
+{
+    // The patched figures equal what a fresh read of the bank gives after the answer.
+    QFETCH(QVariant, before);
+    QFETCH(bool, right);
+    TempDb t;
+    smallBank(t);
+    t.addQuestion(5, QStringLiteral("2022年プロマネ2"), 3, kBasics);
+    t.db().exec(Statement("UPDATE qbpm SET HANTEI=:h WHERE ID=5").bind(":h", before));
+    ForecastData data = ForecastData::load(t.db());
+
+    t.answer(5, right ? 0 : 1, QDate(2024, 5, 1));
+    data.apply(recorded(5, kBasics, right, before.toString()));
+
+    const ForecastInput fresh = ForecastData::load(t.db()).input();
+    for (int n : {kBasics, kPM}) {
+        QCOMPARE(data.input().tallies[n - 1].answered, fresh.tallies[n - 1].answered);
+        QCOMPARE(data.input().tallies[n - 1].correct, fresh.tallies[n - 1].correct);
+    }
+    QCOMPARE(data.input().total.answered, fresh.total.answered);
+    QCOMPARE(data.input().total.correct, fresh.total.correct);
+}
+
+void TestForecast::toLearnSelectsUnansweredAndWrong()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2022年プロマネ1"), 4, kPM); // never answered
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 7, kPM); // wrong last time
+    t.addQuestion(3, QStringLiteral("2023年プロマネ1"), 2, kPM); // right last time, though wrong before
+    t.addQuestion(4, QStringLiteral("2023年プロマネ2"), 1, kPM); // never answered, marked
+    t.addQuestion(5, QStringLiteral("2023年プロマネ1"), 1, kBasics); // wrong, other category
+    t.answer(2, 1, QDate(2024, 4, 1));
+    t.answer(3, 1, QDate(2024, 4, 1));
+    t.answer(3, 0, QDate(2024, 4, 2));
+    t.setCheck(4, kChecked);
+    t.answer(5, 1, QDate(2024, 4, 1));
+    QCOMPARE(ids(t.db(), selection::toLearnInMiddleCategory(middleCategory(kPM)->name)), QList<int>({4, 2, 1}));
+}
+
+void TestForecast::pageShowsTheForecast()
+{
+    TempDb t;
+    smallBank(t);
+    Session s(t);
+    QWidget *page = s.page();
+    QCOMPARE(s.window->PageControl1()->tabText(s.window->PageControl1()->indexOf(page)), QStringLiteral("合格予測"));
+    QCOMPARE(s.log.texts, QStringList());
+
+    // 68.75 points, 87.6 % and 45.7 %: middle, pass and low band.
+    QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("69点"));
+    QCOMPARE(background(page, "lblExpectedScore"), kMiddleBandColour);
+    QCOMPARE(text(page, "lblPassChance"), QStringLiteral("88%"));
+    QCOMPARE(background(page, "lblPassChance"), kPassBandColour);
+    QCOMPARE(text(page, "lblPassZoneChance"), QStringLiteral("46%"));
+    QCOMPARE(background(page, "lblPassZoneChance"), kLowBandColour);
+    QVERIFY2(text(page, "lblExamDay").contains(QStringLiteral("2024年10月13日")), qPrintable(text(page, "lblExamDay")));
+    QVERIFY(text(page, "lblExamDay").contains(QStringLiteral("あと165日")));
+    QVERIFY(text(page, "lblCoverage").contains(QStringLiteral("50%")));
+
+    QCOMPARE(gainRows(page, 3), QStringList({QStringLiteral("1|14.プロジェクトマネジメント|75.0"),
+                                             QStringLiteral("2|1.基礎理論|50.0（解答なし）"),
+                                             QStringLiteral("3|2.アルゴリズムとプログラミング|50.0（解答なし）")}));
+    const auto shown = bars(page);
+    QCOMPARE(shown.size(), kCategories);
+    QCOMPARE(shown.value(QStringLiteral("14.プロジェクトマネジメント 重み75.0%")), 75.0);
+    QCOMPARE(shown.value(QStringLiteral("1.基礎理論 重み25.0%")), 50.0);
+    QVERIFY(text(page, "lblForecastTarget").contains(QStringLiteral("14.プロジェクトマネジメント")));
+}
+
+void TestForecast::answerUpdatesThePage()
+{
+    // Answering the basics question right: p_basics = 2/3, p = 0.7291667: 73 points, 94.9 % and 64.0 %.
+    TempDb t;
+    smallBank(t);
+    Session s(t);
+    s.window->PageControl1()->setCurrentWidget(s.window->studyPage());
+    QTest::mouseClick(control<QPushButton>(s.window.get(), "Button5"), Qt::LeftButton); // the last question, 4
+    control<QComboBox>(s.window.get(), "cbxAns")->setCurrentIndex(0);                   // ア, the right letter
+    QTest::mouseClick(control<QPushButton>(s.window.get(), "Button1"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>(s.window.get(), "dbeID")->text(), QStringLiteral("4"));
+
+    QWidget *page = s.page();
+    QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("73点"));
+    QCOMPARE(background(page, "lblExpectedScore"), kPassBandColour);
+    QCOMPARE(text(page, "lblPassChance"), QStringLiteral("95%"));
+    QCOMPARE(text(page, "lblPassZoneChance"), QStringLiteral("64%"));
+    QCOMPARE(background(page, "lblPassZoneChance"), kMiddleBandColour);
+    QCOMPARE(gainRows(page, 2), QStringList({QStringLiteral("1|14.プロジェクトマネジメント|75.0"),
+                                             QStringLiteral("2|1.基礎理論|66.7")}));
+    QCOMPARE(bars(page).value(QStringLiteral("1.基礎理論 重み25.0%")), 200.0 / 3);
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestForecast::selectButtonStudiesTheTopCategory()
+{
+    // Project management leads by gain; its one question still to learn is 3 (never answered).
+    TempDb t;
+    smallBank(t);
+    Session s(t);
+    QTest::mouseClick(control<QPushButton>(s.page(), "btnForecastSelect"), Qt::LeftButton);
+    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->studyPage());
+    QCOMPARE(s.window->qryQuestSelect().recordCount(), 1);
+    QCOMPARE(control<QLineEdit>(s.window.get(), "dbeID")->text(), QStringLiteral("3"));
+    QCOMPARE(control<QLineEdit>(s.window.get(), "edtRC")->text(), QStringLiteral("1"));
+    QCOMPARE(control<QLineEdit>(s.window.get(), "edtSall")->text(), QStringLiteral("1"));
+}
+
+void TestForecast::selectButtonPassesOverACategoryWithNothingLeft()
+{
+    // Five recent papers: four project management questions all answered right (p 5/6, w 0.8, gain 5.33)
+    // and one basics question answered right (p 2/3, w 0.2, gain 4.67). Project management leads but has
+    // nothing left to learn; the basics question of an older paper, never answered, is what to study.
+    TempDb t;
+    const QStringList papers{QStringLiteral("2021年プロマネ2"), QStringLiteral("2022年プロマネ1"),
+                             QStringLiteral("2022年プロマネ2"), QStringLiteral("2023年プロマネ1"),
+                             QStringLiteral("2023年プロマネ2")};
+    for (int i = 0; i < 4; ++i) {
+        t.addQuestion(i + 1, papers[i], 1, kPM);
+        t.answer(i + 1, 0, QDate(2024, 4, 1));
+    }
+    t.addQuestion(5, papers[4], 1, kBasics);
+    t.answer(5, 0, QDate(2024, 4, 1));
+    t.addQuestion(6, QStringLiteral("2008年プロマネ"), 1, kBasics);
+    Session s(t);
+    QCOMPARE(s.window->forecastPage()->forecast().ranking.mid(0, 2), QList<int>({kPM, kBasics}));
+    QCOMPARE(s.window->forecastPage()->targetCategory(), kBasics);
+    QTest::mouseClick(control<QPushButton>(s.page(), "btnForecastSelect"), Qt::LeftButton);
+    QCOMPARE(s.window->qryQuestSelect().recordCount(), 1);
+    QCOMPARE(control<QLineEdit>(s.window.get(), "dbeID")->text(), QStringLiteral("6"));
+
+    // Once that question is answered right nothing with a gain is left to learn: the button rests.
+    control<QComboBox>(s.window.get(), "cbxAns")->setCurrentIndex(0);
+    QTest::mouseClick(control<QPushButton>(s.window.get(), "Button1"), Qt::LeftButton);
+    QCOMPARE(s.window->forecastPage()->targetCategory(), 0);
+    QVERIFY(!control<QPushButton>(s.page(), "btnForecastSelect")->isEnabled());
+}
+
+QTEST_MAIN(TestForecast)
+#include "test_forecast.moc"
