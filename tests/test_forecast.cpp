@@ -180,7 +180,7 @@ void TestForecast::modelOnASmallBank()
     QCOMPARE(f.category(kBasics).gain, 10.0);
     QCOMPARE(f.ranking.mid(0, 2), QList<int>({kPM, kBasics}));
 
-    QCOMPARE(f.category(kPM).tally.all, 3);
+    QCOMPARE(f.category(kPM).counts.all, 3);
     QCOMPARE(f.category(kPM).coverage(), 2.0 / 3.0);
     QCOMPARE(f.category(kBasics).coverage(), 0.0);
     QCOMPARE(f.total.all, 4);
@@ -245,9 +245,11 @@ void TestForecast::rankingByGain()
     in.paperQuestions[5 - 1] = 1;
     in.paperQuestions[3 - 1] = 2;
     in.paperQuestions[7 - 1] = 1;
-    in.tallies[5 - 1] = {8, 8, 0};   // p = 1/10, w = 1/4
-    in.tallies[3 - 1] = {4, 2, 1};   // p = 1/2,  w = 1/2
-    in.tallies[7 - 1] = {20, 20, 20}; // p = 21/22
+    std::array<CategoryCounts, LastAnswerCounts::kRows> rows{};
+    rows[5 - 1] = {8, 8, 0};    // p = 1/10, w = 1/4
+    rows[3 - 1] = {4, 2, 1};    // p = 1/2,  w = 1/2
+    rows[7 - 1] = {20, 20, 20}; // p = 21/22
+    in.counts = LastAnswerCounts(rows);
     const Forecast f = computeForecast(in);
     QCOMPARE(f.category(3).gain, 20.0);
     QVERIFY(qAbs(f.category(5).gain - 20.0) < 1e-12);
@@ -290,13 +292,12 @@ void TestForecast::answersPatchTheFigures()
     t.answer(5, right ? 0 : 1, QDate(2024, 5, 1));
     data.apply(recorded(5, kBasics, right, before.toString()));
 
-    const ForecastInput fresh = ForecastData::load(t.db()).input();
-    for (int n : {kBasics, kPM}) {
-        QCOMPARE(data.input().tallies[n - 1].answered, fresh.tallies[n - 1].answered);
-        QCOMPARE(data.input().tallies[n - 1].correct, fresh.tallies[n - 1].correct);
-    }
-    QCOMPARE(data.input().total.answered, fresh.total.answered);
-    QCOMPARE(data.input().total.correct, fresh.total.correct);
+    const Forecast fresh = ForecastData::load(t.db()).forecast();
+    const Forecast patched = data.forecast();
+    QCOMPARE(patched.category(kBasics).counts, fresh.category(kBasics).counts);
+    QCOMPARE(patched.total, fresh.total);
+    QCOMPARE(patched.chance, fresh.chance);
+    QCOMPARE(patched.passChance, fresh.passChance);
 }
 
 void TestForecast::toLearnSelectsUnansweredAndWrong()

@@ -54,6 +54,14 @@ const MiddleCategory *middleCategory(int number)
     return &all[number - 1];
 }
 
+int middleCategoryNumber(const QString &name)
+{
+    for (const MiddleCategory &c : middleCategories())
+        if (c.name == name)
+            return c.number;
+    return 0;
+}
+
 const QStringList &largeCategories()
 {
     static const QStringList names = {

@@ -26,6 +26,8 @@ struct MiddleCategory
 const QList<MiddleCategory> &middleCategories();
 // The middle category with this number, or nullptr outside 1 to 23.
 const MiddleCategory *middleCategory(int number);
+// The number of the middle category with this CATEGORY text, 0 for none of the 23.
+int middleCategoryNumber(const QString &name);
 // The 9 large categories in menu order.
 const QStringList &largeCategories();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/stats/lastanswercounts.h"
 #include "core/storage/database.h"
 
 #include <QList>
@@ -27,21 +28,12 @@ inline constexpr int kPassZone = 70;
 // The chance a category is "studied up to" when its gain is measured.
 inline constexpr double kStudiedChance = 0.9;
 
-// Questions of one middle category and their last-answer marks: answered when ○ or ×, correct when ○.
-struct Tally
-{
-    int all = 0;
-    int answered = 0;
-    int correct = 0;
-};
-
 // What the forecast is computed from. Index 0 is category 1.
 struct ForecastInput
 {
     QStringList papers;                          // the recent papers the weights come from, newest first
     std::array<int, kCategories> paperQuestions{}; // questions of each category in those papers
-    std::array<Tally, kCategories> tallies{};
-    Tally total;                                 // every question of the bank, whatever its category
+    LastAnswerCounts counts;                     // the menu panel's figures: rows 1..23 and the total
 };
 
 struct CategoryForecast
@@ -50,9 +42,9 @@ struct CategoryForecast
     double weight = 0;     // share of the recent papers' questions
     double chance = 0;     // (correct + 1) / (answered + 2)
     double gain = 0;       // expected score points won if the chance reached 90 %; never below 0
-    Tally tally;
-    bool nothingAnswered() const { return tally.answered == 0; }
-    double coverage() const { return tally.all ? double(tally.answered) / tally.all : 0.0; }
+    CategoryCounts counts; // as the menu's panel shows them
+    bool nothingAnswered() const { return counts.answered == 0; }
+    double coverage() const { return counts.all ? double(counts.answered) / counts.all : 0.0; }
 };
 
 struct Forecast
@@ -64,7 +56,7 @@ struct Forecast
     double passChance = 0;              // P(score ≥ 60 %)
     double passZoneChance = 0;          // P(score ≥ 70 %)
     QStringList papers;
-    Tally total;
+    CategoryCounts total;
     // False when the bank holds no question of a known category: there is nothing to weigh.
     bool valid() const { return !papers.isEmpty() && chance > 0; }
     double coverage() const { return total.all ? double(total.answered) / total.all : 0.0; }
@@ -82,8 +74,6 @@ int questionsFor(int percent, int n = kExamQuestions);
 Statement recentPapers(int count = kRecentPapers);
 // CATEGORY and number of questions, over the most recent papers by exam name.
 Statement recentPaperQuestions(int count = kRecentPapers);
-// CATEGORY, questions, answered and correct at the last answer, over the whole bank.
-Statement lastAnswerTallies();
 
 // The forecast's figures kept in memory for a run: read once, then patched by each stored answer, so an
 // answer never re-reads the bank or the history.

@@ -19,10 +19,7 @@ bool isAnswered(const QString &mark)
 
 int LastAnswerCounts::rowOf(const QString &category)
 {
-    for (const MiddleCategory &c : middleCategories())
-        if (c.name == category)
-            return c.number;
-    return 0;
+    return middleCategoryNumber(category);
 }
 
 LastAnswerCounts LastAnswerCounts::load(Database &db)

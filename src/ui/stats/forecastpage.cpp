@@ -4,6 +4,7 @@
 
 #include "core/bank/bankdomain.h"
 #include "core/selection/statements.h"
+#include "core/stats/ratebands.h"
 #include "core/study/answering.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
@@ -16,8 +17,6 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
-#include <cmath>
-
 namespace mirevo {
 
 using namespace stats;
@@ -26,19 +25,10 @@ namespace {
 
 enum Column { Rank, Category, Weight, Chance, Gain, Answered, Coverage, ColumnCount };
 
-// Whole percent, an exact half to the even neighbour as the menu's panel rounds.
+// Whole percent, rounded as the menu's panel rounds its rates, so the two can be compared.
 int whole(double percent)
 {
-    return int(std::nearbyint(percent));
-}
-
-QColor bandBackground(int wholePercent)
-{
-    if (wholePercent < 60)
-        return kLowBandColour;
-    if (wholePercent < 70)
-        return kMiddleBandColour;
-    return kPassBandColour;
+    return roundHalfToEven(percent);
 }
 
 // A probability as a whole percent. Rounding never claims certainty: 99.6 % is "99%超", not "100%".
@@ -60,7 +50,7 @@ QString percentText(double p, int *shown)
 void setFigure(QLabel *label, const QString &text, std::optional<int> band)
 {
     label->setText(text);
-    setColour(label, QPalette::Window, band ? bandBackground(*band) : label->parentWidget()->palette().color(QPalette::Window));
+    setColour(label, QPalette::Window, band ? bandColour(rateBand(*band)) : label->parentWidget()->palette().color(QPalette::Window));
 }
 
 QString categoryLabel(const CategoryForecast &c)
@@ -118,8 +108,8 @@ void ForecastPage::buildChart()
     ui->chtForecast->setChart(m_chart);
 
     m_chances = new QBarSet(QStringLiteral("見込み"));
-    m_chances->setColor(kForecastBarColour);
-    m_chances->setBorderColor(kForecastBarColour.darker(130));
+    m_chances->setColor(kRateChartColour);
+    m_chances->setBorderColor(kRateChartColour.darker(130));
     for (int i = 0; i < kCategories; ++i)
         *m_chances << 0;
     auto *bars = new QHorizontalBarSeries;
@@ -145,7 +135,7 @@ void ForecastPage::buildChart()
     across->setRange(0, 1);
     across->setVisible(false);
     m_chart->addAxis(across, Qt::AlignRight);
-    for (const auto &[at, colour] : {std::pair{kPassMark, kPassMarkLineColour}, {kPassZone, kPassZoneLineColour}}) {
+    for (const auto &[at, colour] : {std::pair{kPassMark, kPassMarkLineColour}, {kPassZone, kPassLineColour}}) {
         auto *line = new QLineSeries;
         line->setName(QStringLiteral("%1%").arg(at));
         line->append(at, 0);
@@ -229,7 +219,7 @@ void ForecastPage::showForecast()
                                 oneDecimal(100 * c.weight),
                                 chance,
                                 QString::number(c.gain, 'f', 2),
-                                QStringLiteral("%1/%2").arg(c.tally.answered).arg(c.tally.all),
+                                QStringLiteral("%1/%2").arg(c.counts.answered).arg(c.counts.all),
                                 QString::number(whole(100 * c.coverage()))};
         for (int column = 0; column < ColumnCount; ++column) {
             auto *item = ui->tblGain->item(row, column);
@@ -240,13 +230,13 @@ void ForecastPage::showForecast()
             }
             item->setText(cells[column]);
         }
-        if (!m_target && c.gain > 0 && c.tally.all > c.tally.correct)
+        if (!m_target && c.gain > 0 && c.counts.all > c.counts.correct)
             m_target = c.number;
     }
 
     ui->btnForecastSelect->setEnabled(m_target != 0);
     if (m_target) {
-        const Tally &t = f.category(m_target).tally;
+        const CategoryCounts &t = f.category(m_target).counts;
         ui->lblForecastTarget->setText(QStringLiteral("対象：%1.%2（未解答 %3問・間違い %4問）")
                                            .arg(m_target).arg(middleCategory(m_target)->name)
                                            .arg(t.all - t.answered).arg(t.answered - t.correct));

@@ -11,6 +11,7 @@ namespace mirevo {
 // Every colour the program paints with, in one place. Where two like places use slightly different values,
 // each keeps its own.
 inline const QColor kSlowAnswerColour(247, 80, 0);   // a slow answer, on the stopwatch and in the history
+inline const QColor kPassMarkLineColour(255, 0, 0);  // the exam's pass mark (60) in the pass forecast's chart
 inline const QColor kLinkVisitedColour(128, 0, 128); // the home page link once clicked
 inline const QColor kDaysLeftColour(0, 128, 0);      // the days left until the exam
 inline const QColor kNoteColour(0, 0, 255);          // the selection panels' notes
@@ -40,11 +41,6 @@ inline QColor bandColour(RateBand band)
     }
     return {};
 }
-
-// The pass forecast's chart: the chance bars, the exam's pass mark (60) and the pass zone (70).
-inline const QColor kForecastBarColour(255, 128, 0);
-inline const QColor kPassMarkLineColour(255, 0, 0);
-inline const QColor kPassZoneLineColour(0, 0, 255);
 
 // Sets one colour of a control's palette: WindowText for a label's text, Text for an edit's.
 inline void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)

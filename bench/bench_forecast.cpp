@@ -1,0 +1,82 @@
+// Prints what the pass forecast costs on a bank of 5,000 questions over 35 papers: reading its figures at
+// start-up, computing the forecast, and the forecast page's refresh after one answer (patch, compute,
+// table and chart, drawn), which runs inside the answer's own frame.
+#include "core/bank/bankdomain.h"
+#include "core/stats/forecast.h"
+#include "core/storage/database.h"
+#include "core/study/answering.h"
+#include "ui/stats/forecastpage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace mirevo;
+
+namespace {
+
+template<typename Work>
+double millis(Work &&work, int repeat = 5)
+{
+    double best = 1e18;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    auto db = Database::createNew(dir.filePath(QStringLiteral("bench.db")));
+    const int questions = 5000;
+    const QStringList &papers = examNames();
+    db->transaction([&] {
+        for (int id = 1; id <= questions; ++id) {
+            const MiddleCategory &c = middleCategories()[id % middleCategories().size()];
+            db->exec(Statement("INSERT INTO qbpm (ID,EXAM_NAME,NUMBER,category_number,CATEGORY,category_main,KEYWORD,"
+                               "QUEST_STATE,ANSWER,CORRECT,EXPLAIN_STATE,POINT,HANTEI) VALUES "
+                               "(:id,:exam,:n,:cn,:cat,:main,'WBS','問','ア\nイ\nウ\nエ','ア','解説','ポイント',:h)")
+                         .bind(":id", id)
+                         .bind(":exam", papers[id % papers.size()])
+                         .bind(":n", id % 25 + 1)
+                         .bind(":cn", c.number)
+                         .bind(":cat", c.name)
+                         .bind(":main", c.large)
+                         .bind(":h", id % 3 == 0 ? QVariant() : QVariant(id % 3 == 1 ? kRight : kWrong)));
+        }
+    });
+
+    std::printf("questions %d over %lld papers\n", questions, qsizetype(papers.size()));
+    stats::ForecastData data;
+    std::printf("read the figures (start-up):             %8.3f ms\n",
+                millis([&] { data = stats::ForecastData::load(*db); }));
+    std::printf("compute the forecast:                    %8.4f ms\n", millis([&] { data.forecast(); }, 100));
+
+    ForecastPage page;
+    page.resize(1262, 920);
+    page.show();
+    page.load(*db);
+    const int answers = 1000;
+    const double total = millis([&] {
+        for (int i = 0; i < answers; ++i) {
+            study::RecordedAnswer r;
+            r.answer.category = middleCategories()[i % middleCategories().size()].name;
+            r.answer.judgement.right = i % 2;
+            r.previousMark = i % 2 ? kWrong : kRight;
+            page.apply(r);
+            page.repaint(); // the table and the chart drawn again, as on screen
+        }
+    }, 3);
+    std::printf("page refresh after one answer:           %8.3f ms (mean of %d)\n", total / answers, answers);
+    return 0;
+}
