@@ -6,30 +6,14 @@
 #include "core/storage/database.h"
 #include "core/study/answering.h"
 #include "ui/stats/forecastpage.h"
+#include "timing.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 
 using namespace mirevo;
-
-namespace {
-
-template<typename Work>
-double millis(Work &&work, int repeat = 5)
-{
-    double best = 1e18;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-} // namespace
+using bench::millis;
 
 int main(int argc, char **argv)
 {

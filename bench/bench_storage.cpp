@@ -7,6 +7,7 @@
 #include "core/storage/database.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
+#include "timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,23 +16,7 @@
 #include <cstdio>
 
 using namespace mirevo;
-
-namespace {
-
-template<typename Work>
-double millis(Work &&work, int repeat = 5)
-{
-    double best = 1e18;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-} // namespace
+using bench::millis;
 
 int main(int argc, char **argv)
 {

@@ -83,7 +83,7 @@ private slots:
     void startUpBringsTheLogIntoTheFile();
     void startUpMakesTheDailyBackup();
     void failedBackupWarnsAndStartUpGoesOn();
-    void windowHasTenPagesAndHeader();
+    void windowHasElevenPagesAndHeader();
     void homePageLinkTurnsPurple();
     void examDateMovesTheCountdown_data();
     void examDateMovesTheCountdown();
@@ -241,7 +241,7 @@ void TestApp::missingDatabaseShowsErrorAndOpensWindow()
         window.show();
         QCOMPARE(log.criticals().size(), 1);
         QVERIFY(log.criticals()[0].contains(QStringLiteral("見つかりません")));
-        QCOMPARE(window.PageControl1()->count(), 10);
+        QCOMPARE(window.PageControl1()->count(), 11);
         QCOMPARE(textOf(&window, "edtAllRC"), QString());
         QCOMPARE(textOf(&window, "edtRemainderday"), QString());
         window.close();
@@ -364,7 +364,7 @@ void TestApp::failedBackupWarnsAndStartUpGoesOn()
     QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("1"));
 }
 
-void TestApp::windowHasTenPagesAndHeader()
+void TestApp::windowHasElevenPagesAndHeader()
 {
     TempDb t;
     t.close();
@@ -373,12 +373,12 @@ void TestApp::windowHasTenPagesAndHeader()
     QCOMPARE(window.windowTitle(), QStringLiteral("Mirevo 1.0"));
     QCOMPARE(window.size(), QSize(1270, 960));
     const QStringList names{"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet7",
-                            "TabSheet9", "TabSheet8", "TabSheet10", "TabSheet5", "TabSheet6"};
+                            "TabSheet9", "TabSheet8", "TabSheet10", "TabSheet5", "TabSheet6", "TabSheet11"};
     const QStringList captions{"メニュー", "問題と解答", "選択問題一覧", "全解答履歴", "問題別正解率",
-                               "中分類別正解率", "試験別・解答日別正解率", "ポイント", "起動履歴", "学習方法"};
+                               "中分類別正解率", "試験別・解答日別正解率", "ポイント", "起動履歴", "学習方法", "合格予測"};
     QTabWidget *pages = window.PageControl1();
-    QCOMPARE(pages->count(), 10);
-    for (int i = 0; i < 10; ++i) {
+    QCOMPARE(pages->count(), 11);
+    for (int i = 0; i < 11; ++i) {
         QCOMPARE(pages->widget(i)->objectName(), names[i]);
         QCOMPARE(pages->tabText(i), captions[i]);
     }

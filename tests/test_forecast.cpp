@@ -71,20 +71,6 @@ study::RecordedAnswer recorded(int id, int categoryNumber, bool right, const QSt
     return r;
 }
 
-template<typename T = QWidget>
-T *control(QWidget *root, const char *name)
-{
-    T *found = root->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-QString text(QWidget *root, const char *name)
-{
-    return control<QLabel>(root, name)->text();
-}
-
 QColor background(QWidget *root, const char *name)
 {
     return control(root, name)->palette().color(QPalette::Window);
