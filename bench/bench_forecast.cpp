@@ -1,6 +1,6 @@
 // Prints what the pass forecast costs on a bank of 5,000 questions over 35 papers: reading its figures at
 // start-up, computing the forecast, and the forecast page's refresh after one answer (patch, compute,
-// table and chart, drawn), which runs inside the answer's own frame.
+// table and chart), which runs inside the answer's own frame; and what drawing the page costs.
 #include "core/bank/bankdomain.h"
 #include "core/stats/forecast.h"
 #include "core/storage/database.h"
@@ -48,19 +48,31 @@ int main(int argc, char **argv)
 
     ForecastPage page;
     page.resize(1262, 920);
-    page.show();
     page.load(*db);
-    const int answers = 1000;
-    const double total = millis([&] {
+    const int answers = 500;
+    // One answer after another, moving questions of every category between the marks.
+    auto answerAll = [&](bool drawn) {
         for (int i = 0; i < answers; ++i) {
             study::RecordedAnswer r;
             r.answer.category = middleCategories()[i % middleCategories().size()].name;
             r.answer.judgement.right = i % 2;
             r.previousMark = i % 2 ? kWrong : kRight;
             page.apply(r);
-            page.repaint(); // the table and the chart drawn again, as on screen
+            QApplication::processEvents(); // the chart lays its bars out again
+            if (drawn)
+                page.repaint();            // the table and the chart drawn again, as on screen
         }
-    }, 3);
-    std::printf("page refresh after one answer:           %8.3f ms (mean of %d)\n", total / answers, answers);
+    };
+    // While the learner answers, the page is a tab behind the study page: it is patched, not drawn.
+    page.hide();
+    std::printf("page refresh after one answer, behind:   %8.3f ms (mean of %d)\n",
+                millis([&] { answerAll(false); }, 3) / answers, answers);
+    page.show();
+    std::printf("page refresh after one answer, in front: %8.3f ms (mean of %d)\n",
+                millis([&] { answerAll(true); }, 3) / answers, answers);
+    std::printf("page drawn with nothing changed:         %8.3f ms\n", millis([&] {
+                    QApplication::processEvents();
+                    page.repaint();
+                }, 20));
     return 0;
 }

@@ -197,13 +197,12 @@ void ForecastPage::showForecast()
     QStringList labels;
     for (int i = 0; i < kCategories; ++i) {
         const int number = kCategories - i;
-        if (!f.valid()) {
-            labels << QStringLiteral("%1.%2").arg(number).arg(middleCategory(number)->name);
-            m_chances->replace(i, 0);
-        } else {
-            labels << categoryLabel(f.category(number));
-            m_chances->replace(i, 100 * f.category(number).chance);
-        }
+        const double chance = f.valid() ? 100 * f.category(number).chance : 0;
+        labels << (f.valid() ? categoryLabel(f.category(number))
+                             : QStringLiteral("%1.%2").arg(number).arg(middleCategory(number)->name));
+        // An answer moves one category: only its bar is laid out and drawn again.
+        if (m_chances->at(i) != chance)
+            m_chances->replace(i, chance);
     }
     if (m_categoryAxis->categories() != labels)
         m_categoryAxis->setCategories(labels);
