@@ -339,9 +339,9 @@ void TestForecast::answerUpdatesThePage()
     smallBank(t);
     Session s(t);
     s.window->PageControl1()->setCurrentWidget(s.window->studyPage());
-    QTest::mouseClick(control<QPushButton>(s.window.get(), "Button5"), Qt::LeftButton); // the last question, 4
+    click(s.window.get(), "Button5"); // the last question, 4
     control<QComboBox>(s.window.get(), "cbxAns")->setCurrentIndex(0);                   // ア, the right letter
-    QTest::mouseClick(control<QPushButton>(s.window.get(), "Button1"), Qt::LeftButton);
+    click(s.window.get(), "Button1");
     QCOMPARE(control<QLineEdit>(s.window.get(), "dbeID")->text(), QStringLiteral("4"));
 
     QWidget *page = s.page();
@@ -362,7 +362,7 @@ void TestForecast::selectButtonStudiesTheTopCategory()
     TempDb t;
     smallBank(t);
     Session s(t);
-    QTest::mouseClick(control<QPushButton>(s.page(), "btnForecastSelect"), Qt::LeftButton);
+    click(s.page(), "btnForecastSelect");
     QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->studyPage());
     QCOMPARE(s.window->qryQuestSelect().recordCount(), 1);
     QCOMPARE(control<QLineEdit>(s.window.get(), "dbeID")->text(), QStringLiteral("3"));
@@ -389,13 +389,13 @@ void TestForecast::selectButtonPassesOverACategoryWithNothingLeft()
     Session s(t);
     QCOMPARE(s.window->forecastPage()->forecast().ranking.mid(0, 2), QList<int>({kPM, kBasics}));
     QCOMPARE(s.window->forecastPage()->targetCategory(), kBasics);
-    QTest::mouseClick(control<QPushButton>(s.page(), "btnForecastSelect"), Qt::LeftButton);
+    click(s.page(), "btnForecastSelect");
     QCOMPARE(s.window->qryQuestSelect().recordCount(), 1);
     QCOMPARE(control<QLineEdit>(s.window.get(), "dbeID")->text(), QStringLiteral("6"));
 
     // Once that question is answered right nothing with a gain is left to learn: the button rests.
     control<QComboBox>(s.window.get(), "cbxAns")->setCurrentIndex(0);
-    QTest::mouseClick(control<QPushButton>(s.window.get(), "Button1"), Qt::LeftButton);
+    click(s.window.get(), "Button1");
     QCOMPARE(s.window->forecastPage()->targetCategory(), 0);
     QVERIFY(!control<QPushButton>(s.page(), "btnForecastSelect")->isEnabled());
 }
