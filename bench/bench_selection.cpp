@@ -8,6 +8,7 @@
 
 #include "core/storage/clock.h"
 #include "ui/app/tform1.h"
+#include "timing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,18 +86,14 @@ Startup measureStartup(const QString &path, int runs = 5)
     return best;
 }
 
+// The work and the events it leaves behind (repaints, layouts) together.
 template<typename Work>
 double bestMillis(Work &&work, int repeat = 3)
 {
-    double best = 1e18;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+    return bench::millis([&] {
         work();
         QCoreApplication::processEvents();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    }, repeat);
 }
 
 void choose(QWidget *root, const char *group, int index)
