@@ -294,7 +294,7 @@ void TestApp::startUpFaultSaysWhatToDo()
         QCOMPARE(log.icons[0], readOnly ? QMessageBox::Warning : QMessageBox::Critical);
         const QString line = log.firstLines()[0];
         QVERIFY2(line.contains(firstLine) && line.contains(path), qPrintable(line));
-        QCOMPARE(window.PageControl1()->count(), 10);
+        QCOMPARE(window.PageControl1()->count(), 11);
         // A read-only database is still shown; the others leave the displays after the failing step empty.
         QCOMPARE(textOf(&window, "edtAllRC"), readOnly ? QStringLiteral("1") : QString());
         window.close();
