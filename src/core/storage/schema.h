@@ -15,8 +15,8 @@ inline const QString kDatabaseFileName = QStringLiteral("qbpm.db");
 // Bumped whenever the schema changes; each step of upgrade() moves one version on.
 constexpr int kVersion = 3;
 
-// The three tables. SQLite's table and column names are case-insensitive, like the original engine's,
-// so "qbpm" and "QBPM" name the same table. The colon in the other two names needs the double quotes.
+// The three tables. SQLite's table and column names are case-insensitive, so statements may write "qbpm"
+// or "QBPM" for the same table. The colon in the other two names needs the double quotes.
 inline const QString kQuestionTable = QStringLiteral("qbpm");
 inline const QString kAnswerTable = QStringLiteral("\"qbpm:qbrecord\"");
 inline const QString kRunTable = QStringLiteral("\"qbpm:gcount\"");
