@@ -3,12 +3,14 @@
 #include "fixtures.h"
 
 #include "core/stats/lastanswercounts.h"
+#include "core/stats/questioncounts.h"
 #include "core/stats/ratebands.h"
 #include "core/stats/ratestatements.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
 #include "core/study/answering.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -84,6 +86,47 @@ struct Recorder
     }
 };
 
+QString describe(const Rows &rows)
+{
+    QStringList lines;
+    for (const QVariantList &row : rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        lines << cells.join(u'|');
+    }
+    return lines.join(u'\n');
+}
+
+// Every kept figure against what the reference statements return on the same database; the first
+// difference, or an empty text.
+QString differences(Database &db, const LastAnswerCounts &counts)
+{
+    const QList<QPair<Statement, Statement>> pairs{
+        {questionRates(QuestionRateOrder::StartUp), reference::questionRates(QuestionRateOrder::StartUp)},
+        {questionRates(QuestionRateOrder::AfterAnswer), reference::questionRates(QuestionRateOrder::AfterAnswer)},
+        {categoryRates(), reference::categoryRates()},
+        {examRates(), reference::examRates()},
+        {dayRates(), reference::dayRates()},
+        {questionCounts(), reference::questionCounts()},
+    };
+    for (const auto &[kept, original] : pairs) {
+        const Rows got = rowsOf(db, kept);
+        const Rows want = rowsOf(db, original);
+        if (got != want || columnsOf(db, kept) != columnsOf(db, original))
+            return QStringLiteral("%1\n got:\n%2\n want:\n%3").arg(kept.sql, describe(got), describe(want));
+    }
+    const LastAnswerCounts want = reference::lastAnswerCounts(db);
+    for (int n = 1; n <= LastAnswerCounts::kRows; ++n) {
+        const CategoryCounts &a = counts.row(n);
+        const CategoryCounts &b = want.row(n);
+        if (!(a == b))
+            return QStringLiteral("panel row %1: %2/%3/%4, counted %5/%6/%7")
+                .arg(n).arg(a.all).arg(a.answered).arg(a.correct).arg(b.all).arg(b.answered).arg(b.correct);
+    }
+    return {};
+}
+
 } // namespace
 
 class TestStats : public QObject
@@ -108,6 +151,11 @@ private slots:
     void categoryOutsideTheListCountsOnlyInTotal();
     void applyMovesBetweenMarks_data();
     void applyMovesBetweenMarks();
+
+    void keptFiguresEqualReference_data();
+    void keptFiguresEqualReference();
+    void upgradeCountsExistingHistory();
+    void failedAnswerLeavesFiguresAlone();
 };
 
 void TestStats::bands_data()
@@ -350,6 +398,138 @@ void TestStats::applyMovesBetweenMarks()
     QCOMPARE(counts.row(11), (CategoryCounts{2, answered, correct}));
     QCOMPARE(counts.row(24), (CategoryCounts{2, answered, correct}));
     QCOMPARE(counts, reference::lastAnswerCounts(t.db()));
+}
+
+void TestStats::keptFiguresEqualReference_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 7u, 2024u, 99991u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestStats::keptFiguresEqualReference()
+{
+    // Random answers through the real recordAnswer; after every answer each kept figure must equal what
+    // the reference statements return. Scripted among them: 1 right of 8, exactly 1 right of 5 (20 %),
+    // answers on both sides of midnight, and a bank update that moves a question to another category
+    // (its old answers keep their old group).
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    TempDb t;
+    const QStringList exams{"2023年プロマネ1", "2022年プロマネ2", "2008年プロマネ"};
+    const QList<int> categories{1, 3, 11, 14, 14, 15, 22};
+    const QStringList keywords{"WBS", "EVM", "リスク", "WBS"};
+    const int questions = 14;
+    for (int id = 1; id <= questions; ++id)
+        t.addQuestion(id, exams[id % exams.size()], id, categories[id % categories.size()],
+                      keywords[id % keywords.size()]);
+    // Equal keywords and rates make ties; a null keyword and a category outside the list are edge keys.
+    t.db().exec(Statement("UPDATE qbpm SET KEYWORD=NULL WHERE ID=5"));
+    t.db().exec(Statement("UPDATE qbpm SET CATEGORY='その他' WHERE ID=6"));
+
+    Recorder r(t.db());
+    LastAnswerCounts counts = LastAnswerCounts::load(t.db());
+    QDateTime at = tokyo(2024, 5, 1, 23, 58, 0);
+    int step = 0;
+    // False (with the first difference reported) when a kept figure differs after the answer.
+    const auto answer = [&](int id, bool right) {
+        counts.apply(r.answer(id, right, at));
+        at = at.addSecs(5 + random.bounded(40));
+        ++step;
+        const QString diff = differences(t.db(), counts);
+        if (diff.isEmpty())
+            return true;
+        QTest::qFail(qPrintable(QStringLiteral("seed %1, answer %2 (question %3): %4").arg(seed).arg(step).arg(id).arg(diff)),
+                     __FILE__, __LINE__);
+        return false;
+    };
+
+    for (int i = 0; i < 8; ++i)
+        if (!answer(1, i == 3))
+            return;
+    for (int i = 0; i < 5; ++i)
+        if (!answer(2, i == 0))
+            return;
+    for (int i = 0; i < 40; ++i) {
+        if (!answer(1 + int(random.bounded(questions)), random.bounded(2) == 0))
+            return;
+        if (random.bounded(10) == 0)
+            at = at.addDays(1 + random.bounded(3));
+    }
+    // The bank changes question 3's category (and so its panel row) between two of its answers; the
+    // window opened afterwards counts the panel again.
+    if (!answer(3, true))
+        return;
+    t.db().exec(Statement("UPDATE qbpm SET category_number=9,CATEGORY='データベース',category_main='技術要素' WHERE ID=3"));
+    counts = LastAnswerCounts::load(t.db());
+    if (!answer(3, false) || !answer(3, true))
+        return;
+    for (int i = 0; i < 40; ++i)
+        if (!answer(1 + int(random.bounded(questions)), random.bounded(3) != 0))
+            return;
+    // Both of question 3's groups are listed, each with its own answers.
+    QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM stat_question WHERE ID=3")).toInt(), 2);
+}
+
+void TestStats::upgradeCountsExistingHistory()
+{
+    // A file from before the kept statistics: its history, including rows the program would not write
+    // (a null keyword, a null MIS), is counted once when it is opened.
+    TempDb t;
+    t.addQuestion(1, "2023年プロマネ1", 1, 14, "WBS");
+    t.addQuestion(2, "2022年プロマネ2", 2, 3, "キャッシュ");
+    t.addQuestion(3, "2022年プロマネ2", 3, 3, "キャッシュ");
+    t.db().exec(Statement("UPDATE qbpm SET KEYWORD=NULL WHERE ID=3"));
+    const QDate day(2024, 4, 30);
+    t.answer(1, 1, day);
+    t.answer(1, 0, day.addDays(1));
+    t.answer(2, 0, day.addDays(1));
+    t.answer(3, 1, day.addDays(2));
+    t.answer(3, 1, day.addDays(2));
+    t.db().exec(Statement("UPDATE \"qbpm:qbrecord\" SET MIS=NULL WHERE rowid=(SELECT max(rowid) FROM \"qbpm:qbrecord\")"));
+    t.db().transaction([&] {
+        schema::dropStatistics(t.db());
+        t.db().exec(Statement(QStringLiteral("PRAGMA user_version=%1").arg(schema::kStatisticsVersion - 1)));
+    });
+    t.close();
+
+    QList<QPair<int, int>> steps;
+    t.reopen(); // without progress
+    t.close();
+    {
+        // Again, listening to the progress this time.
+        auto db = Database::openExisting(t.path());
+        db->transaction([&] {
+            schema::dropStatistics(*db);
+            db->exec(Statement(QStringLiteral("PRAGMA user_version=%1").arg(schema::kStatisticsVersion - 1)));
+        });
+    }
+    auto db = Database::openExisting(t.path(), [&](int done, int total) { steps << qMakePair(done, total); });
+    QVERIFY(!steps.isEmpty());
+    QCOMPARE(steps.first().first, 0);
+    QCOMPARE(steps.last().first, steps.last().second);
+    QCOMPARE(db->scalar(Statement("PRAGMA user_version")).toInt(), schema::kVersion);
+    QCOMPARE(differences(*db, LastAnswerCounts::load(*db)), QString());
+
+    // And the figures move with the next answer.
+    Recorder r(*db);
+    LastAnswerCounts counts = LastAnswerCounts::load(*db);
+    counts.apply(r.answer(3, true, tokyo(2024, 5, 3)));
+    QCOMPARE(differences(*db, counts), QString());
+}
+
+void TestStats::failedAnswerLeavesFiguresAlone()
+{
+    // An answer whose history row cannot be stored keeps nothing of itself in the figures either.
+    TempDb t;
+    t.addQuestion(1);
+    t.answer(1, 0, QDate(2024, 5, 1));
+    Recorder r(t.db());
+    t.db().exec(Statement("CREATE TRIGGER refuse BEFORE INSERT ON \"qbpm:qbrecord\" "
+                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    QVERIFY_THROWS_EXCEPTION(DbError, r.answer(1, false, tokyo(2024, 5, 2)));
+    QCOMPARE(rowsOf(t.db(), dayRates()).size(), 1);
+    QCOMPARE(differences(t.db(), LastAnswerCounts::load(t.db())), QString());
 }
 
 QTEST_GUILESS_MAIN(TestStats)

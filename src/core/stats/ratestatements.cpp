@@ -51,24 +51,34 @@ Statement dayRates()
 
 } // namespace reference
 
+// From the summaries the answer table's trigger keeps, with the very expressions the reference applies to
+// count(ID) and sum(MIS): the same integers give the same real rate to the last bit, so rows and ties
+// sort alike.
 Statement questionRates(QuestionRateOrder order)
 {
-    return reference::questionRates(order);
+    return Statement(QStringLiteral("SELECT ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD,ansa,(ansa-misa) AS coa,misa,"
+                                    "(1-CAST(misa AS REAL)/ansa)*100 AS corate FROM stat_question")
+                     + questionOrder(order));
 }
 
 Statement categoryRates()
 {
-    return reference::categoryRates();
+    return Statement("SELECT category_number,CATEGORY_main,CATEGORY,ansa,(ansa-misa) AS coa,misa,"
+                     "round((1-CAST(misa AS REAL)/ansa)*100) AS corate "
+                     "FROM stat_category ORDER BY category_number,category_main,category");
 }
 
 Statement examRates()
 {
-    return reference::examRates();
+    return Statement("SELECT EXAM_NAME,ansa,(ansa-misa) AS coa,misa,"
+                     "round((1-CAST(misa AS REAL)/ansa)*100) AS corate FROM stat_exam ORDER BY exam_name");
 }
 
 Statement dayRates()
 {
-    return reference::dayRates();
+    return Statement("SELECT study_date,ansa AS ansc,(ansa-misa) AS correctc,misa AS misc,"
+                     "round((CAST(ansa-misa AS REAL)/ansa)*100) AS crate,70 AS pass "
+                     "FROM stat_day ORDER BY study_date");
 }
 
 } // namespace mirevo::stats

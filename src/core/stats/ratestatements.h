@@ -17,7 +17,8 @@ enum class QuestionRateOrder { StartUp, AfterAnswer };
 //   dayRates:      study_date, ansc, correctc, misc, crate (rounded), pass (always 70); oldest day first
 // A group is keyed by the history row's own exam, category and keyword, which a later bank update may
 // change in the question table: old answers keep their group. Rates are real quotients (never SQLite's
-// integer division) and rounded by SQLite's round().
+// integer division) and rounded by SQLite's round(). They read the summaries that each answer keeps up to
+// date (see schema::buildStatistics), so their cost does not grow with the history.
 Statement questionRates(QuestionRateOrder order);
 Statement categoryRates();
 Statement examRates();

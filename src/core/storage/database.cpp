@@ -103,7 +103,8 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-std::unique_ptr<Database> Database::openExisting(const QString &path)
+std::unique_ptr<Database> Database::openExisting(const QString &path,
+                                                 const std::function<void(int done, int total)> &progress)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -131,7 +132,7 @@ std::unique_ptr<Database> Database::openExisting(const QString &path)
         db->exec(Statement("PRAGMA journal_mode=WAL"));
         // A committed answer must survive a crash or a power loss.
         db->exec(Statement("PRAGMA synchronous=FULL"));
-        schema::upgrade(*db);
+        schema::upgrade(*db, progress);
         return db;
     }
 

@@ -78,7 +78,9 @@ public:
     // or one without our tables and columns, is an error, and such a file is left exactly as it was: it is
     // checked by reading only, before the journal mode is set or the schema upgraded. A file or folder
     // that cannot be written is opened read-only (see readOnly()).
-    static std::unique_ptr<Database> openExisting(const QString &path);
+    // An older file is brought up to date first; progress hears how far a long upgrade has come.
+    static std::unique_ptr<Database> openExisting(const QString &path,
+                                                  const std::function<void(int done, int total)> &progress = {});
     // Creates a new database with the whole schema (the bank tool and tests use this). Fails when the
     // file already exists.
     static std::unique_ptr<Database> createNew(const QString &path);

@@ -82,26 +82,114 @@ const char *const kCreateV1[] = {
         STUDY_SEC       INTEGER))",
 };
 
+// The statistics kept per answer. Each summary is keyed by the history row's own values (a bank update
+// may later change a question's exam, category or keyword, but its old answers keep their group), with
+// the column names the history spells, so the rate statements read them under the same names. A key may
+// be null, so rows are matched with IS, never through a unique constraint (SQLite lets nulls repeat).
+// ansa counts rows with an id and misa sums MIS like count(ID) and sum(MIS) do: null while every MIS
+// of the group is null.
+const char *const kStatisticsTables[] = {
+    R"(CREATE TABLE stat_question (
+        ID INTEGER, EXAM_NAME TEXT, NUMBER INTEGER, CATEGORY TEXT, KEYWORD TEXT,
+        ansa INTEGER NOT NULL, misa INTEGER))",
+    R"(CREATE INDEX stat_question_id ON stat_question(ID))",
+    R"(CREATE TABLE stat_category (
+        category_number INTEGER, CATEGORY_main TEXT, CATEGORY TEXT, ansa INTEGER NOT NULL, misa INTEGER))",
+    R"(CREATE TABLE stat_exam (EXAM_NAME TEXT, ansa INTEGER NOT NULL, misa INTEGER))",
+    R"(CREATE TABLE stat_day (study_date TEXT, ansa INTEGER NOT NULL, misa INTEGER))",
+    R"(CREATE INDEX stat_day_date ON stat_day(study_date))",
+    R"(CREATE TABLE question_counts (
+        ID INTEGER PRIMARY KEY, answers INTEGER NOT NULL, wrongs INTEGER NOT NULL))",
+};
+
+const char *const kStatisticsBuild[] = {
+    R"(INSERT INTO stat_question (ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD,ansa,misa)
+       SELECT ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD,count(ID),sum(MIS) FROM "qbpm:qbrecord"
+       GROUP BY ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD)",
+    R"(INSERT INTO stat_category (category_number,CATEGORY_main,CATEGORY,ansa,misa)
+       SELECT category_number,CATEGORY_main,CATEGORY,count(ID),sum(MIS) FROM "qbpm:qbrecord"
+       GROUP BY category_number,CATEGORY_main,CATEGORY)",
+    R"(INSERT INTO stat_exam (EXAM_NAME,ansa,misa)
+       SELECT EXAM_NAME,count(ID),sum(MIS) FROM "qbpm:qbrecord" GROUP BY EXAM_NAME)",
+    R"(INSERT INTO stat_day (study_date,ansa,misa)
+       SELECT study_date,count(ID),sum(MIS) FROM "qbpm:qbrecord" GROUP BY study_date)",
+    // Per question by id alone, from the per-question groups just counted.
+    R"(INSERT INTO question_counts (ID,answers,wrongs)
+       SELECT ID,sum(ansa),coalesce(sum(misa),0) FROM stat_question WHERE ID IS NOT NULL GROUP BY ID)",
+};
+
+// Runs inside the statement that appends a history row, so the summaries commit or roll back with it.
+const char *const kStatisticsTrigger = R"(CREATE TRIGGER "qbpm:qbrecord_statistics"
+    AFTER INSERT ON "qbpm:qbrecord" BEGIN
+    UPDATE stat_question SET ansa=ansa+(NEW.ID IS NOT NULL),
+           misa=CASE WHEN NEW.MIS IS NULL THEN misa ELSE coalesce(misa,0)+NEW.MIS END
+     WHERE ID IS NEW.ID AND EXAM_NAME IS NEW.EXAM_NAME AND NUMBER IS NEW.NUMBER
+       AND CATEGORY IS NEW.CATEGORY AND KEYWORD IS NEW.KEYWORD;
+    INSERT INTO stat_question (ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD,ansa,misa)
+    SELECT NEW.ID,NEW.EXAM_NAME,NEW.NUMBER,NEW.CATEGORY,NEW.KEYWORD,(NEW.ID IS NOT NULL),NEW.MIS
+     WHERE NOT EXISTS (SELECT 1 FROM stat_question WHERE ID IS NEW.ID AND EXAM_NAME IS NEW.EXAM_NAME
+                       AND NUMBER IS NEW.NUMBER AND CATEGORY IS NEW.CATEGORY AND KEYWORD IS NEW.KEYWORD);
+
+    UPDATE stat_category SET ansa=ansa+(NEW.ID IS NOT NULL),
+           misa=CASE WHEN NEW.MIS IS NULL THEN misa ELSE coalesce(misa,0)+NEW.MIS END
+     WHERE category_number IS NEW.category_number AND CATEGORY_main IS NEW.CATEGORY_main
+       AND CATEGORY IS NEW.CATEGORY;
+    INSERT INTO stat_category (category_number,CATEGORY_main,CATEGORY,ansa,misa)
+    SELECT NEW.category_number,NEW.CATEGORY_main,NEW.CATEGORY,(NEW.ID IS NOT NULL),NEW.MIS
+     WHERE NOT EXISTS (SELECT 1 FROM stat_category WHERE category_number IS NEW.category_number
+                       AND CATEGORY_main IS NEW.CATEGORY_main AND CATEGORY IS NEW.CATEGORY);
+
+    UPDATE stat_exam SET ansa=ansa+(NEW.ID IS NOT NULL),
+           misa=CASE WHEN NEW.MIS IS NULL THEN misa ELSE coalesce(misa,0)+NEW.MIS END
+     WHERE EXAM_NAME IS NEW.EXAM_NAME;
+    INSERT INTO stat_exam (EXAM_NAME,ansa,misa)
+    SELECT NEW.EXAM_NAME,(NEW.ID IS NOT NULL),NEW.MIS
+     WHERE NOT EXISTS (SELECT 1 FROM stat_exam WHERE EXAM_NAME IS NEW.EXAM_NAME);
+
+    UPDATE stat_day SET ansa=ansa+(NEW.ID IS NOT NULL),
+           misa=CASE WHEN NEW.MIS IS NULL THEN misa ELSE coalesce(misa,0)+NEW.MIS END
+     WHERE study_date IS NEW.study_date;
+    INSERT INTO stat_day (study_date,ansa,misa)
+    SELECT NEW.study_date,(NEW.ID IS NOT NULL),NEW.MIS
+     WHERE NOT EXISTS (SELECT 1 FROM stat_day WHERE study_date IS NEW.study_date);
+
+    INSERT INTO question_counts (ID,answers,wrongs)
+    SELECT NEW.ID,1,coalesce(NEW.MIS,0) WHERE NEW.ID IS NOT NULL
+    ON CONFLICT(ID) DO UPDATE SET answers=answers+1,wrongs=wrongs+excluded.wrongs;
+END)";
 // Upgrade steps: steps()[i] brings a database of version i+1 to version i+2. Each runs in one
 // transaction with the version it reaches, so an interrupted upgrade leaves a whole earlier version;
 // nothing the learner stored is dropped or recreated.
-const QList<QStringList> &steps()
+using Step = std::function<void(Database &db, const Progress &progress)>;
+
+Step statements(const QStringList &sql)
 {
-    static const QList<QStringList> all{
+    return [sql](Database &db, const Progress &) {
+        for (const QString &s : sql)
+            db.exec(Statement(s));
+    };
+}
+
+const QList<Step> &steps()
+{
+    static const QList<Step> all{
         // 2: indexes for what the question selections filter and sort on. Figures and long texts make
         // question rows large, so a scan of the whole table is what these spare.
-        {
+        statements({
             QStringLiteral("CREATE INDEX qbpm_exam ON qbpm(EXAM_NAME DESC, NUMBER)"),
             QStringLiteral("CREATE INDEX qbpm_category ON qbpm(CATEGORY)"),
             QStringLiteral("CREATE INDEX qbpm_category_main ON qbpm(category_main, category_number)"),
             QStringLiteral("CREATE INDEX qbpm_hantei ON qbpm(HANTEI, study_date)"),
             QStringLiteral("CREATE INDEX qbpm_ckmark ON qbpm(CKMARK)"),
             QStringLiteral("CREATE INDEX qbpm_points ON qbpm(category_number, KEYWORD)"),
-        },
+        }),
         // 3: the learner's own choices, one value per name (the exam date).
-        {
+        statements({
             QStringLiteral("CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT)"),
-        },
+        }),
+        // 4: the statistics kept per answer, counted once from the history there is (a few seconds at
+        // a million answers, so it reports its progress).
+        [](Database &db, const Progress &progress) { buildStatistics(db, progress); },
     };
     return all;
 }
@@ -116,12 +204,11 @@ void setUserVersion(Database &db, int version)
     db.exec(Statement(QStringLiteral("PRAGMA user_version=%1").arg(version)));
 }
 
-void runSteps(Database &db, int from)
+void runSteps(Database &db, int from, const Progress &progress = {})
 {
     for (int version = from; version < kVersion; ++version) {
         db.transaction([&] {
-            for (const QString &sql : steps()[version - 1])
-                db.exec(Statement(sql));
+            steps()[version - 1](db, progress);
             setUserVersion(db, version + 1);
         });
     }
@@ -146,7 +233,32 @@ static DbError newerVersion(Database &db, int version)
                    DbFault::Newer, db.path());
 }
 
-void upgrade(Database &db)
+void dropStatistics(Database &db)
+{
+    db.exec(Statement(R"(DROP TRIGGER IF EXISTS "qbpm:qbrecord_statistics")"));
+    for (const char *table : {"stat_question", "stat_category", "stat_exam", "stat_day", "question_counts"})
+        db.exec(Statement(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table))));
+}
+
+void buildStatistics(Database &db, const Progress &progress)
+{
+    const int total = int(std::size(kStatisticsBuild));
+    const auto report = [&](int done) {
+        if (progress)
+            progress(done, total);
+    };
+    dropStatistics(db);
+    for (const char *sql : kStatisticsTables)
+        db.exec(Statement(sql));
+    report(0);
+    for (int i = 0; i < total; ++i) {
+        db.exec(Statement(kStatisticsBuild[i]));
+        report(i + 1);
+    }
+    db.exec(Statement(kStatisticsTrigger));
+}
+
+void upgrade(Database &db, const Progress &progress)
 {
     const int version = userVersion(db);
     if (version > kVersion)
@@ -154,7 +266,7 @@ void upgrade(Database &db)
     // Version 0 is a file whose tables were made by hand with the same columns: mark it as version 1.
     if (version < 1)
         setUserVersion(db, 1);
-    runSteps(db, std::max(version, 1));
+    runSteps(db, std::max(version, 1), progress);
 }
 
 bool needsUpgrade(Database &db)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace mirevo {
 
 class Database;
@@ -13,7 +15,9 @@ namespace schema {
 inline const QString kDatabaseFileName = QStringLiteral("qbpm.db");
 
 // Bumped whenever the schema changes; each step of upgrade() moves one version on.
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
+// The version whose step added the statistics kept per answer.
+constexpr int kStatisticsVersion = 4;
 
 // The three tables. SQLite's table and column names are case-insensitive, so statements may write "qbpm"
 // or "QBPM" for the same table. The colon in the other two names needs the double quotes.
@@ -34,14 +38,26 @@ QStringList bankFields();
 // The 13 fields of an answer row, in their fixed order.
 QStringList answerFields();
 
+// Told how far a long upgrade step has come, so the window can show it.
+using Progress = std::function<void(int done, int total)>;
+
 void create(Database &db);
-// Brings an older database up to kVersion; throws on a file newer than this program knows.
-void upgrade(Database &db);
+// Brings an older database up to kVersion; throws on a file newer than this program knows. Each step runs
+// in its own transaction: a failed step leaves the file as the step before left it.
+void upgrade(Database &db, const Progress &progress = {});
 // Checks, by reading only, that the three tables are there with their columns and that the file is not
 // from a newer version: a foreign SQLite file, or one with our table names but other columns, is refused.
 void verify(Database &db);
 // Whether upgrade() has steps to run on this file.
 bool needsUpgrade(Database &db);
 
+// The statistics kept up to date by each answer: the answer counts and wrong counts of each group of the
+// four correct-rate results (stat_question, stat_category, stat_exam, stat_day) and of each question
+// (question_counts). A trigger on the answer table moves them inside the transaction that stores the
+// answer, so no history row is ever left out of them.
+// Builds them from the whole history (replacing any there are), inside the caller's transaction.
+void buildStatistics(Database &db, const Progress &progress = {});
+// Removes them and their trigger; a large history can then be written quickly and counted once.
+void dropStatistics(Database &db);
 } // namespace schema
 } // namespace mirevo

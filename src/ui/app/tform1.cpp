@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QScrollArea>
 #include <QGuiApplication>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -159,8 +160,20 @@ void TForm1::FormCreate()
 {
     QStringList warnings; // shown once start-up is through, so that it goes on underneath them
     guarded(this, [&] {
-        // The database beside the executable; the program never creates an empty one.
-        m_db = Database::openExisting(m_databasePath);
+        // The database beside the executable; the program never creates an empty one. A file from an
+        // older version is brought up to date first, which takes a few seconds on a long history.
+        std::unique_ptr<QProgressDialog> upgrading;
+        m_db = Database::openExisting(m_databasePath, [&](int done, int total) {
+            if (!upgrading) {
+                upgrading = std::make_unique<QProgressDialog>(
+                    QStringLiteral("解答履歴から正解率の集計を作成しています…"), QString(), 0, total, this);
+                upgrading->setWindowTitle(windowTitle());
+                upgrading->setWindowModality(Qt::ApplicationModal);
+                upgrading->setMinimumDuration(500);
+            }
+            upgrading->setValue(done);
+        });
+        upgrading.reset();
         if (m_db->readOnly()) {
             warnings << QStringLiteral("データベースファイル「%1」(またはそのフォルダ) は読み取り専用です。この起動中は解答もチェックも保存できません。書き込めるようにしてから、Mirevo を起動し直してください。")
                             .arg(m_databasePath);
