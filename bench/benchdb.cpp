@@ -36,6 +36,8 @@ void writeDatabase(const QString &path, int questions, int answers)
         }
         if (answers <= 0)
             return;
+        // The statistics kept per answer are counted once after the history is written, not row by row.
+        schema::dropStatistics(*db);
         // Integer hashes of the answer's number stand in for random numbers, so every run writes the same
         // file. The product of two uniform draws makes low IDs frequent and high IDs rare.
         const int answered = std::max(1, questions - 200);
@@ -65,6 +67,7 @@ void writeDatabase(const QString &path, int questions, int answers)
                                           "date('2021-05-02','+'||k||' days')||' 21:00:00','01:00:00',"
                                           "date('2021-05-02','+'||k||' days'),3600 FROM d")
                                .arg(schema::kRunTable)));
+        schema::buildStatistics(*db);
     });
     db->exec(Statement("ANALYZE"));
 }

@@ -1,0 +1,228 @@
+// Prints what the statistics cost at 5,000 questions and a growing history: one answer stored with every
+// rate result read again and the menu panel's counts moved; the upgrade step that counts an existing
+// history once; and the core's start-up work (open, the four rate results, the panel's counts).
+//   build/bench/bench_stats            # 1k, 100k and 1M answers
+//   build/bench/bench_stats 100000     # only the sizes given
+#include "generator.h"
+
+#include "core/stats/lastanswercounts.h"
+#include "core/stats/ratestatements.h"
+#include "core/storage/database.h"
+#include "core/storage/dataset.h"
+#include "core/storage/schema.h"
+#include "core/study/answering.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+using namespace mirevo;
+
+namespace {
+
+// Wall-clock and processor time in milliseconds. The machine may be shared: the processor time shows what
+// the work itself costs when others wait for the same cores; the wall time includes waiting for the disk.
+struct Millis
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+class Stopwatch
+{
+public:
+    Stopwatch() { m_wall.start(); m_cpu = cpuNow(); }
+    Millis elapsed() const { return {m_wall.nsecsElapsed() / 1e6, cpuNow() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
+Millis operator-(const Millis &a, const Millis &b)
+{
+    return {a.wall - b.wall, a.cpu - b.cpu};
+}
+
+Millis median(const QList<Millis> &values)
+{
+    QList<double> wall, cpu;
+    for (const Millis &m : values) {
+        wall << m.wall;
+        cpu << m.cpu;
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
+Millis millisOf(const std::function<void()> &work)
+{
+    Stopwatch watch;
+    work();
+    return watch.elapsed();
+}
+
+// "12.3 ms (cpu 4.5)"
+QByteArray shown(const Millis &m)
+{
+    const int digits = m.wall < 100 ? 2 : 0;
+    return QStringLiteral("%1 ms (cpu %2)").arg(m.wall, 0, 'f', digits).arg(m.cpu, 0, 'f', digits).toUtf8();
+}
+
+// The four rate results as the window holds them.
+struct RateViews
+{
+    QueryDataset questions{QStringLiteral("qryQuestCRate")};
+    QueryDataset categories{QStringLiteral("qryMcatCRate")};
+    QueryDataset exams{QStringLiteral("qryExamCRate")};
+    QueryDataset days{QStringLiteral("qryAnsDateCRate")};
+
+    explicit RateViews(Database &db)
+    {
+        for (QueryDataset *d : {&questions, &categories, &exams, &days})
+            d->setDatabase(&db);
+    }
+    void refresh(stats::QuestionRateOrder order)
+    {
+        questions.refresh(stats::questionRates(order));
+        categories.refresh(stats::categoryRates());
+        exams.refresh(stats::examRates());
+        days.refresh(stats::dayRates());
+        days.last();
+    }
+};
+
+study::Answer answerTo(Database &db, qint64 id, int n)
+{
+    QSqlQuery q = db.exec(Statement("SELECT EXAM_NAME,NUMBER,CATEGORY,category_number,category_main,KEYWORD,CORRECT "
+                                    "FROM qbpm WHERE ID=:id")
+                              .bind(":id", id));
+    q.next();
+    study::Answer a;
+    a.id = id;
+    a.examName = q.value(0).toString();
+    a.number = q.value(1).toInt();
+    a.category = q.value(2).toString();
+    a.categoryNumber = q.value(3).toInt();
+    a.categoryMain = q.value(4).toString();
+    a.keyword = q.value(5).toString();
+    a.chosen = n % 3 ? q.value(6).toString() : QStringLiteral("エ");
+    a.judgement = study::judge(a.chosen, q.value(6).toString());
+    a.seconds = 30;
+    // The day after the generated history, so the first answer adds a day row.
+    a.at = QDateTime(QDate(2025, 1, 1), QTime(9, 0).addSecs(n * 40), QTimeZone("Asia/Tokyo"));
+    return a;
+}
+
+// Opening the file and filling everything the window shows from the statistics.
+Millis startUp(const QString &path)
+{
+    return millisOf([&] {
+        auto db = Database::openExisting(path);
+        RateViews views(*db);
+        views.refresh(stats::QuestionRateOrder::StartUp);
+        const stats::LastAnswerCounts counts = stats::LastAnswerCounts::load(*db);
+        (void)counts;
+    });
+}
+
+void benchHistory(int answers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qbpm.db"));
+    bench::GeneratorOptions options;
+    options.answers = answers;
+    bench::GeneratorTimes made;
+    const Millis making = millisOf([&] { made = bench::generateDatabase(path, options); });
+    std::printf("\n%d questions, %d answers: generated in %s (bank %.0f, history %.0f, statistics %.0f ms)\n",
+                options.questions, answers, shown(making).constData(), made.bank, made.history, made.statistics);
+
+    QList<Millis> startUps;
+    for (int i = 0; i < 5; ++i)
+        startUps << startUp(path);
+    std::printf("  start-up (open, four rate results, panel counts): %s median of 5\n", shown(median(startUps)).constData());
+
+    {
+        auto db = Database::openExisting(path);
+        TableDataset history(schema::kAnswerTable);
+        history.setDatabase(db.get());
+        history.open();
+        RateViews views(*db);
+        views.refresh(stats::QuestionRateOrder::StartUp);
+        stats::LastAnswerCounts counts = stats::LastAnswerCounts::load(*db);
+
+        QList<Millis> store, reread, all;
+        for (int n = 0; n < 51; ++n) {
+            const study::Answer answer = answerTo(*db, 1 + (n * 97) % options.questions, n);
+            Stopwatch watch;
+            const study::RecordedAnswer recorded = study::recordAnswer(*db, history, answer);
+            const Millis stored = watch.elapsed();
+            views.refresh(stats::QuestionRateOrder::AfterAnswer);
+            counts.apply(recorded);
+            const Millis total = watch.elapsed();
+            if (n == 0)
+                continue; // the first answer also warms the caches
+            store << stored;
+            reread << total - stored;
+            all << total;
+        }
+        std::printf("  one answer: %s median of 50; of which storing %s, four rate results read again and\n"
+                    "    panel counts moved %s\n",
+                    shown(median(all)).constData(), shown(median(store)).constData(), shown(median(reread)).constData());
+
+        // What re-running the original grouped statements over the whole history would cost instead.
+        const Millis original = millisOf([&] {
+            for (const Statement &s : {stats::reference::questionRates(stats::QuestionRateOrder::AfterAnswer),
+                                       stats::reference::categoryRates(), stats::reference::examRates(),
+                                       stats::reference::dayRates()}) {
+                QSqlQuery q = db->exec(s);
+                while (q.next()) {
+                }
+            }
+            (void)stats::reference::lastAnswerCounts(*db);
+        });
+        std::printf("  for comparison, the four grouped statements and 72 counts over the history: %s\n",
+                    shown(original).constData());
+    }
+
+    if (answers >= 1000000) {
+        {
+            auto db = Database::openExisting(path);
+            db->transaction([&] {
+                schema::dropStatistics(*db);
+                db->exec(Statement(QStringLiteral("PRAGMA user_version=%1").arg(schema::kStatisticsVersion - 1)));
+            });
+        }
+        const Millis upgrade = millisOf([&] { Database::openExisting(path); });
+        std::printf("  upgrade step counting the existing history: %s\n", shown(upgrade).constData());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {0, 1000, 100000, 1000000};
+    for (int answers : sizes)
+        benchHistory(answers);
+    return 0;
+}
