@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -183,6 +184,8 @@ private slots:
     void searchPanelTakesQuotesAndBlanks();
     void todayComesFromTheClock();
     void historyPanelsReadTheirGroups();
+    void historySelectionsMatchTheWholeHistory_data();
+    void historySelectionsMatchTheWholeHistory();
     void databaseErrorEndsTheSelection();
 };
 
@@ -693,6 +696,81 @@ void TestSelection::historyPanelsReadTheirGroups()
     press(&window, "Button32");
     QCOMPARE(edtRC(&window), QStringLiteral("25"));
     QCOMPARE(log.texts, QStringList());
+}
+
+void TestSelection::historySelectionsMatchTheWholeHistory_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 2u, 3u, 20240501u, 4294967295u})
+        QTest::newRow(qPrintable(QString::number(seed))) << seed;
+}
+
+// The history selections read counts kept up to date by each answer; the reference statements group the
+// whole history. On a random history with every kind of group (a question whose exam or keyword changed
+// between answers has two groups; rows whose MIS is null, as in a file made by other means; more than
+// 100 answers to one question), both give the same rows in the same order for every choice.
+void TestSelection::historySelectionsMatchTheWholeHistory()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    TempDb t;
+    const int questions = 40;
+    const QStringList exams{QStringLiteral("2023年プロマネ1"), QStringLiteral("2023年プロマネ2"),
+                            QStringLiteral("2010年プロマネ1"), QStringLiteral("2008年プロマネ")};
+    for (int id = 1; id <= questions; ++id)
+        t.addQuestion(id, exams[random.bounded(int(exams.size()))], random.bounded(1, 26), random.bounded(1, 24));
+    t.db().transaction([&] {
+        for (int i = 0; i < 600; ++i) {
+            // Low ids often, high ids rarely, the last few never.
+            const int id = 1 + random.bounded(questions - 5) * random.bounded(questions - 5) / (questions - 5);
+            const int wrongPercent = 10 + id * 2;
+            t.answer(id, random.bounded(100) < wrongPercent ? 1 : 0, kToday.addDays(-random.bounded(30)));
+            if (random.bounded(100) == 0) // the bank changed this question: its later answers form a new group
+                t.db().exec(Statement("UPDATE qbpm SET KEYWORD=KEYWORD||'改', EXAM_NAME=:exam WHERE ID=:id")
+                                .bind(":exam", exams[random.bounded(int(exams.size()))])
+                                .bind(":id", id));
+        }
+        for (int i = 0; i < 149; ++i)
+            t.answer(questions - 4, 1, kToday);
+        t.answer(questions - 4, 0, kToday); // rate 0.67%: under no range
+        t.addAnswer(questions - 3, 1, kToday);
+        t.addAnswer(questions - 3, 0, kToday);
+        t.db().exec(Statement("UPDATE \"qbpm:qbrecord\" SET MIS=NULL WHERE rowid=(SELECT max(rowid) FROM \"qbpm:qbrecord\")"));
+        t.addAnswer(questions - 2, 0, kToday);
+        t.db().exec(Statement("UPDATE \"qbpm:qbrecord\" SET MIS=NULL WHERE rowid=(SELECT max(rowid) FROM \"qbpm:qbrecord\")"));
+    });
+
+    auto rowsOf = [&](const Statement &statement) {
+        QSqlQuery q = t.db().exec(statement);
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < schema::listColumns().count(u',') + 1; ++i)
+                cells << q.value(i).toString();
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    int selected = 0;
+    for (int r = 0; r <= int(RateRange::From80To100); ++r) {
+        const QStringList kept = rowsOf(byCorrectRate(RateRange(r)));
+        QCOMPARE(kept, rowsOf(reference::byCorrectRate(RateRange(r))));
+        selected += kept.size();
+    }
+    for (Counted counted : {Counted::Wrong, Counted::Correct})
+        for (int times = 1; times <= kTimesOrMore; ++times) {
+            const QStringList kept = rowsOf(byAnswerCount(counted, times));
+            QCOMPARE(kept, rowsOf(reference::byAnswerCount(counted, times)));
+            selected += kept.size();
+        }
+    // A draw's order is random each time: the pool itself must be the same.
+    QStringList pool = rowsOf(randomDraw(DrawPool::WrongAtLeastOnce, 100));
+    QStringList referencePool = rowsOf(reference::randomDraw(DrawPool::WrongAtLeastOnce, 100));
+    pool.sort();
+    referencePool.sort();
+    QCOMPARE(pool, referencePool);
+    QVERIFY(pool.size() > 10);
+    QVERIFY(selected > questions); // the choices found something to compare
 }
 
 void TestSelection::databaseErrorEndsTheSelection()

@@ -31,11 +31,81 @@ Statement questions(const QStringList &conditions, const QString &order,
     return Statement(sql + order);
 }
 
-// Questions whose answer history (grouped per question as the rate views group it) satisfies `having`.
-QString historyCondition(const QString &having)
+// Where a question's answer and wrong counts come from, per group of its history (its answers grouped by
+// id, exam, number, category and keyword as the rate views group them): `condition` holds %1 for the
+// test on `answers` and `wrongs`.
+struct HistoryCounts
 {
-    return QStringLiteral("ID IN (SELECT ID FROM %1 GROUP BY ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD HAVING %2)")
-        .arg(schema::kAnswerTable, having);
+    QString answers;
+    QString wrongs;
+    QString condition;
+};
+
+// The counts kept up to date by each answer, one row per group.
+const HistoryCounts &keptCounts()
+{
+    static const HistoryCounts counts{QStringLiteral("ansa"), QStringLiteral("misa"),
+                                      QStringLiteral("ID IN (SELECT ID FROM stat_question WHERE %1)")};
+    return counts;
+}
+
+// The same counted over every history row.
+const HistoryCounts &wholeHistory()
+{
+    static const HistoryCounts counts{
+        QStringLiteral("count(ID)"), QStringLiteral("sum(MIS)"),
+        QStringLiteral("ID IN (SELECT ID FROM %1 GROUP BY ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD HAVING %2)")
+            .arg(schema::kAnswerTable, QStringLiteral("%1"))};
+    return counts;
+}
+
+Statement correctRate(const HistoryCounts &counts, RateRange range)
+{
+    // The rate is 100 * correct / answers, unrounded. It is compared in whole numbers (correct*100 against
+    // bound*answers) so that a rate of exactly 20, 40, 60 or 80 never slips below its bound by a
+    // floating-point rest (1 - 4/5 is 0.19999... in doubles).
+    const QString correct = QStringLiteral("(%1-%2)").arg(counts.answers, counts.wrongs);
+    if (range == RateRange::Zero)
+        return questions({counts.condition.arg(correct + QStringLiteral("=0"))}, kByCategoryNewestExamFirst);
+    int low = 0;
+    int high = 0;
+    switch (range) {
+    case RateRange::Zero: break;
+    case RateRange::From1To19: low = 1; high = 20; break;
+    case RateRange::From20To39: low = 20; high = 40; break;
+    case RateRange::From40To59: low = 40; high = 60; break;
+    case RateRange::From60To79: low = 60; high = 80; break;
+    case RateRange::From80To100: low = 80; high = 100; break;
+    }
+    // Every range but the last excludes its upper bound; the last includes 100.
+    const QString upper = range == RateRange::From80To100 ? QStringLiteral("<=") : QStringLiteral("<");
+    const QString test = QStringLiteral("%1*100>=:low*%3 AND %1*100%2:high*%3").arg(correct, upper, counts.answers);
+    return questions({counts.condition.arg(test)}, kByCategoryNewestExamFirst).bind(":low", low).bind(":high", high);
+}
+
+Statement answerCount(const HistoryCounts &counts, Counted counted, int times)
+{
+    const QString count = counted == Counted::Wrong ? counts.wrongs
+                                                    : QStringLiteral("%1-%2").arg(counts.answers, counts.wrongs);
+    const QString compare = times >= kTimesOrMore ? QStringLiteral(">=") : QStringLiteral("=");
+    return questions({counts.condition.arg(count + compare + QStringLiteral(":times"))}, kByCategoryNewestExamFirst)
+        .bind(":times", std::min(times, kTimesOrMore));
+}
+
+Statement draw(const HistoryCounts &counts, DrawPool pool, int size)
+{
+    QString condition;
+    switch (pool) {
+    case DrawPool::All: break;
+    case DrawPool::WrongAtLeastOnce: condition = counts.condition.arg(counts.wrongs + QStringLiteral(">=1")); break;
+    case DrawPool::Unanswered: condition = modeCondition(SelectionMode::Unanswered); break;
+    }
+    // random() is drawn anew for every row and every run, so each press shuffles afresh.
+    QString sql = QStringLiteral("SELECT %1,random() AS key FROM qbpm").arg(schema::listColumns());
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    sql += QStringLiteral(" ORDER BY key LIMIT :size");
+    return Statement(sql).bind(":size", size);
 }
 
 } // namespace
@@ -139,50 +209,17 @@ Statement byWrongDay(WrongDays days, const QDate &today)
 
 Statement byCorrectRate(RateRange range)
 {
-    // The rate is 100 * correct / answers, unrounded. It is compared in whole numbers (correct*100 against
-    // bound*answers) so that a rate of exactly 20, 40, 60 or 80 never slips below its bound by a
-    // floating-point rest (1 - 4/5 is 0.19999... in doubles).
-    const QString correctTimes100 = QStringLiteral("(count(ID)-sum(MIS))*100");
-    if (range == RateRange::Zero)
-        return questions({historyCondition(QStringLiteral("count(ID)-sum(MIS)=0"))}, kByCategoryNewestExamFirst);
-    int low = 0;
-    int high = 0;
-    switch (range) {
-    case RateRange::Zero: break;
-    case RateRange::From1To19: low = 1; high = 20; break;
-    case RateRange::From20To39: low = 20; high = 40; break;
-    case RateRange::From40To59: low = 40; high = 60; break;
-    case RateRange::From60To79: low = 60; high = 80; break;
-    case RateRange::From80To100: low = 80; high = 100; break;
-    }
-    // Every range but the last excludes its upper bound; the last includes 100.
-    const QString upper = range == RateRange::From80To100 ? QStringLiteral("<=") : QStringLiteral("<");
-    const QString having = QStringLiteral("%1>=:low*count(ID) AND %1%2:high*count(ID)").arg(correctTimes100, upper);
-    return questions({historyCondition(having)}, kByCategoryNewestExamFirst).bind(":low", low).bind(":high", high);
+    return correctRate(keptCounts(), range);
 }
 
 Statement byAnswerCount(Counted counted, int times)
 {
-    const QString count = counted == Counted::Wrong ? QStringLiteral("sum(MIS)") : QStringLiteral("count(ID)-sum(MIS)");
-    const QString compare = times >= kTimesOrMore ? QStringLiteral(">=") : QStringLiteral("=");
-    return questions({historyCondition(count + compare + QStringLiteral(":times"))}, kByCategoryNewestExamFirst)
-        .bind(":times", std::min(times, kTimesOrMore));
+    return answerCount(keptCounts(), counted, times);
 }
 
 Statement randomDraw(DrawPool pool, int size)
 {
-    QString condition;
-    switch (pool) {
-    case DrawPool::All: break;
-    case DrawPool::WrongAtLeastOnce: condition = historyCondition(QStringLiteral("sum(MIS)>=1")); break;
-    case DrawPool::Unanswered: condition = modeCondition(SelectionMode::Unanswered); break;
-    }
-    // random() is drawn anew for every row and every run, so each press shuffles afresh.
-    QString sql = QStringLiteral("SELECT %1,random() AS key FROM qbpm").arg(schema::listColumns());
-    if (!condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + condition;
-    sql += QStringLiteral(" ORDER BY key LIMIT :size");
-    return Statement(sql).bind(":size", size);
+    return draw(keptCounts(), pool, size);
 }
 
 Statement pointsByMode(SelectionMode mode)
@@ -196,5 +233,25 @@ Statement pointsByCategory(const QString &category, SelectionMode mode)
                      schema::questionColumns())
         .bind(":category", category);
 }
+
+
+namespace reference {
+
+Statement byCorrectRate(RateRange range)
+{
+    return correctRate(wholeHistory(), range);
+}
+
+Statement byAnswerCount(Counted counted, int times)
+{
+    return answerCount(wholeHistory(), counted, times);
+}
+
+Statement randomDraw(DrawPool pool, int size)
+{
+    return draw(wholeHistory(), pool, size);
+}
+
+} // namespace reference
 
 } // namespace mirevo::selection

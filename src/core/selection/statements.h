@@ -71,4 +71,13 @@ Statement pointsByMode(SelectionMode mode);
 // question number.
 Statement pointsByCategory(const QString &category, SelectionMode mode);
 
+// The history selections above read the per-question answer and wrong counts that each answer keeps up
+// to date. These give the same rows in the same order by grouping the whole answer history, as the
+// counts are defined; tests compare the two.
+namespace reference {
+Statement byCorrectRate(RateRange range);
+Statement byAnswerCount(Counted counted, int times);
+Statement randomDraw(DrawPool pool, int size);
+} // namespace reference
+
 } // namespace mirevo::selection
