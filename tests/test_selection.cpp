@@ -9,6 +9,7 @@
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
+#include "core/storage/timetext.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -719,6 +720,13 @@ void TestSelection::historySelectionsMatchTheWholeHistory()
                             QStringLiteral("2010年プロマネ1"), QStringLiteral("2008年プロマネ")};
     for (int id = 1; id <= questions; ++id)
         t.addQuestion(id, exams[random.bounded(int(exams.size()))], random.bounded(1, 26), random.bounded(1, 24));
+    const auto answerWithoutMis = [&](int id) {
+        t.db().exec(Statement("INSERT INTO \"qbpm:qbrecord\" (EXAM_NAME,NUMBER,CATEGORY,category_number,"
+                              "CATEGORY_main,KEYWORD,ID,MIS,study_date) SELECT EXAM_NAME,NUMBER,CATEGORY,"
+                              "category_number,category_main,KEYWORD,ID,NULL,:day FROM qbpm WHERE ID=:id")
+                        .bind(":day", timetext::storeDate(kToday))
+                        .bind(":id", id));
+    };
     t.db().transaction([&] {
         for (int i = 0; i < 600; ++i) {
             // Low ids often, high ids rarely, the last few never.
@@ -733,11 +741,11 @@ void TestSelection::historySelectionsMatchTheWholeHistory()
         for (int i = 0; i < 149; ++i)
             t.answer(questions - 4, 1, kToday);
         t.answer(questions - 4, 0, kToday); // rate 0.67%: under no range
+        // Rows without MIS are stored as such (the counts move when a row is added, not when it is
+        // edited later): one beside a wrong answer, and one alone, whose group has no wrong count at all.
         t.addAnswer(questions - 3, 1, kToday);
-        t.addAnswer(questions - 3, 0, kToday);
-        t.db().exec(Statement("UPDATE \"qbpm:qbrecord\" SET MIS=NULL WHERE rowid=(SELECT max(rowid) FROM \"qbpm:qbrecord\")"));
-        t.addAnswer(questions - 2, 0, kToday);
-        t.db().exec(Statement("UPDATE \"qbpm:qbrecord\" SET MIS=NULL WHERE rowid=(SELECT max(rowid) FROM \"qbpm:qbrecord\")"));
+        answerWithoutMis(questions - 3);
+        answerWithoutMis(questions - 2);
     });
 
     auto rowsOf = [&](const Statement &statement) {
