@@ -234,7 +234,6 @@ Statement pointsByCategory(const QString &category, SelectionMode mode)
         .bind(":category", category);
 }
 
-
 namespace reference {
 
 Statement byCorrectRate(RateRange range)
