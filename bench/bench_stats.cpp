@@ -96,12 +96,16 @@ struct RateViews
         for (QueryDataset *d : {&questions, &categories, &exams, &days})
             d->setDatabase(&db);
     }
+    stats::RateDatasets all() { return {questions, categories, exams, days}; }
     void refresh(stats::QuestionRateOrder order)
     {
-        questions.refresh(stats::questionRates(order));
-        categories.refresh(stats::categoryRates());
-        exams.refresh(stats::examRates());
-        days.refresh(stats::dayRates());
+        stats::loadRates(all(), order);
+        days.last();
+    }
+    // What an answer changed, moved into place.
+    void apply(const study::RecordedAnswer &recorded)
+    {
+        stats::applyAnswer(all(), recorded.rowid);
         days.last();
     }
 };
@@ -171,7 +175,7 @@ void benchHistory(int answers)
             Stopwatch watch;
             const study::RecordedAnswer recorded = study::recordAnswer(*db, history, answer);
             const Millis stored = watch.elapsed();
-            views.refresh(stats::QuestionRateOrder::AfterAnswer);
+            views.apply(recorded);
             counts.apply(recorded);
             const Millis total = watch.elapsed();
             if (n == 0)
@@ -180,7 +184,7 @@ void benchHistory(int answers)
             reread << total - stored;
             all << total;
         }
-        std::printf("  one answer: %s median of 50; of which storing %s, four rate results read again and\n"
+        std::printf("  one answer: %s median of 50; of which storing %s, four rate results patched and\n"
                     "    panel counts moved %s\n",
                     shown(median(all)).constData(), shown(median(store)).constData(), shown(median(reread)).constData());
 

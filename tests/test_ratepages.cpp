@@ -117,6 +117,7 @@ private slots:
     void selectedQuestionRowKeepsTheHighlight();
     void currentRowsAfterStartUp();
     void questionOrderDiffersAfterAnAnswer();
+    void answersMoveTheirQuestionsRow();
     void button17JumpsToTheSelectedQuestion();
     void newAnswerDayAppendsTheLastRow();
     void sameDayAnswerUpdatesTheLastRow();
@@ -276,6 +277,39 @@ void TestRatePages::questionOrderDiffersAfterAnAnswer()
     QCOMPARE(ids(), QStringList({"1", "2", "3"}));
     control<QPushButton>(s.w(), "Button16")->click();
     QCOMPARE(ids(), QStringList({"1", "3", "2"}));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestRatePages::answersMoveTheirQuestionsRow()
+{
+    // From the second answer on, only the answered question's row moves to its new place.
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 1);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 14, QStringLiteral("b"));
+    t.addQuestion(3, QStringLiteral("2023年プロマネ1"), 3, 14, QStringLiteral("a"));
+    t.answer(2, 1, kDay1); // wrong
+    t.answer(3, 1, kDay1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QTableView *quest = s.grid("dbgQuestCRate");
+    QAbstractItemModelTester tester(quest->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto ids = [&] {
+        QStringList out;
+        for (int row = 0; row < quest->model()->rowCount(); ++row)
+            out << cell(quest, row, 0);
+        return out;
+    };
+    s.answer(QStringLiteral("ア")); // question 1, 100 %
+    QCOMPARE(ids(), QStringList({"2", "3", "1"}));
+    click(s.w(), "Button2");
+    s.answer(QStringLiteral("ア")); // question 2, 1 of 2
+    QCOMPARE(ids(), QStringList({"3", "2", "1"}));
+    click(s.w(), "Button2");
+    s.answer(QStringLiteral("ア")); // question 3, 1 of 2: equal to question 2, which has the lower id
+    QCOMPARE(ids(), QStringList({"2", "3", "1"}));
+    QCOMPARE(cell(quest, 1, 8), QStringLiteral("50"));
+    // The grid and the fields beside it stand on the first row, as after reading the rates afresh.
+    QCOMPARE(s.window->qryQuestCRate().position(), 0);
+    QCOMPARE(control<QLineEdit>(s.w(), "dbeMisID")->text(), QStringLiteral("2"));
     QCOMPARE(s.log.texts, QStringList());
 }
 

@@ -98,10 +98,55 @@ QString describe(const Rows &rows)
     return lines.join(u'\n');
 }
 
+Rows rowsOf(const Dataset &dataset)
+{
+    Rows rows;
+    dataset.walk([&](int row) {
+        QVariantList values;
+        for (int c = 0; c < dataset.columnCount(); ++c)
+            values << dataset.value(row, c);
+        rows << values;
+    });
+    return rows;
+}
+
+// The four rate results as a window holds them, loaded once and then patched after each answer.
+struct ShownRates
+{
+    QueryDataset questions{QStringLiteral("questions")};
+    QueryDataset categories{QStringLiteral("categories")};
+    QueryDataset exams{QStringLiteral("exams")};
+    QueryDataset days{QStringLiteral("days")};
+    RateDatasets all{questions, categories, exams, days};
+    explicit ShownRates(Database &db)
+    {
+        for (QueryDataset *d : {&questions, &categories, &exams, &days})
+            d->setDatabase(&db);
+        loadRates(all, QuestionRateOrder::StartUp);
+    }
+};
+
 // Every kept figure against what the reference statements return on the same database; the first
 // difference, or an empty text.
-QString differences(Database &db, const LastAnswerCounts &counts)
+QString differences(Database &db, const LastAnswerCounts &counts, const ShownRates &shown)
 {
+    // Loaded in the start-up order, the per-question rates take the after-answer order with the first answer.
+    const QuestionRateOrder order = shown.questions.statement().sql == questionRates(QuestionRateOrder::StartUp).sql
+        ? QuestionRateOrder::StartUp
+        : QuestionRateOrder::AfterAnswer;
+    const QList<QPair<const QueryDataset *, Statement>> patched{
+        {&shown.questions, reference::questionRates(order)},
+        {&shown.categories, reference::categoryRates()},
+        {&shown.exams, reference::examRates()},
+        {&shown.days, reference::dayRates()},
+    };
+    for (const auto &[dataset, original] : patched) {
+        const Rows got = rowsOf(*dataset);
+        const Rows want = rowsOf(db, original);
+        if (got != want)
+            return QStringLiteral("%1 as patched\n got:\n%2\n want:\n%3")
+                .arg(dataset->objectName(), describe(got), describe(want));
+    }
     const QList<QPair<Statement, Statement>> pairs{
         {questionRates(QuestionRateOrder::StartUp), reference::questionRates(QuestionRateOrder::StartUp)},
         {questionRates(QuestionRateOrder::AfterAnswer), reference::questionRates(QuestionRateOrder::AfterAnswer)},
@@ -409,8 +454,8 @@ void TestStats::keptFiguresEqualReference_data()
 
 void TestStats::keptFiguresEqualReference()
 {
-    // Random answers through the real recordAnswer; after every answer each kept figure must equal what
-    // the reference statements return. Scripted among them: 1 right of 8, exactly 1 right of 5 (20 %),
+    // Random answers through the real recordAnswer; after every answer each kept figure, and each of the
+    // four results patched from the answer's groups alone, must equal what the reference statements return. Scripted among them: 1 right of 8, exactly 1 right of 5 (20 %),
     // answers on both sides of midnight, and a bank update that moves a question to another category
     // (its old answers keep their old group).
     QFETCH(quint32, seed);
@@ -429,14 +474,17 @@ void TestStats::keptFiguresEqualReference()
 
     Recorder r(t.db());
     LastAnswerCounts counts = LastAnswerCounts::load(t.db());
+    ShownRates shown(t.db());
     QDateTime at = tokyo(2024, 5, 1, 23, 58, 0);
     int step = 0;
     // False (with the first difference reported) when a kept figure differs after the answer.
     const auto answer = [&](int id, bool right) {
-        counts.apply(r.answer(id, right, at));
+        const study::RecordedAnswer recorded = r.answer(id, right, at);
+        counts.apply(recorded);
+        applyAnswer(shown.all, recorded.rowid);
         at = at.addSecs(5 + random.bounded(40));
         ++step;
-        const QString diff = differences(t.db(), counts);
+        const QString diff = differences(t.db(), counts, shown);
         if (diff.isEmpty())
             return true;
         QTest::qFail(qPrintable(QStringLiteral("seed %1, answer %2 (question %3): %4").arg(seed).arg(step).arg(id).arg(diff)),
@@ -509,13 +557,16 @@ void TestStats::upgradeCountsExistingHistory()
     QCOMPARE(steps.first().first, 0);
     QCOMPARE(steps.last().first, steps.last().second);
     QCOMPARE(db->scalar(Statement("PRAGMA user_version")).toInt(), schema::kVersion);
-    QCOMPARE(differences(*db, LastAnswerCounts::load(*db)), QString());
+    ShownRates shown(*db);
+    QCOMPARE(differences(*db, LastAnswerCounts::load(*db), shown), QString());
 
     // And the figures move with the next answer.
     Recorder r(*db);
     LastAnswerCounts counts = LastAnswerCounts::load(*db);
-    counts.apply(r.answer(3, true, tokyo(2024, 5, 3)));
-    QCOMPARE(differences(*db, counts), QString());
+    const study::RecordedAnswer recorded = r.answer(3, true, tokyo(2024, 5, 3));
+    counts.apply(recorded);
+    applyAnswer(shown.all, recorded.rowid);
+    QCOMPARE(differences(*db, counts, shown), QString());
 }
 
 void TestStats::failedAnswerLeavesFiguresAlone()
@@ -525,11 +576,12 @@ void TestStats::failedAnswerLeavesFiguresAlone()
     t.addQuestion(1);
     t.answer(1, 0, QDate(2024, 5, 1));
     Recorder r(t.db());
+    ShownRates shown(t.db());
     t.db().exec(Statement("CREATE TRIGGER refuse BEFORE INSERT ON \"qbpm:qbrecord\" "
                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     QVERIFY_THROWS_EXCEPTION(DbError, r.answer(1, false, tokyo(2024, 5, 2)));
     QCOMPARE(rowsOf(t.db(), dayRates()).size(), 1);
-    QCOMPARE(differences(t.db(), LastAnswerCounts::load(t.db())), QString());
+    QCOMPARE(differences(t.db(), LastAnswerCounts::load(t.db()), shown), QString());
 }
 
 QTEST_GUILESS_MAIN(TestStats)

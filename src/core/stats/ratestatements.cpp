@@ -1,5 +1,7 @@
 #include "core/stats/ratestatements.h"
 
+#include "core/storage/dataset.h"
+
 namespace mirevo::stats {
 
 namespace {
@@ -51,34 +53,125 @@ Statement dayRates()
 
 } // namespace reference
 
-// From the summaries the answer table's trigger keeps, with the very expressions the reference applies to
-// count(ID) and sum(MIS): the same integers give the same real rate to the last bit, so rows and ties
-// sort alike.
+namespace {
+
+// One of the four results as read from its summary table: the columns, computed with the very expressions
+// the reference applies to count(ID) and sum(MIS), so the same integers give the same real rate to the last
+// bit and rows and ties sort alike; the group's key columns (named as in the history); the order.
+struct RateResult
+{
+    const char *columns;
+    const char *table;
+    QStringList keys;
+};
+
+const RateResult &questionResult()
+{
+    static const RateResult result{
+        "ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD,ansa,(ansa-misa) AS coa,misa,(1-CAST(misa AS REAL)/ansa)*100 AS corate",
+        "stat_question",
+        {QStringLiteral("ID"), QStringLiteral("EXAM_NAME"), QStringLiteral("NUMBER"), QStringLiteral("CATEGORY"),
+         QStringLiteral("KEYWORD")}};
+    return result;
+}
+
+const RateResult &categoryResult()
+{
+    static const RateResult result{
+        "category_number,CATEGORY_main,CATEGORY,ansa,(ansa-misa) AS coa,misa,"
+        "round((1-CAST(misa AS REAL)/ansa)*100) AS corate",
+        "stat_category",
+        {QStringLiteral("category_number"), QStringLiteral("CATEGORY_main"), QStringLiteral("CATEGORY")}};
+    return result;
+}
+
+const RateResult &examResult()
+{
+    static const RateResult result{"EXAM_NAME,ansa,(ansa-misa) AS coa,misa,round((1-CAST(misa AS REAL)/ansa)*100) AS corate",
+                                   "stat_exam",
+                                   {QStringLiteral("EXAM_NAME")}};
+    return result;
+}
+
+const RateResult &dayResult()
+{
+    static const RateResult result{"study_date,ansa AS ansc,(ansa-misa) AS correctc,misa AS misc,"
+                                   "round((CAST(ansa-misa AS REAL)/ansa)*100) AS crate,70 AS pass",
+                                   "stat_day",
+                                   {QStringLiteral("study_date")}};
+    return result;
+}
+
+QStringList questionOrderColumns(QuestionRateOrder order)
+{
+    return QString(questionOrder(order)).remove(QStringLiteral(" ORDER BY ")).split(u',');
+}
+
+Statement whole(const RateResult &result, const QStringList &order)
+{
+    return Statement(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                         .arg(QLatin1String(result.columns), QLatin1String(result.table), order.join(u',')));
+}
+
+// The one group of a result that the history row with this rowid belongs to (no row when there is none).
+Statement groupOf(const RateResult &result, qint64 rowid)
+{
+    QStringList same;
+    for (const QString &key : result.keys)
+        same << QStringLiteral("s.%1 IS r.%1").arg(key);
+    return Statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=(SELECT s.rowid FROM %2 s,\"qbpm:qbrecord\" r "
+                                    "WHERE r.rowid=:rowid AND %3)")
+                         .arg(QLatin1String(result.columns), QLatin1String(result.table), same.join(" AND ")))
+        .bind(QStringLiteral(":rowid"), rowid);
+}
+
+// Brings one shown result up to date after an answer: the answer's group moves to its place, or the whole
+// result is read when it is not open in the statement it should show.
+void patch(QueryDataset &dataset, const RateResult &result, const QStringList &order, qint64 rowid)
+{
+    const Statement all = whole(result, order);
+    if (!dataset.isOpen() || dataset.statement().sql != all.sql)
+        dataset.refresh(all);
+    else
+        dataset.patchRows(groupOf(result, rowid), result.keys, order);
+}
+
+} // namespace
+
 Statement questionRates(QuestionRateOrder order)
 {
-    return Statement(QStringLiteral("SELECT ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD,ansa,(ansa-misa) AS coa,misa,"
-                                    "(1-CAST(misa AS REAL)/ansa)*100 AS corate FROM stat_question")
-                     + questionOrder(order));
+    return whole(questionResult(), questionOrderColumns(order));
 }
 
 Statement categoryRates()
 {
-    return Statement("SELECT category_number,CATEGORY_main,CATEGORY,ansa,(ansa-misa) AS coa,misa,"
-                     "round((1-CAST(misa AS REAL)/ansa)*100) AS corate "
-                     "FROM stat_category ORDER BY category_number,category_main,category");
+    return whole(categoryResult(), categoryResult().keys);
 }
 
 Statement examRates()
 {
-    return Statement("SELECT EXAM_NAME,ansa,(ansa-misa) AS coa,misa,"
-                     "round((1-CAST(misa AS REAL)/ansa)*100) AS corate FROM stat_exam ORDER BY exam_name");
+    return whole(examResult(), examResult().keys);
 }
 
 Statement dayRates()
 {
-    return Statement("SELECT study_date,ansa AS ansc,(ansa-misa) AS correctc,misa AS misc,"
-                     "round((CAST(ansa-misa AS REAL)/ansa)*100) AS crate,70 AS pass "
-                     "FROM stat_day ORDER BY study_date");
+    return whole(dayResult(), dayResult().keys);
+}
+
+void loadRates(const RateDatasets &shown, QuestionRateOrder order)
+{
+    shown.questions.refresh(questionRates(order));
+    shown.categories.refresh(categoryRates());
+    shown.exams.refresh(examRates());
+    shown.days.refresh(dayRates());
+}
+
+void applyAnswer(const RateDatasets &shown, qint64 rowid)
+{
+    patch(shown.questions, questionResult(), questionOrderColumns(QuestionRateOrder::AfterAnswer), rowid);
+    patch(shown.categories, categoryResult(), categoryResult().keys, rowid);
+    patch(shown.exams, examResult(), examResult().keys, rowid);
+    patch(shown.days, dayResult(), dayResult().keys, rowid);
 }
 
 } // namespace mirevo::stats

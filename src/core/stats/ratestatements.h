@@ -2,6 +2,10 @@
 
 #include "core/storage/database.h"
 
+namespace mirevo {
+class QueryDataset;
+}
+
 namespace mirevo::stats {
 
 // The per-question rates list the weakest questions first. At start-up (and on the hidden refresh button)
@@ -23,6 +27,22 @@ Statement questionRates(QuestionRateOrder order);
 Statement categoryRates();
 Statement examRates();
 Statement dayRates();
+
+// The four results as a window shows them.
+struct RateDatasets
+{
+    QueryDataset &questions;
+    QueryDataset &categories;
+    QueryDataset &exams;
+    QueryDataset &days;
+};
+// Reads all four (start-up, the refresh button), the per-question rates in the given order.
+void loadRates(const RateDatasets &shown, QuestionRateOrder order);
+// After the answer stored as the history row with this rowid: each result reads the one group the answer
+// changed and moves that row to its place, so the cost does not grow with the questions or the history.
+// The rows are those the statements above would return, in their order (the per-question rates in the
+// after-answer order: shown in the start-up order, they are read whole once). Throws DbError.
+void applyAnswer(const RateDatasets &shown, qint64 rowid);
 
 // The same four results grouped over every history row. Slow on a long history: kept to prove that the
 // statements above give the very same rows in the same order.

@@ -135,6 +135,151 @@ void QueryDataset::refresh(const Statement &statement)
     announceReset();
 }
 
+namespace {
+
+// How SQLite orders two values of a result: null first, then numbers by value (integers and reals
+// alike), then text by the bytes of its UTF-8 form (the BINARY collation), then blobs by their bytes.
+int compareAsSqlite(const QVariant &a, const QVariant &b)
+{
+    const auto rank = [](const QVariant &v) {
+        if (v.isNull())
+            return 0;
+        switch (v.metaType().id()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::ULongLong:
+        case QMetaType::UInt:
+        case QMetaType::Double:
+        case QMetaType::Bool:
+            return 1;
+        case QMetaType::QByteArray:
+            return 3;
+        default:
+            return 2;
+        }
+    };
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 0:
+        return 0;
+    case 1:
+        if (a.metaType().id() != QMetaType::Double && b.metaType().id() != QMetaType::Double) {
+            const qlonglong x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : x > y ? 1 : 0;
+        } else {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+    case 2: {
+        const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
+        const int c = x.compare(y);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    default: {
+        const int c = a.toByteArray().compare(b.toByteArray());
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    }
+}
+
+} // namespace
+
+void QueryDataset::patchRows(const Statement &rows, const QStringList &keyColumns, const QStringList &orderColumns)
+{
+    const auto indexes = [this](const QStringList &names) {
+        QVector<int> result;
+        for (const QString &name : names) {
+            const int column = columnIndex(name);
+            if (column < 0)
+                throw DbError(QStringLiteral("%1: フィールド '%2' が見つかりません").arg(objectName(), name));
+            result.append(column);
+        }
+        return result;
+    };
+    const QVector<int> keys = indexes(keyColumns);
+    const QVector<int> order = indexes(orderColumns);
+
+    // Everything is read before anything changes, so a failed read leaves the result as it was.
+    QVector<QVector<QVariant>> changed;
+    {
+        QSqlQuery query = db().exec(rows);
+        const QSqlRecord record = query.record();
+        bool sameColumns = record.count() == columnCount();
+        for (int i = 0; sameColumns && i < record.count(); ++i)
+            sameColumns = record.fieldName(i).compare(columnNames()[i], Qt::CaseInsensitive) == 0;
+        if (!sameColumns)
+            throw DbError(QStringLiteral("%1: 更新する行の列が結果の列と異なります").arg(objectName()));
+        const int n = record.count();
+        while (query.next()) {
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = query.value(i);
+            changed.append(std::move(row));
+        }
+    }
+
+    const auto before = [&](const QVector<QVariant> &a, const QVector<QVariant> &b) {
+        for (int column : order)
+            if (const int c = compareAsSqlite(a[column], b[column]))
+                return c < 0;
+        return false;
+    };
+    for (QVector<QVariant> &row : changed) {
+        int from = -1;
+        for (int i = 0; i < m_rows.size() && from < 0; ++i) {
+            bool same = true;
+            for (int column : keys)
+                same = same && compareAsSqlite(m_rows[i][column], row[column]) == 0;
+            if (same)
+                from = i;
+        }
+        // The place among the other rows: the first that does not sort before the changed one.
+        int low = 0, high = int(m_rows.size()) - (from >= 0 ? 1 : 0);
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            const int at = from >= 0 && mid >= from ? mid + 1 : mid;
+            if (before(m_rows[at], row))
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        const int to = low;
+        const int position = this->position();
+        if (from < 0 && to == m_rows.size()) {
+            emit aboutToAppend(to, to);
+            m_rows.append(std::move(row));
+            emit rowsAppended(to, to);
+            if (position < 0)
+                setPosition(0);
+        } else if (from < 0) {
+            emit aboutToInsert(to);
+            m_rows.insert(to, std::move(row));
+            emit rowInserted(to);
+            if (position >= to)
+                setPosition(position + 1);
+        } else {
+            if (from != to) {
+                emit aboutToMove(from, to);
+                m_rows.move(from, to);
+            }
+            m_rows[to] = std::move(row);
+            if (from != to) {
+                emit rowMoved(from, to);
+                // The cursor stays on its record.
+                if (position == from)
+                    setPosition(to);
+                else if (from < position && position <= to)
+                    setPosition(position - 1);
+                else if (to <= position && position < from)
+                    setPosition(position + 1);
+            }
+            emit rowChanged(to);
+        }
+    }
+}
+
 QVariant QueryDataset::value(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows[row].size())

@@ -63,6 +63,12 @@ signals:
     // Rows [first, last] are about to be / were added at the end.
     void aboutToAppend(int first, int last);
     void rowsAppended(int first, int last);
+    // A row is about to move / moved to another place (its values may change too: rowChanged follows).
+    void aboutToMove(int from, int to);
+    void rowMoved(int from, int to);
+    // A row is about to be / was inserted before the end; the rows from there on move down by one.
+    void aboutToInsert(int row);
+    void rowInserted(int row);
     // A row's values changed.
     void rowChanged(int row);
     void currentChanged(int row);
@@ -99,6 +105,14 @@ public:
 
     int recordCount() const override { return m_rows.size(); }
     QVariant value(int row, int column) const override;
+
+    // Reads the rows of `rows` (groups of this result that changed, with the same columns) and puts each
+    // where the statement's order puts it: the row with the same values in keyColumns is replaced and
+    // moved, a row with new keys is inserted. orderColumns are the statement's ORDER BY columns, which
+    // must order every row apart (the keys among them); values compare as SQLite compares them (null
+    // first, then numbers, then text by its UTF-8 bytes). Only the changed rows are read and announced,
+    // so views move one row instead of being reset. Throws DbError; on an error nothing changes.
+    void patchRows(const Statement &rows, const QStringList &keyColumns, const QStringList &orderColumns);
 
 private:
     Statement m_statement;

@@ -63,7 +63,7 @@ RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &a
             db.exec(Statement("update QBPM set study_date=:nowstudy_date where id=:nowid")
                         .bind(QStringLiteral(":nowstudy_date"), day)
                         .bind(QStringLiteral(":nowid"), answer.id));
-            answers.append(row);
+            recorded.rowid = answers.append(row);
             appended = true;
         });
     } catch (...) {

@@ -52,6 +52,7 @@ struct RecordedAnswer
 {
     Answer answer;
     QString previousMark;
+    qint64 rowid = -1; // the answer's row in the history
 };
 
 // Stores an answer: the question's last-answer mark and answer date, and one row of the answer history,

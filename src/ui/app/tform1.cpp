@@ -227,18 +227,14 @@ void TForm1::refreshCategoryStatistics()
     m_menu->categoryPanel()->showCounts(*m_lastAnswerCounts);
 }
 
-void TForm1::refreshRateQueries(stats::QuestionRateOrder order)
+stats::RateDatasets TForm1::rateDatasets() const
 {
-    m_qryQuestCRate->refresh(stats::questionRates(order));
-    m_qryMcatCRate->refresh(stats::categoryRates());
-    m_qryExamCRate->refresh(stats::examRates());
-    m_qryAnsDateCRate->refresh(stats::dayRates());
+    return {*m_qryQuestCRate, *m_qryMcatCRate, *m_qryExamCRate, *m_qryAnsDateCRate};
 }
 
-void TForm1::refreshRateViews(stats::QuestionRateOrder order)
+void TForm1::refreshRateQueries(stats::QuestionRateOrder order)
 {
-    refreshRateQueries(order);
-    m_qryAnsDateCRate->last();
+    stats::loadRates(rateDatasets(), order);
 }
 
 void TForm1::resetStudyCounters()
@@ -290,8 +286,12 @@ void TForm1::afterAnswerStored(const study::RecordedAnswer &recorded)
     // before anything can fail, so the figures never miss an answer.
     if (m_lastAnswerCounts)
         m_lastAnswerCounts->apply(recorded);
-    guarded(this, [this] {
-        refreshRateViews(stats::QuestionRateOrder::AfterAnswer);
+    guarded(this, [&] {
+        // Only the groups the answer changed move; each grid then stands where a fresh read leaves it.
+        stats::applyAnswer(rateDatasets(), recorded.rowid);
+        for (Dataset *rates : std::initializer_list<Dataset *>{m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate})
+            rates->first();
+        m_qryAnsDateCRate->last();
         if (m_lastAnswerCounts)
             m_menu->categoryPanel()->showCounts(*m_lastAnswerCounts);
         else

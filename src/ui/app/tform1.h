@@ -128,9 +128,9 @@ private:
 
     // The menu's category statistics panel, counted afresh from the last-answer marks.
     void refreshCategoryStatistics();
-    // The four correct-rate grids and their charts; the day rates end on the latest day.
-    void refreshRateViews(stats::QuestionRateOrder order);
+    // The four correct-rate results behind the grids and charts, read whole.
     void refreshRateQueries(stats::QuestionRateOrder order);
+    stats::RateDatasets rateDatasets() const;
     void resetStudyCounters();        // the study page's position counter and set size
 
     const Clock &m_clock;

@@ -44,6 +44,7 @@ CategoryRatePage::CategoryRatePage(QueryDataset &rates, QWidget *parent)
     connect(&rates, &Dataset::resetDone, this, &CategoryRatePage::showPoints);
     connect(&rates, &Dataset::rowChanged, this, &CategoryRatePage::showPoints);
     connect(&rates, &Dataset::rowsAppended, this, &CategoryRatePage::showPoints);
+    connect(&rates, &Dataset::rowInserted, this, &CategoryRatePage::showPoints);
     showPoints();
 }
 

@@ -57,8 +57,9 @@ ExamDayRatePage::ExamDayRatePage(QueryDataset &examRates, QueryDataset &dayRates
 
     buildChart();
     connect(&dayRates, &Dataset::resetDone, this, &ExamDayRatePage::showDays);
-    connect(&dayRates, &Dataset::rowChanged, this, &ExamDayRatePage::showDays);
+    connect(&dayRates, &Dataset::rowChanged, this, &ExamDayRatePage::showDay);
     connect(&dayRates, &Dataset::rowsAppended, this, &ExamDayRatePage::showDays);
+    connect(&dayRates, &Dataset::rowInserted, this, &ExamDayRatePage::showDays);
     showDays();
 }
 
@@ -121,6 +122,23 @@ void ExamDayRatePage::buildChart()
 
 // One point per answer day in ascending date order, whatever order the rows come in. An answer changes
 // the last day or adds one, so the day axis is rebuilt only when the days themselves changed otherwise.
+void ExamDayRatePage::showDay(int row)
+{
+    // An answer moves the rate of its day only: that one point moves, unless the days themselves differ
+    // from those drawn.
+    const int dateColumn = m_days.columnIndex(QStringLiteral("study_date"));
+    const int rateColumn = m_days.columnIndex(QStringLiteral("crate"));
+    const int passColumn = m_days.columnIndex(QStringLiteral("pass"));
+    if (dateColumn < 0 || rateColumn < 0 || passColumn < 0 || m_days.recordCount() != m_shownDays.size()
+        || row < 0 || row >= m_shownDays.size() || m_days.value(row, dateColumn).toString() != m_shownDays[row]
+        || m_rateLine->count() != m_shownDays.size() || m_passLine->count() != m_shownDays.size()) {
+        showDays();
+        return;
+    }
+    m_rateLine->replace(row, QPointF(row, m_days.value(row, rateColumn).toDouble()));
+    m_passLine->replace(row, QPointF(row, m_days.value(row, passColumn).toDouble()));
+}
+
 void ExamDayRatePage::showDays()
 {
     const int dateColumn = m_days.columnIndex(QStringLiteral("study_date"));

@@ -32,6 +32,7 @@ public:
 private:
     void buildChart();
     void showDays();
+    void showDay(int row);
 
     std::unique_ptr<Ui::ExamDayRatePage> ui;
     QueryDataset &m_days;

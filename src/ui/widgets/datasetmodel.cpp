@@ -20,6 +20,12 @@ DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject 
     connect(&dataset, &Dataset::aboutToAppend, this,
             [this](int first, int last) { beginInsertRows({}, first, last); });
     connect(&dataset, &Dataset::rowsAppended, this, [this] { endInsertRows(); });
+    connect(&dataset, &Dataset::aboutToInsert, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(&dataset, &Dataset::rowInserted, this, [this] { endInsertRows(); });
+    // A model names the row a moved row goes before, counted before the move.
+    connect(&dataset, &Dataset::aboutToMove, this,
+            [this](int from, int to) { beginMoveRows({}, from, from, {}, to > from ? to + 1 : to); });
+    connect(&dataset, &Dataset::rowMoved, this, [this] { endMoveRows(); });
     connect(&dataset, &Dataset::rowChanged, this, [this](int row) {
         if (columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
