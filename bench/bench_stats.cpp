@@ -3,7 +3,7 @@
 // history once; and the core's start-up work (open, the four rate results, the panel's counts).
 //   build/bench/bench_stats            # 1k, 100k and 1M answers
 //   build/bench/bench_stats 100000     # only the sizes given
-#include "generator.h"
+#include "benchdb.h"
 
 #include "core/stats/lastanswercounts.h"
 #include "core/stats/ratestatements.h"
@@ -11,70 +11,24 @@
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
 #include "core/study/answering.h"
+#include "timing.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 using namespace mirevo;
+using bench::median;
+using bench::Millis;
+using bench::millisOf;
+using bench::Stopwatch;
 
 namespace {
 
-// Wall-clock and processor time in milliseconds. The machine may be shared: the processor time shows what
-// the work itself costs when others wait for the same cores; the wall time includes waiting for the disk.
-struct Millis
-{
-    double wall = 0;
-    double cpu = 0;
-};
-
-double cpuNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-class Stopwatch
-{
-public:
-    Stopwatch() { m_wall.start(); m_cpu = cpuNow(); }
-    Millis elapsed() const { return {m_wall.nsecsElapsed() / 1e6, cpuNow() - m_cpu}; }
-
-private:
-    QElapsedTimer m_wall;
-    double m_cpu;
-};
-
-Millis operator-(const Millis &a, const Millis &b)
-{
-    return {a.wall - b.wall, a.cpu - b.cpu};
-}
-
-Millis median(const QList<Millis> &values)
-{
-    QList<double> wall, cpu;
-    for (const Millis &m : values) {
-        wall << m.wall;
-        cpu << m.cpu;
-    }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
-}
-
-Millis millisOf(const std::function<void()> &work)
-{
-    Stopwatch watch;
-    work();
-    return watch.elapsed();
-}
+constexpr int kQuestions = 5000;
 
 // "12.3 ms (cpu 4.5)"
 QByteArray shown(const Millis &m)
@@ -127,7 +81,7 @@ study::Answer answerTo(Database &db, qint64 id, int n)
     a.chosen = n % 3 ? q.value(6).toString() : QStringLiteral("エ");
     a.judgement = study::judge(a.chosen, q.value(6).toString());
     a.seconds = 30;
-    // The day after the generated history, so the first answer adds a day row.
+    // A day after the generated history, so the first answer adds a day row.
     a.at = QDateTime(QDate(2025, 1, 1), QTime(9, 0).addSecs(n * 40), QTimeZone("Asia/Tokyo"));
     return a;
 }
@@ -148,12 +102,10 @@ void benchHistory(int answers)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("qbpm.db"));
-    bench::GeneratorOptions options;
-    options.answers = answers;
-    bench::GeneratorTimes made;
-    const Millis making = millisOf([&] { made = bench::generateDatabase(path, options); });
+    bench::WriteTimes made;
+    const Millis making = millisOf([&] { made = bench::writeDatabase(path, kQuestions, answers); });
     std::printf("\n%d questions, %d answers: generated in %s (bank %.0f, history %.0f, statistics %.0f ms)\n",
-                options.questions, answers, shown(making).constData(), made.bank, made.history, made.statistics);
+                kQuestions, answers, shown(making).constData(), made.bank, made.history, made.statistics);
 
     QList<Millis> startUps;
     for (int i = 0; i < 5; ++i)
@@ -171,7 +123,7 @@ void benchHistory(int answers)
 
         QList<Millis> store, reread, all;
         for (int n = 0; n < 51; ++n) {
-            const study::Answer answer = answerTo(*db, 1 + (n * 97) % options.questions, n);
+            const study::Answer answer = answerTo(*db, 1 + (n * 97) % kQuestions, n);
             Stopwatch watch;
             const study::RecordedAnswer recorded = study::recordAnswer(*db, history, answer);
             const Millis stored = watch.elapsed();
@@ -188,8 +140,8 @@ void benchHistory(int answers)
                     "    panel counts moved %s\n",
                     shown(median(all)).constData(), shown(median(store)).constData(), shown(median(reread)).constData());
 
-        // What re-running the original grouped statements over the whole history would cost instead.
-        const Millis original = millisOf([&] {
+        // What re-running the grouped statements over the whole history would cost instead.
+        const Millis grouped = millisOf([&] {
             for (const Statement &s : {stats::reference::questionRates(stats::QuestionRateOrder::AfterAnswer),
                                        stats::reference::categoryRates(), stats::reference::examRates(),
                                        stats::reference::dayRates()}) {
@@ -200,7 +152,7 @@ void benchHistory(int answers)
             (void)stats::reference::lastAnswerCounts(*db);
         });
         std::printf("  for comparison, the four grouped statements and 72 counts over the history: %s\n",
-                    shown(original).constData());
+                    shown(grouped).constData());
     }
 
     if (answers >= 1000000) {

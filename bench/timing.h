@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 
 #include <algorithm>
+#include <ctime>
 
 namespace mirevo::bench {
 
@@ -18,6 +20,61 @@ double millis(Work &&work, int repeat = 5)
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
     return best;
+}
+
+// Wall-clock and processor time in milliseconds. The machine may be shared: the processor time shows what
+// the work itself costs when others wait for the same cores; the wall time includes waiting for the disk.
+struct Millis
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+inline Millis operator-(const Millis &a, const Millis &b)
+{
+    return {a.wall - b.wall, a.cpu - b.cpu};
+}
+
+// This process's processor time so far.
+inline double cpuMillis()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall-clock and processor time since it was made.
+class Stopwatch
+{
+public:
+    Stopwatch() : m_cpu(cpuMillis()) { m_wall.start(); }
+    Millis elapsed() const { return {m_wall.nsecsElapsed() / 1e6, cpuMillis() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
+// One run of work.
+template<typename Work>
+Millis millisOf(Work &&work)
+{
+    Stopwatch watch;
+    work();
+    return watch.elapsed();
+}
+
+// The median of each of the two times on its own.
+inline Millis median(const QList<Millis> &values)
+{
+    QList<double> wall, cpu;
+    for (const Millis &m : values) {
+        wall << m.wall;
+        cpu << m.cpu;
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 } // namespace mirevo::bench
