@@ -567,6 +567,14 @@ void TestStats::upgradeCountsExistingHistory()
     counts.apply(recorded);
     applyAnswer(shown.all, recorded.rowid);
     QCOMPARE(differences(*db, counts, shown), QString());
+
+    // Counted a slice of rows at a time, whatever the slice: a group whose MIS is null in one slice and
+    // not in another, and one whose every MIS is null, add up as in one pass.
+    db->exec(Statement("UPDATE \"qbpm:qbrecord\" SET MIS=NULL WHERE rowid=1"));
+    for (qint64 slice : {1, 2, 3, 1000}) {
+        db->transaction([&] { schema::buildStatistics(*db, {}, slice); });
+        QCOMPARE(differences(*db, LastAnswerCounts::load(*db), ShownRates(*db)), QString());
+    }
 }
 
 void TestStats::failedAnswerLeavesFiguresAlone()

@@ -4,6 +4,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace mirevo::schema {
 
 QString questionColumns()
@@ -102,20 +104,19 @@ const char *const kStatisticsTables[] = {
         ID INTEGER PRIMARY KEY, answers INTEGER NOT NULL, wrongs INTEGER NOT NULL))",
 };
 
-const char *const kStatisticsBuild[] = {
-    R"(INSERT INTO stat_question (ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD,ansa,misa)
-       SELECT ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD,count(ID),sum(MIS) FROM "qbpm:qbrecord"
-       GROUP BY ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD)",
-    R"(INSERT INTO stat_category (category_number,CATEGORY_main,CATEGORY,ansa,misa)
-       SELECT category_number,CATEGORY_main,CATEGORY,count(ID),sum(MIS) FROM "qbpm:qbrecord"
-       GROUP BY category_number,CATEGORY_main,CATEGORY)",
-    R"(INSERT INTO stat_exam (EXAM_NAME,ansa,misa)
-       SELECT EXAM_NAME,count(ID),sum(MIS) FROM "qbpm:qbrecord" GROUP BY EXAM_NAME)",
-    R"(INSERT INTO stat_day (study_date,ansa,misa)
-       SELECT study_date,count(ID),sum(MIS) FROM "qbpm:qbrecord" GROUP BY study_date)",
-    // Per question by id alone, from the per-question groups just counted.
-    R"(INSERT INTO question_counts (ID,answers,wrongs)
-       SELECT ID,sum(ansa),coalesce(sum(misa),0) FROM stat_question WHERE ID IS NOT NULL GROUP BY ID)",
+// Counting a long history is done a slice of rows at a time, so that progress can be shown while it runs:
+// each slice's groups go into a scratch table, and the slices' figures are added up at the end. Adding up
+// keeps count(ID) and sum(MIS) as one pass would: a group whose every MIS is null still sums to null.
+struct Summary
+{
+    const char *table;
+    const char *keys;
+};
+const Summary kSummaries[] = {
+    {"stat_question", "ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD"},
+    {"stat_category", "category_number,CATEGORY_main,CATEGORY"},
+    {"stat_exam", "EXAM_NAME"},
+    {"stat_day", "study_date"},
 };
 
 // Runs inside the statement that appends a history row, so the summaries commit or roll back with it.
@@ -240,22 +241,48 @@ void dropStatistics(Database &db)
         db.exec(Statement(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table))));
 }
 
-void buildStatistics(Database &db, const Progress &progress)
+void buildStatistics(Database &db, const Progress &progress, qint64 rowsPerSlice)
 {
-    const int total = int(std::size(kStatisticsBuild));
-    const auto report = [&](int done) {
-        if (progress)
-            progress(done, total);
-    };
     dropStatistics(db);
     for (const char *sql : kStatisticsTables)
         db.exec(Statement(sql));
-    report(0);
-    for (int i = 0; i < total; ++i) {
-        db.exec(Statement(kStatisticsBuild[i]));
-        report(i + 1);
+
+    QSqlQuery bounds = db.exec(Statement(R"(SELECT min(rowid),max(rowid) FROM "qbpm:qbrecord")"));
+    bounds.next();
+    const qint64 low = bounds.value(0).toLongLong();
+    const qint64 high = bounds.isNull(0) ? low - 1 : bounds.value(1).toLongLong();
+    bounds.finish(); // an open read would keep the tables dropped below locked
+    rowsPerSlice = std::max<qint64>(rowsPerSlice, 1);
+    const int slices = int((high - low + rowsPerSlice) / rowsPerSlice);
+    const int total = slices + 1;
+    if (progress)
+        progress(0, total);
+
+    for (const Summary &summary : kSummaries)
+        db.exec(Statement(QStringLiteral("CREATE TEMP TABLE slice_%1 AS SELECT %2,0 AS ansa,0 AS misa FROM %1 LIMIT 0")
+                              .arg(QLatin1String(summary.table), QLatin1String(summary.keys))));
+    for (int i = 0; i < slices; ++i) {
+        const qint64 from = low + i * rowsPerSlice;
+        for (const Summary &summary : kSummaries)
+            db.exec(Statement(QStringLiteral("INSERT INTO slice_%1 SELECT %2,count(ID),sum(MIS) FROM \"qbpm:qbrecord\" "
+                                             "WHERE rowid BETWEEN :from AND :to GROUP BY %2")
+                                  .arg(QLatin1String(summary.table), QLatin1String(summary.keys)))
+                        .bind(QStringLiteral(":from"), from)
+                        .bind(QStringLiteral(":to"), from + rowsPerSlice - 1));
+        if (progress)
+            progress(i + 1, total);
     }
+    for (const Summary &summary : kSummaries) {
+        db.exec(Statement(QStringLiteral("INSERT INTO %1 (%2,ansa,misa) SELECT %2,sum(ansa),sum(misa) FROM slice_%1 GROUP BY %2")
+                              .arg(QLatin1String(summary.table), QLatin1String(summary.keys))));
+        db.exec(Statement(QStringLiteral("DROP TABLE temp.slice_%1").arg(QLatin1String(summary.table))));
+    }
+    // Per question by id alone, from the per-question groups just counted.
+    db.exec(Statement(R"(INSERT INTO question_counts (ID,answers,wrongs)
+        SELECT ID,sum(ansa),coalesce(sum(misa),0) FROM stat_question WHERE ID IS NOT NULL GROUP BY ID)"));
     db.exec(Statement(kStatisticsTrigger));
+    if (progress)
+        progress(total, total);
 }
 
 void upgrade(Database &db, const Progress &progress)

@@ -55,8 +55,9 @@ bool needsUpgrade(Database &db);
 // four correct-rate results (stat_question, stat_category, stat_exam, stat_day) and of each question
 // (question_counts). A trigger on the answer table moves them inside the transaction that stores the
 // answer, so no history row is ever left out of them.
-// Builds them from the whole history (replacing any there are), inside the caller's transaction.
-void buildStatistics(Database &db, const Progress &progress = {});
+// Builds them from the whole history (replacing any there are), inside the caller's transaction, a slice
+// of rowsPerSlice history rows at a time, telling progress after each slice.
+void buildStatistics(Database &db, const Progress &progress = {}, qint64 rowsPerSlice = 50000);
 // Removes them and their trigger; a large history can then be written quickly and counted once.
 void dropStatistics(Database &db);
 } // namespace schema
