@@ -104,9 +104,7 @@ const char *const kStatisticsTables[] = {
         ID INTEGER PRIMARY KEY, answers INTEGER NOT NULL, wrongs INTEGER NOT NULL))",
 };
 
-// Counting a long history is done a slice of rows at a time, so that progress can be shown while it runs:
-// each slice's groups go into a scratch table, and the slices' figures are added up at the end. Adding up
-// keeps count(ID) and sum(MIS) as one pass would: a group whose every MIS is null still sums to null.
+// The four summaries and the history columns that key their groups.
 struct Summary
 {
     const char *table;
@@ -120,44 +118,32 @@ const Summary kSummaries[] = {
 };
 
 // Runs inside the statement that appends a history row, so the summaries commit or roll back with it.
-const char *const kStatisticsTrigger = R"(CREATE TRIGGER "qbpm:qbrecord_statistics"
-    AFTER INSERT ON "qbpm:qbrecord" BEGIN
-    UPDATE stat_question SET ansa=ansa+(NEW.ID IS NOT NULL),
-           misa=CASE WHEN NEW.MIS IS NULL THEN misa ELSE coalesce(misa,0)+NEW.MIS END
-     WHERE ID IS NEW.ID AND EXAM_NAME IS NEW.EXAM_NAME AND NUMBER IS NEW.NUMBER
-       AND CATEGORY IS NEW.CATEGORY AND KEYWORD IS NEW.KEYWORD;
-    INSERT INTO stat_question (ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD,ansa,misa)
-    SELECT NEW.ID,NEW.EXAM_NAME,NEW.NUMBER,NEW.CATEGORY,NEW.KEYWORD,(NEW.ID IS NOT NULL),NEW.MIS
-     WHERE NOT EXISTS (SELECT 1 FROM stat_question WHERE ID IS NEW.ID AND EXAM_NAME IS NEW.EXAM_NAME
-                       AND NUMBER IS NEW.NUMBER AND CATEGORY IS NEW.CATEGORY AND KEYWORD IS NEW.KEYWORD);
-
-    UPDATE stat_category SET ansa=ansa+(NEW.ID IS NOT NULL),
-           misa=CASE WHEN NEW.MIS IS NULL THEN misa ELSE coalesce(misa,0)+NEW.MIS END
-     WHERE category_number IS NEW.category_number AND CATEGORY_main IS NEW.CATEGORY_main
-       AND CATEGORY IS NEW.CATEGORY;
-    INSERT INTO stat_category (category_number,CATEGORY_main,CATEGORY,ansa,misa)
-    SELECT NEW.category_number,NEW.CATEGORY_main,NEW.CATEGORY,(NEW.ID IS NOT NULL),NEW.MIS
-     WHERE NOT EXISTS (SELECT 1 FROM stat_category WHERE category_number IS NEW.category_number
-                       AND CATEGORY_main IS NEW.CATEGORY_main AND CATEGORY IS NEW.CATEGORY);
-
-    UPDATE stat_exam SET ansa=ansa+(NEW.ID IS NOT NULL),
-           misa=CASE WHEN NEW.MIS IS NULL THEN misa ELSE coalesce(misa,0)+NEW.MIS END
-     WHERE EXAM_NAME IS NEW.EXAM_NAME;
-    INSERT INTO stat_exam (EXAM_NAME,ansa,misa)
-    SELECT NEW.EXAM_NAME,(NEW.ID IS NOT NULL),NEW.MIS
-     WHERE NOT EXISTS (SELECT 1 FROM stat_exam WHERE EXAM_NAME IS NEW.EXAM_NAME);
-
-    UPDATE stat_day SET ansa=ansa+(NEW.ID IS NOT NULL),
-           misa=CASE WHEN NEW.MIS IS NULL THEN misa ELSE coalesce(misa,0)+NEW.MIS END
-     WHERE study_date IS NEW.study_date;
-    INSERT INTO stat_day (study_date,ansa,misa)
-    SELECT NEW.study_date,(NEW.ID IS NOT NULL),NEW.MIS
-     WHERE NOT EXISTS (SELECT 1 FROM stat_day WHERE study_date IS NEW.study_date);
-
-    INSERT INTO question_counts (ID,answers,wrongs)
-    SELECT NEW.ID,1,coalesce(NEW.MIS,0) WHERE NEW.ID IS NOT NULL
-    ON CONFLICT(ID) DO UPDATE SET answers=answers+1,wrongs=wrongs+excluded.wrongs;
-END)";
+// Each summary's group of the new row gains the row (a group seen for the first time is added); ansa
+// counts rows with an id and misa adds MIS as count(ID) and sum(MIS) do.
+QString statisticsTrigger()
+{
+    QString body;
+    for (const Summary &summary : kSummaries) {
+        const QStringList keys = QString::fromLatin1(summary.keys).split(u',');
+        QStringList same, values;
+        for (const QString &key : keys) {
+            same << QStringLiteral("%1 IS NEW.%1").arg(key);
+            values << QStringLiteral("NEW.") + key;
+        }
+        body += QStringLiteral("UPDATE %1 SET ansa=ansa+(NEW.ID IS NOT NULL),"
+                               "misa=CASE WHEN NEW.MIS IS NULL THEN misa ELSE coalesce(misa,0)+NEW.MIS END "
+                               "WHERE %2;\n"
+                               "INSERT INTO %1 (%3,ansa,misa) SELECT %4,(NEW.ID IS NOT NULL),NEW.MIS "
+                               "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2);\n")
+                    .arg(QLatin1String(summary.table), same.join(QLatin1String(" AND ")), keys.join(u','),
+                         values.join(u','));
+    }
+    body += QStringLiteral("INSERT INTO question_counts (ID,answers,wrongs) "
+                           "SELECT NEW.ID,1,coalesce(NEW.MIS,0) WHERE NEW.ID IS NOT NULL "
+                           "ON CONFLICT(ID) DO UPDATE SET answers=answers+1,wrongs=wrongs+excluded.wrongs;\n");
+    return QStringLiteral("CREATE TRIGGER \"qbpm:qbrecord_statistics\" AFTER INSERT ON \"qbpm:qbrecord\" BEGIN\n%1END")
+        .arg(body);
+}
 // Upgrade steps: steps()[i] brings a database of version i+1 to version i+2. Each runs in one
 // transaction with the version it reaches, so an interrupted upgrade leaves a whole earlier version;
 // nothing the learner stored is dropped or recreated.
@@ -241,6 +227,9 @@ void dropStatistics(Database &db)
         db.exec(Statement(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table))));
 }
 
+// A long history is counted a slice of rows at a time, so that progress can be shown while it runs: each
+// slice's groups go into a scratch table, and the slices' figures are added up at the end. Adding up keeps
+// count(ID) and sum(MIS) as one pass would: a group whose every MIS is null still sums to null.
 void buildStatistics(Database &db, const Progress &progress, qint64 rowsPerSlice)
 {
     dropStatistics(db);
@@ -280,7 +269,7 @@ void buildStatistics(Database &db, const Progress &progress, qint64 rowsPerSlice
     // Per question by id alone, from the per-question groups just counted.
     db.exec(Statement(R"(INSERT INTO question_counts (ID,answers,wrongs)
         SELECT ID,sum(ansa),coalesce(sum(misa),0) FROM stat_question WHERE ID IS NOT NULL GROUP BY ID)"));
-    db.exec(Statement(kStatisticsTrigger));
+    db.exec(Statement(statisticsTrigger()));
     if (progress)
         progress(total, total);
 }
