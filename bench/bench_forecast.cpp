@@ -48,7 +48,7 @@ int main(int argc, char **argv)
 
     ForecastPage page;
     page.resize(1262, 920);
-    page.load(*db);
+    page.load(*db, stats::LastAnswerCounts::load(*db));
     const int answers = 500;
     // One answer after another, moving questions of every category between the marks.
     auto answerAll = [&](bool drawn) {

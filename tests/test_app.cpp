@@ -146,6 +146,9 @@ void TestApp::firstRunShowsOneRunWithItsStartOnly()
     QCOMPARE(grid->model()->data(grid->model()->index(0, 2)).toString(), QString());
     QCOMPARE(grid->currentIndex().row(), 0);
 
+    // The chart is drawn when its page is shown.
+    window.show();
+    window.PageControl1()->setCurrentWidget(window.runLogPage());
     auto *chart = window.findChild<QChartView *>(QStringLiteral("DBChart3"));
     auto *bars = qobject_cast<QBarSeries *>(chart->chart()->series().value(0));
     QVERIFY(bars);
@@ -221,6 +224,9 @@ void TestApp::studyMinutesPerDay()
     TForm1 window(t.path(), clock);
     QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("5"));
     auto *chart = window.findChild<QChartView *>(QStringLiteral("DBChart3"));
+    QVERIFY(chart->chart()->series().isEmpty()); // not drawn before its page is shown
+    window.show();
+    window.PageControl1()->setCurrentWidget(window.runLogPage());
     auto *bars = qobject_cast<QBarSeries *>(chart->chart()->series().value(0));
     QBarSet *set = bars->barSets().value(0);
     QCOMPARE(set->count(), 2);

@@ -79,6 +79,11 @@ Statement recentPaperQuestions(int count)
 
 ForecastData ForecastData::load(Database &db)
 {
+    return load(db, LastAnswerCounts::load(db));
+}
+
+ForecastData ForecastData::load(Database &db, const LastAnswerCounts &counts)
+{
     ForecastData data;
     ForecastInput &in = data.m_input;
     QSqlQuery q = db.exec(recentPapers());
@@ -89,7 +94,7 @@ ForecastData ForecastData::load(Database &db)
         // By CATEGORY text, as the menu's panel counts, so both can be checked against each other.
         if (const int n = middleCategoryNumber(q.value(0).toString()))
             in.paperQuestions[n - 1] = q.value(1).toInt();
-    in.counts = LastAnswerCounts::load(db);
+    in.counts = counts;
     return data;
 }
 

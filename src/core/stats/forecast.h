@@ -81,6 +81,8 @@ class ForecastData
 {
 public:
     static ForecastData load(Database &db);
+    // The same with the panel's counts the caller has already loaded.
+    static ForecastData load(Database &db, const LastAnswerCounts &counts);
     // Moves the answered question from its previous last-answer mark to its new one.
     void apply(const study::RecordedAnswer &recorded);
     const ForecastInput &input() const { return m_input; }

@@ -58,8 +58,11 @@ RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget 
         unit->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    connect(&m_minutes, &Dataset::resetDone, this, &RunLogPage::rebuildChart);
-    rebuildChart();
+    connect(&m_minutes, &Dataset::resetDone, this, [this] {
+        m_chartStale = true;
+        if (isVisible())
+            rebuildChart();
+    });
 }
 
 RunLogPage::~RunLogPage() = default;
@@ -69,8 +72,16 @@ void RunLogPage::showRunCount(int count)
     ui->edtStartRC->setText(QString::number(count));
 }
 
+void RunLogPage::showEvent(QShowEvent *event)
+{
+    if (m_chartStale)
+        rebuildChart();
+    QWidget::showEvent(event);
+}
+
 void RunLogPage::rebuildChart()
 {
+    m_chartStale = false;
     m_chart->removeAllSeries();
     for (QAbstractAxis *axis : m_chart->axes())
         m_chart->removeAxis(axis), delete axis;

@@ -33,6 +33,9 @@ public:
     // The minutes written above the bars.
     BarValueLabels *valueLabels() const { return m_valueLabels; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuildChart();
 
@@ -41,6 +44,9 @@ private:
     DatasetModel *m_runsModel;
     QChart *m_chart;
     BarValueLabels *m_valueLabels;
+    // The chart is drawn when the page is first shown after its figures changed: a long run log makes
+    // hundreds of bars and labels that start-up need not wait for.
+    bool m_chartStale = true;
 };
 
 } // namespace mirevo

@@ -214,7 +214,7 @@ void TForm1::FormCreate()
         m_qryDateStudyTime->refresh(studyMinutesPerDay());
         m_qryAnsDateCRate->last(); // the latest answer day
         resetStudyCounters();
-        m_forecast->load(*m_db);
+        m_forecast->load(*m_db, *m_lastAnswerCounts);
     });
     for (const QString &warning : warnings)
         messages::warning(this, warning);

@@ -149,9 +149,9 @@ void ForecastPage::buildChart()
     }
 }
 
-void ForecastPage::load(Database &db)
+void ForecastPage::load(Database &db, const stats::LastAnswerCounts &counts)
 {
-    m_data = ForecastData::load(db);
+    m_data = ForecastData::load(db, counts);
     showForecast();
 }
 

@@ -33,8 +33,9 @@ public:
     explicit ForecastPage(QWidget *parent = nullptr);
     ~ForecastPage() override;
 
-    // Reads the figures from the database and shows the forecast.
-    void load(Database &db);
+    // Reads the figures from the database, with the menu panel's counts already loaded, and shows the
+    // forecast.
+    void load(Database &db, const stats::LastAnswerCounts &counts);
     // Patches the figures with one stored answer and shows the new forecast.
     void apply(const study::RecordedAnswer &recorded);
     void showExamDay(const QDate &examDay, int daysLeft);
