@@ -350,6 +350,8 @@ void TestRatePages::newAnswerDayAppendsTheLastRow()
     QCOMPARE(line->count(), 1);
 
     s.answer(QStringLiteral("ア"));
+    QCOMPARE(line->count(), 1); // drawn again only when its page is shown
+    s.grid("dbgAnsDateCRate");
     QCOMPARE(days->model()->rowCount(), 2);
     QCOMPARE(cell(days, 1, 0), QStringLiteral("2024/05/01"));
     QCOMPARE(cell(days, 1, 4), QStringLiteral("100"));

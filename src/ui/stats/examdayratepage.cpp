@@ -56,11 +56,27 @@ ExamDayRatePage::ExamDayRatePage(QueryDataset &examRates, QueryDataset &dayRates
                                                               RateBandDelegate::Selected::ShowsBand, ui->dbgAnsDateCRate));
 
     buildChart();
-    connect(&dayRates, &Dataset::resetDone, this, &ExamDayRatePage::showDays);
-    connect(&dayRates, &Dataset::rowChanged, this, &ExamDayRatePage::showDay);
-    connect(&dayRates, &Dataset::rowsAppended, this, &ExamDayRatePage::showDays);
-    connect(&dayRates, &Dataset::rowInserted, this, &ExamDayRatePage::showDays);
-    showDays();
+    connect(&dayRates, &Dataset::resetDone, this, &ExamDayRatePage::daysChanged);
+    connect(&dayRates, &Dataset::rowChanged, this, [this](int row) {
+        if (!m_daysStale)
+            showDay(row);
+    });
+    connect(&dayRates, &Dataset::rowsAppended, this, &ExamDayRatePage::daysChanged);
+    connect(&dayRates, &Dataset::rowInserted, this, &ExamDayRatePage::daysChanged);
+}
+
+void ExamDayRatePage::daysChanged()
+{
+    m_daysStale = true;
+    if (isVisible())
+        showDays();
+}
+
+void ExamDayRatePage::showEvent(QShowEvent *event)
+{
+    if (m_daysStale)
+        showDays();
+    QWidget::showEvent(event);
 }
 
 ExamDayRatePage::~ExamDayRatePage() = default;
@@ -141,6 +157,7 @@ void ExamDayRatePage::showDay(int row)
 
 void ExamDayRatePage::showDays()
 {
+    m_daysStale = false;
     const int dateColumn = m_days.columnIndex(QStringLiteral("study_date"));
     const int rateColumn = m_days.columnIndex(QStringLiteral("crate"));
     const int passColumn = m_days.columnIndex(QStringLiteral("pass"));

@@ -29,10 +29,16 @@ public:
 
     Ui::ExamDayRatePage *form() const { return ui.get(); }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildChart();
     void showDays();
     void showDay(int row);
+    // The days are drawn when they changed while the page is shown, or when it is shown next: a long
+    // history has a thousand days, which start-up need not lay out before the learner looks at them.
+    void daysChanged();
 
     std::unique_ptr<Ui::ExamDayRatePage> ui;
     QueryDataset &m_days;
@@ -41,6 +47,7 @@ private:
     QLineSeries *m_rateLine = nullptr;
     QLineSeries *m_passLine = nullptr;
     QStringList m_shownDays; // the stored dates on the day axis, ascending
+    bool m_daysStale = true;
 };
 
 } // namespace mirevo
