@@ -2,6 +2,7 @@
 
 #include "core/storage/dataset.h"
 #include "ui/widgets/colours.h"
+#include "ui/widgets/datasetmodel.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -27,7 +28,8 @@ void RateBandDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const std::optional<RateBand> band = m_bandOfRow(index.row());
+    const QVariant row = index.data(DatasetModel::DatasetRowRole);
+    const std::optional<RateBand> band = m_bandOfRow(row.isValid() ? row.toInt() : index.row());
     const bool selected = opt.state & QStyle::State_Selected;
     if (band && !(selected && m_selected == Selected::KeepsHighlight)) {
         const QColor background = bandColour(*band);

@@ -14,7 +14,6 @@ DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject 
     connect(&dataset, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
     connect(&dataset, &Dataset::resetDone, this, [this] {
         mapColumns();
-        m_current = m_dataset.position();
         endResetModel();
     });
     connect(&dataset, &Dataset::aboutToAppend, this,
@@ -29,15 +28,6 @@ DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject 
     connect(&dataset, &Dataset::rowChanged, this, [this](int row) {
         if (columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
-    // The row indicator follows the current row.
-    connect(&dataset, &Dataset::currentChanged, this, [this](int row) {
-        const int old = m_current;
-        m_current = row;
-        if (old >= 0 && old < rowCount())
-            emit headerDataChanged(Qt::Vertical, old, old);
-        if (row >= 0 && row < rowCount())
-            emit headerDataChanged(Qt::Vertical, row, row);
     });
 }
 
@@ -81,6 +71,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    if (role == DatasetRowRole)
+        return index.row();
     if (m_hook) {
         const QVariant answer = m_hook(index.row(), index.column(), role);
         if (answer.isValid())
@@ -122,9 +114,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
             return QVariant::fromValue(m_columns[section].titleAlignment);
         return {};
     }
-    if (role == Qt::DisplayRole)
-        return section == m_current ? QStringLiteral("▶") : QString();
-    return {};
+    return {}; // the row indicator is the grid's
 }
 
 } // namespace mirevo

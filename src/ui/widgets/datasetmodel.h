@@ -31,6 +31,9 @@ class DatasetModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // The dataset row a cell shows, whatever model shows it (a grid shows a window of the rows).
+    static constexpr int DatasetRowRole = Qt::UserRole + 1;
+
     explicit DatasetModel(Dataset &dataset, QList<GridColumn> columns = {}, QObject *parent = nullptr);
 
     Dataset &dataset() const { return m_dataset; }
@@ -58,7 +61,6 @@ private:
     bool m_allColumns;
     QVector<int> m_source;
     RoleHook m_hook;
-    int m_current = -1;
 };
 
 } // namespace mirevo

@@ -2,9 +2,11 @@
 
 #include "core/storage/dataset.h"
 #include "ui/widgets/datasetmodel.h"
+#include "ui/widgets/rowwindowmodel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace mirevo {
 
@@ -13,6 +15,8 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // One step of the vertical scroll bar is one dataset row: the window moves by whole rows.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setShowGrid(true);
     setAlternatingRowColors(false);
     setWordWrap(false);
@@ -33,7 +37,9 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
 void DbGrid::bind(DatasetModel *model)
 {
     m_model = model;
-    setModel(model);
+    m_window = new RowWindowModel(*model, this);
+    m_window->place(0, shownRows());
+    setModel(m_window);
     applyWidths();
     Dataset &dataset = model->dataset();
     connect(&dataset, &Dataset::currentChanged, this, &DbGrid::followCursor);
@@ -41,12 +47,19 @@ void DbGrid::bind(DatasetModel *model)
         applyWidths();
         followCursor(m_model->dataset().position());
     });
+    // Rows appended after the last one change what the scroll bar reaches.
+    connect(&dataset, &Dataset::rowsAppended, this, [this] { syncScrollBar(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (m_syncing || !current.isValid())
                     return;
-                m_model->dataset().moveTo(current.row());
-                emit rowChosen(current.row());
+                const int row = datasetRow(current);
+                // A clicked row is on screen already; one cut off at the bottom is brought wholly into
+                // view later, as the view does for a click (scrollTo), not while the click is handled.
+                m_chosen = true;
+                m_model->dataset().moveTo(row);
+                m_chosen = false;
+                emit rowChosen(row);
             });
     followCursor(dataset.position());
 }
@@ -57,6 +70,18 @@ void DbGrid::setCellSelection()
     setSelectionBehavior(QAbstractItemView::SelectItems);
     if (m_model)
         followCursor(m_model->dataset().position());
+}
+
+int DbGrid::topRow() const
+{
+    return m_window ? m_window->top() : 0;
+}
+
+int DbGrid::datasetRow(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return -1;
+    return m_window && index.model() == m_window ? m_window->top() + index.row() : index.row();
 }
 
 bool DbGrid::event(QEvent *event)
@@ -73,6 +98,153 @@ bool DbGrid::event(QEvent *event)
     return QTableView::event(event);
 }
 
+QModelIndex DbGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_window)
+        return QTableView::moveCursor(cursorAction, modifiers);
+    Dataset &dataset = m_model->dataset();
+    const int rows = m_window->sourceRows();
+    const int from = dataset.position();
+    int to = from;
+    switch (cursorAction) {
+    case MoveUp:
+        to = from - 1;
+        break;
+    case MoveDown:
+        to = from + 1;
+        break;
+    case MovePageUp:
+        to = from - fullRows();
+        break;
+    case MovePageDown:
+        to = from + fullRows();
+        break;
+    case MoveHome:
+    case MoveEnd:
+        if (!(modifiers & Qt::ControlModifier))
+            return QTableView::moveCursor(cursorAction, modifiers); // along the row
+        to = cursorAction == MoveHome ? 0 : rows - 1;
+        break;
+    default:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+    if (rows == 0 || from < 0)
+        return {};
+    // The window may have to move, and with it what each of its rows shows: move the dataset's cursor
+    // here, so that the view finds its current index already where the key leads.
+    to = std::clamp(to, 0, rows - 1);
+    if (currentIndex().isValid())
+        m_column = currentIndex().column();
+    if (dataset.moveTo(to))
+        emit rowChosen(to);
+    else
+        followCursor(to);
+    return m_window->index(m_window->windowRow(to), m_column);
+}
+
+void DbGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!m_window || m_steering) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    // The current row cut off at the bottom comes wholly into view; any other row is the window's
+    // business only once it is the dataset's current row.
+    if (index.isValid() && index.model() == m_window && datasetRow(index) == m_model->dataset().position())
+        reveal(datasetRow(index));
+    m_steering = true;
+    QTableView::scrollTo(index, hint); // the horizontal part; the vertical one is undone below
+    m_steering = false;
+    syncScrollBar();
+}
+
+void DbGrid::scrollContentsBy(int dx, int dy)
+{
+    if (!m_window) {
+        QTableView::scrollContentsBy(dx, dy);
+        return;
+    }
+    if (dx)
+        QTableView::scrollContentsBy(dx, 0);
+    if (dy && !m_steering)
+        placeWindow(verticalScrollBar()->value());
+}
+
+void DbGrid::updateGeometries()
+{
+    if (!m_window || m_steering || model() != m_window) { // (also while the view takes the model)
+        QTableView::updateGeometries();
+        return;
+    }
+    m_steering = true;
+    QTableView::updateGeometries(); // sets the vertical scroll bar after the window's rows: undone below
+    m_steering = false;
+    placeWindow(m_window->top()); // the viewport's height may have changed
+}
+
+int DbGrid::fullRows() const
+{
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    return std::max(1, viewport()->height() / rowHeight);
+}
+
+int DbGrid::shownRows() const
+{
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    return std::max(1, (viewport()->height() + rowHeight - 1) / rowHeight);
+}
+
+void DbGrid::placeWindow(int top)
+{
+    const int last = std::max(0, m_window->sourceRows() - fullRows());
+    m_window->place(std::clamp(top, 0, last), shownRows());
+    syncScrollBar();
+    showCurrent();
+}
+
+void DbGrid::reveal(int row)
+{
+    int top = m_window->top();
+    if (row < top)
+        top = row;
+    else if (row >= top + fullRows())
+        top = row - fullRows() + 1;
+    placeWindow(top);
+}
+
+void DbGrid::syncScrollBar()
+{
+    if (!m_window)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int full = fullRows();
+    const bool steering = m_steering;
+    m_steering = true;
+    bar->setRange(0, std::max(0, m_window->sourceRows() - full));
+    bar->setPageStep(full);
+    bar->setSingleStep(1);
+    bar->setValue(m_window->top());
+    verticalHeader()->setOffset(0); // the window's first row is at the top
+    m_steering = steering;
+}
+
+void DbGrid::showCurrent()
+{
+    const int at = m_window->windowRow(m_model->dataset().position());
+    if (currentIndex().isValid())
+        m_column = currentIndex().column();
+    const bool syncing = m_syncing;
+    m_syncing = true;
+    if (at >= 0) {
+        const QModelIndex index = m_window->index(at, std::clamp(m_column, 0, std::max(0, m_window->columnCount() - 1)));
+        selectionModel()->setCurrentIndex(index, m_rows ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                                        : QItemSelectionModel::ClearAndSelect);
+    } else if (selectionModel()->hasSelection() || currentIndex().isValid()) {
+        selectionModel()->clear(); // the current row is scrolled out of view
+    }
+    m_syncing = syncing;
+}
+
 void DbGrid::applyWidths()
 {
     const auto &columns = m_model->columns();
@@ -85,16 +257,12 @@ void DbGrid::followCursor(int row)
 {
     if (!m_model)
         return;
-    m_syncing = true;
-    if (row >= 0 && row < m_model->rowCount()) {
-        const QModelIndex index = m_model->index(row, std::max(0, currentIndex().column()));
-        selectionModel()->setCurrentIndex(index, m_rows ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                                                        : QItemSelectionModel::ClearAndSelect);
-        scrollTo(index);
-    } else {
-        selectionModel()->clear();
-    }
-    m_syncing = false;
+    // The learner's own click needs no move of the window (the row is on screen), and must not get one
+    // while the view still handles the click: its rows would show other dataset rows under the mouse.
+    if (row >= 0 && row < m_window->sourceRows() && !(m_chosen && m_window->windowRow(row) >= 0))
+        reveal(row);
+    else
+        showCurrent();
 }
 
 } // namespace mirevo
