@@ -312,9 +312,12 @@ void TableDataset::open()
             columns << record.fieldName(i);
         setColumns(columns);
 
-        // min and max come from the ends of the rowid tree; the count walks the smallest index.
-        QSqlQuery bounds = db().exec(
-            Statement(QStringLiteral("SELECT count(*),min(rowid),max(rowid) FROM %1").arg(m_table)));
+        // Each bound in a query of its own: a lone min or max is read from the end of the rowid tree,
+        // while min and max beside count(*) in one query make the engine scan every row. The count walks
+        // the pages of the smallest index (the one cost here that grows with the table).
+        QSqlQuery bounds = db().exec(Statement(
+            QStringLiteral("SELECT (SELECT count(*) FROM %1),(SELECT min(rowid) FROM %1),(SELECT max(rowid) FROM %1)")
+                .arg(m_table)));
         bounds.next();
         const qint64 count = bounds.value(0).toLongLong();
         const qint64 low = bounds.value(1).toLongLong();
