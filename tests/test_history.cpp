@@ -8,6 +8,7 @@
 #include "core/stats/csvexports.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
+#include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 #include "ui/app/tform1.h"
 #include "ui/stats/csvsavedialog.h"
@@ -15,6 +16,7 @@
 #include "ui/stats/pointspage.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/datasetmodel.h"
+#include "ui/widgets/dbgrid.h"
 #include "ui/widgets/figureview.h"
 
 #include <QAbstractItemModelTester>
@@ -24,12 +26,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -172,6 +176,53 @@ void answerQuestion(QMessageBox::StandardButton button, QString *question = null
     });
 }
 
+// A grid over a history of 500 answers whose question ID is the row number + 1, so that every cell tells
+// which dataset row it shows; the newest answer is the current row, as on the history page.
+struct HistoryGrid
+{
+    TempDb t;
+    TableDataset answers{schema::kAnswerTable};
+    DatasetModel model{answers, {{QStringLiteral("id"), QStringLiteral("ID")}}};
+    DbGrid grid;
+
+    HistoryGrid()
+    {
+        t.db().exec(Statement(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) "
+                                             "INSERT INTO %1 (ID,MIS,DATE_TIME) SELECT i,0,'2024-05-01 09:00:00' FROM n")
+                                  .arg(schema::kAnswerTable)));
+        answers.setDatabase(&t.db());
+        answers.open();
+        answers.last();
+        grid.bind(&model);
+        grid.show();
+        // Half a row shows below the last whole one.
+        const int rowHeight = grid.verticalHeader()->defaultSectionSize();
+        grid.resize(240, 300);
+        grid.resize(240, 300 + rowHeight / 2 - grid.viewport()->height() % rowHeight);
+    }
+    int rowsOnScreen() const { return grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize(); }
+};
+
+// The grid shows its dataset's current row: wholly in view, selected, with the indicator beside it and
+// on no other row; and the view holds no more rows than fit on screen.
+void verifyShowsCurrentRow(const HistoryGrid &g)
+{
+    const QAbstractItemModel *shown = g.grid.model();
+    QVERIFY(shown->rowCount() <= g.rowsOnScreen() + 1);
+    QCOMPARE(g.grid.verticalHeader()->count(), shown->rowCount());
+    const int at = g.answers.position() - g.grid.topRow();
+    QVERIFY2(at >= 0 && at < shown->rowCount(), qPrintable(QString::number(at)));
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const int datasetRow = g.grid.topRow() + row;
+        QCOMPARE(shown->index(row, 0).data().toInt(), datasetRow + 1);
+        QCOMPARE(shown->index(row, 0).data(DatasetModel::DatasetRowRole).toInt(), datasetRow);
+        QCOMPARE(shown->headerData(row, Qt::Vertical).toString(), row == at ? QStringLiteral("▶") : QString());
+    }
+    QCOMPARE(g.grid.currentIndex().row(), at);
+    QVERIFY(g.grid.selectionModel()->isRowSelected(at, {}));
+    QVERIFY(g.grid.visualRect(shown->index(at, 0)).bottom() < g.grid.viewport()->height());
+}
+
 struct Session
 {
     TempDb &t;
@@ -219,6 +270,9 @@ private slots:
     void slowAnswersArePaintedWholeRows_data();
     void slowAnswersArePaintedWholeRows();
     void selectedSlowRowKeepsItsHighlight();
+    void gridFollowsTheCurrentRow_data();
+    void gridFollowsTheCurrentRow();
+    void gridScrollsWithoutMovingTheCursor();
     void historyButtonExportsThroughTheDialog();
     void cancellingTheDialogWritesNothing();
     void replacingAFileAsksFirst();
@@ -467,6 +521,77 @@ void TestHistory::selectedSlowRowKeepsItsHighlight()
     };
     QCOMPARE(colourAt(0), kSlowAnswerColour);
     QCOMPARE(colourAt(1), grid->palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+void TestHistory::gridFollowsTheCurrentRow_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("chosen"); // the learner's move: the grid says so
+    QTest::newRow("answer appended") << "append" << 500 << false;
+    QTest::newRow("cursor moved elsewhere") << "moveTo 123" << 123 << false;
+    QTest::newRow("first row elsewhere") << "moveTo 0" << 0 << false;
+    QTest::newRow("up key") << "Up" << 498 << true;
+    QTest::newRow("page up key") << "PageUp" << -1 << true;
+    QTest::newRow("ctrl+home key") << "Ctrl+Home" << 0 << true;
+    QTest::newRow("click on a row") << "click 2" << -1 << true;
+    QTest::newRow("click on the row cut off at the bottom") << "click cut off" << -1 << true;
+}
+
+void TestHistory::gridFollowsTheCurrentRow()
+{
+    QFETCH(QString, move);
+    QFETCH(int, row);
+    QFETCH(bool, chosen);
+    HistoryGrid g;
+    verifyShowsCurrentRow(g);
+    QCOMPARE(g.answers.position(), 499);
+    if (move == u"click cut off")
+        g.answers.moveTo(200); // a row shows below the last whole one
+    QSignalSpy spy(&g.grid, &DbGrid::rowChosen);
+    if (move == u"append") {
+        g.answers.append({{QStringLiteral("ID"), 501}, {QStringLiteral("MIS"), 0}});
+    } else if (move.startsWith(u"moveTo")) {
+        g.answers.moveTo(move.section(u' ', 1).toInt());
+    } else if (move == u"Up") {
+        QTest::keyClick(&g.grid, Qt::Key_Up);
+    } else if (move == u"PageUp") {
+        row = 499 - g.rowsOnScreen();
+        QTest::keyClick(&g.grid, Qt::Key_PageUp);
+    } else if (move == u"Ctrl+Home") {
+        QTest::keyClick(&g.grid, Qt::Key_Home, Qt::ControlModifier);
+    } else if (move.startsWith(u"click")) {
+        const bool cutOff = move == u"click cut off";
+        const QModelIndex cell = g.grid.model()->index(cutOff ? g.rowsOnScreen() : move.section(u' ', 1).toInt(), 0);
+        QVERIFY(cell.isValid());
+        row = g.grid.topRow() + cell.row();
+        QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.grid.visualRect(cell).center() - QPoint(0, 2));
+        QVERIFY(g.grid.selectionModel()->isRowSelected(cell.row(), {})); // the row under the mouse
+        if (cutOff) // brought wholly into view once the click is over, as a table view does
+            QTRY_COMPARE(g.grid.topRow(), row - g.rowsOnScreen() + 1);
+    }
+    QCOMPARE(g.answers.position(), row);
+    verifyShowsCurrentRow(g);
+    QCOMPARE(spy.size(), chosen ? 1 : 0);
+    if (chosen)
+        QCOMPARE(spy.at(0).at(0).toInt(), row);
+}
+
+void TestHistory::gridScrollsWithoutMovingTheCursor()
+{
+    HistoryGrid g;
+    QScrollBar *bar = g.grid.verticalScrollBar();
+    QCOMPARE(bar->maximum(), 500 - g.rowsOnScreen());
+    QCOMPARE(bar->value(), bar->maximum());
+    bar->setValue(100); // the current (last) row out of view
+    QCOMPARE(g.answers.position(), 499);
+    QCOMPARE(g.grid.topRow(), 100);
+    QCOMPARE(g.grid.model()->index(0, 0).data().toInt(), 101);
+    QVERIFY(!g.grid.selectionModel()->hasSelection());
+    for (int row = 0; row < g.grid.model()->rowCount(); ++row)
+        QCOMPARE(g.grid.model()->headerData(row, Qt::Vertical).toString(), QString());
+    bar->setValue(bar->maximum()); // and back into view
+    verifyShowsCurrentRow(g);
 }
 
 void TestHistory::historyButtonExportsThroughTheDialog()

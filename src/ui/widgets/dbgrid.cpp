@@ -179,7 +179,14 @@ void DbGrid::updateGeometries()
     m_steering = true;
     QTableView::updateGeometries(); // sets the vertical scroll bar after the window's rows: undone below
     m_steering = false;
-    placeWindow(m_window->top()); // the viewport's height may have changed
+    // A current row wholly in view stays so when the viewport changes its height.
+    const int current = m_model->dataset().position();
+    const bool keep = m_viewportHeight != viewport()->height() && current >= m_window->top()
+                      && current < m_window->top() + m_window->size() && current >= 0;
+    m_viewportHeight = viewport()->height();
+    placeWindow(m_window->top());
+    if (keep)
+        reveal(current);
 }
 
 int DbGrid::fullRows() const
@@ -197,7 +204,12 @@ int DbGrid::shownRows() const
 void DbGrid::placeWindow(int top)
 {
     const int last = std::max(0, m_window->sourceRows() - fullRows());
+    // Rows leaving the window may take the view's current index with them, and the view then makes
+    // another row current: that is no move of the learner's.
+    const bool syncing = m_syncing;
+    m_syncing = true;
     m_window->place(std::clamp(top, 0, last), shownRows());
+    m_syncing = syncing;
     syncScrollBar();
     showCurrent();
 }

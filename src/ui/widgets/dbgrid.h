@@ -74,6 +74,7 @@ private:
     bool m_chosen = false;   // the learner's click moves the dataset's cursor
     bool m_rows = true;
     int m_column = 0;
+    int m_viewportHeight = -1;
 };
 
 } // namespace mirevo
