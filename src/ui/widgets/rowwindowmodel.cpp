@@ -22,6 +22,8 @@ RowWindowModel::RowWindowModel(DatasetModel &source, QObject *parent)
         m_top = std::max(0, std::min(m_top, sourceRows() - 1));
         refit(true);
     });
+    // A row moved within the source changes what the window's rows show, not how many there are.
+    connect(&source, &QAbstractItemModel::rowsMoved, this, [this] { refit(true); });
     connect(&source, &QAbstractItemModel::layoutChanged, this, [this] { refit(true); });
     connect(&source, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
