@@ -590,7 +590,10 @@ void TestHistory::gridScrollsWithoutMovingTheCursor()
     QVERIFY(!g.grid.selectionModel()->hasSelection());
     for (int row = 0; row < g.grid.model()->rowCount(); ++row)
         QCOMPARE(g.grid.model()->headerData(row, Qt::Vertical).toString(), QString());
-    bar->setValue(bar->maximum()); // and back into view
+    bar->setValue(499 - g.rowsOnScreen()); // the current row cut off at the bottom: the grid stays there
+    QCOMPARE(g.grid.topRow(), 499 - g.rowsOnScreen());
+    QCOMPARE(g.grid.currentIndex().row(), g.rowsOnScreen());
+    bar->setValue(bar->maximum()); // and wholly into view
     verifyShowsCurrentRow(g);
 }
 

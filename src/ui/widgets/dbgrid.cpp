@@ -149,8 +149,10 @@ void DbGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
         return;
     }
     // The current row cut off at the bottom comes wholly into view; any other row is the window's
-    // business only once it is the dataset's current row.
-    if (index.isValid() && index.model() == m_window && datasetRow(index) == m_model->dataset().position())
+    // business only once it is the dataset's current row. Not while the grid itself selects the current
+    // row after a scroll: the learner scrolled it to where it is.
+    if (!m_syncing && index.isValid() && index.model() == m_window
+        && datasetRow(index) == m_model->dataset().position())
         reveal(datasetRow(index));
     m_steering = true;
     QTableView::scrollTo(index, hint); // the horizontal part; the vertical one is undone below
