@@ -284,10 +284,11 @@ void TestSelection::filteredSelectionsSearchAnIndex_data()
     QTest::newRow("wrong last time") << allByMode(SelectionMode::WrongLastTime);
     QTest::newRow("checked") << allByMode(SelectionMode::Checked);
     QTest::newRow("wrong days ago") << byWrongDay(WrongDays::ThreeToSevenDaysAgo, kToday);
+    QTest::newRow("all") << allByMode(SelectionMode::All);
 }
 
-// The question rows are large (texts and figures): a selection that filters on a field finds its rows
-// through an index instead of reading the whole table.
+// The question rows are large (texts and figures): a selection finds its rows through an index, or reads
+// them from the index that holds every listed field, instead of reading the whole table.
 void TestSelection::filteredSelectionsSearchAnIndex()
 {
     QFETCH(Statement, statement);
@@ -300,7 +301,8 @@ void TestSelection::filteredSelectionsSearchAnIndex()
     while (plan.next())
         steps << plan.value(QStringLiteral("detail")).toString();
     const QString all = steps.join(QStringLiteral("; "));
-    QVERIFY2(all.contains(QStringLiteral("SEARCH qbpm USING INDEX")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("SEARCH qbpm USING")) || all.contains(QStringLiteral("USING COVERING INDEX")),
+             qPrintable(all));
 }
 
 void TestSelection::wrongLastTimeFollowsTheLastAnswer()

@@ -177,6 +177,13 @@ const QList<Step> &steps()
         // 4: the statistics kept per answer, counted once from the history there is (a few seconds at
         // a million answers, so it reports its progress).
         [](Database &db, const Progress &progress) { buildStatistics(db, progress); },
+        // 5: the menu's selections list what this index holds, in its order, so they read neither the
+        // long texts nor the figures of the question rows.
+        statements({
+            QStringLiteral("CREATE INDEX IF NOT EXISTS qbpm_list ON qbpm(EXAM_NAME DESC, NUMBER, ID, category_number, CATEGORY, "
+                           "category_main, KEYWORD, HANTEI, CKMARK, study_date)"),
+            QStringLiteral("ANALYZE qbpm"),
+        }),
     };
     return all;
 }
