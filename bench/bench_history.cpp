@@ -6,6 +6,7 @@
 //   build/bench/bench_history --pages         # only the page
 //   build/bench/bench_history --page DB       # (internal) opens the page on DB in a fresh process
 #include "benchdb.h"
+#include "timing.h"
 
 #include "core/stats/csvexports.h"
 #include "core/storage/database.h"
@@ -27,29 +28,6 @@
 using namespace mirevo;
 
 namespace {
-
-double cpuNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Best of `repeat` runs: wall-clock and processor milliseconds (the machine may be shared).
-template<typename Work>
-std::pair<double, double> millis(Work &&work, int repeat = 3)
-{
-    double wall = 1e18, cpu = 1e18;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        const double c0 = cpuNow();
-        timer.start();
-        work();
-        wall = std::min(wall, timer.nsecsElapsed() / 1e6);
-        cpu = std::min(cpu, cpuNow() - c0);
-    }
-    return {wall, cpu};
-}
 
 // The process's resident memory now and at its peak, in MB.
 std::pair<double, double> residentMb()
@@ -93,9 +71,7 @@ int openPage(const QString &path)
         warm.grab();
     }
     const auto before = residentMb();
-    QElapsedTimer timer;
-    const double c0 = cpuNow();
-    timer.start();
+    const bench::Stopwatch watch;
     auto db = Database::openExisting(path);
     TableDataset answers(schema::kAnswerTable);
     answers.setDatabase(db.get());
@@ -107,7 +83,7 @@ int openPage(const QString &path)
     answers.last();
     page.show();
     page.grab(); // the first paint, with the newest rows in view
-    const double wall = timer.nsecsElapsed() / 1e6, cpu = cpuNow() - c0;
+    const auto [wall, cpu] = watch.elapsed();
     const auto after = residentMb();
     std::printf("history page open, %d answers:       %8.1f ms wall %8.1f ms cpu\n", answers.recordCount(), wall, cpu);
     std::printf("  process memory: %.1f MB before, %.1f MB after, %.1f MB peak\n", before.first, after.first,
@@ -116,7 +92,7 @@ int openPage(const QString &path)
     // One answer's row with the page shown: the cost must not grow with the history.
     const int appends = 200;
     int i = 0;
-    const auto append = millis(
+    const bench::Millis append = bench::bestOf(
         [&] {
             db->transaction([&] {
                 for (int k = 0; k < appends; ++k)
@@ -127,7 +103,7 @@ int openPage(const QString &path)
         1);
     std::fflush(stdout);
     std::printf("  append one row with the page shown:   %8.3f ms wall %8.3f ms cpu (mean of %d)\n",
-                append.first / appends, append.second / appends, appends);
+                append.wall / appends, append.cpu / appends, appends);
     return 0;
 }
 
@@ -155,9 +131,9 @@ int main(int argc, char **argv)
         const QString path = generate(dir, answers);
         auto db = Database::openExisting(path);
         const QString out = dir.filePath(QStringLiteral("history.csv"));
-        const auto exported = millis([&] { stats::exportAnswerHistory(*db, out); });
+        const bench::Millis exported = bench::bestOf([&] { stats::exportAnswerHistory(*db, out); });
         std::printf("answer history export, %7d answers: %8.1f ms wall %8.1f ms cpu, %.1f MB written\n", answers,
-                    exported.first, exported.second, QFileInfo(out).size() / 1048576.0);
+                    exported.wall, exported.cpu, QFileInfo(out).size() / 1048576.0);
         std::fflush(stdout);
         db.reset();
         QFile::remove(out);

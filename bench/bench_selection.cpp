@@ -178,7 +178,10 @@ int main(int argc, char **argv)
     FixedClock clock(kNow);
     TForm1 window(full, clock);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "the window was never shown\n");
+        return 1;
+    }
     QWidget *w = &window;
     struct Panel
     {

@@ -4,6 +4,7 @@
 //   build/bench/bench_views                 # 1k, 100k and 1M answers
 //   build/bench/bench_views 100000          # only the sizes given
 #include "benchdb.h"
+#include "timing.h"
 
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
@@ -29,18 +30,13 @@ namespace {
 constexpr int kAnswers = 60;
 constexpr int kStarts = 5;
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
-double millisOf(const std::function<void()> &work)
+// One run of work, wall time.
+template<typename Work>
+double millisOf(Work &&work)
 {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
+    return bench::millisOf(work).wall;
 }
 
 // The evening of the generated history's last day, in Japan.

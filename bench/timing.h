@@ -64,6 +64,25 @@ Millis millisOf(Work &&work)
     return watch.elapsed();
 }
 
+// The best of a few runs of work: the least wall time and the least processor time, each on its own.
+template<typename Work>
+Millis bestOf(Work &&work, int repeat = 3)
+{
+    Millis best{1e18, 1e18};
+    for (int i = 0; i < repeat; ++i) {
+        const Millis m = millisOf(work);
+        best = {std::min(best.wall, m.wall), std::min(best.cpu, m.cpu)};
+    }
+    return best;
+}
+
+// The middle value (the upper one of an even count).
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The median of each of the two times on its own.
 inline Millis median(const QList<Millis> &values)
 {
@@ -72,9 +91,7 @@ inline Millis median(const QList<Millis> &values)
         wall << m.wall;
         cpu << m.cpu;
     }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+    return {median(wall), median(cpu)};
 }
 
 } // namespace mirevo::bench
