@@ -5,6 +5,7 @@
 //   build/bench/bench_stats 100000     # only the sizes given
 #include "benchdb.h"
 
+#include "core/selection/statements.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/stats/ratestatements.h"
 #include "core/storage/database.h"
@@ -66,20 +67,14 @@ struct RateViews
 
 study::Answer answerTo(Database &db, qint64 id, int n)
 {
-    QSqlQuery q = db.exec(Statement("SELECT EXAM_NAME,NUMBER,CATEGORY,category_number,category_main,KEYWORD,CORRECT "
-                                    "FROM qbpm WHERE ID=:id")
-                              .bind(":id", id));
-    q.next();
-    study::Answer a;
-    a.id = id;
-    a.examName = q.value(0).toString();
-    a.number = q.value(1).toInt();
-    a.category = q.value(2).toString();
-    a.categoryNumber = q.value(3).toInt();
-    a.categoryMain = q.value(4).toString();
-    a.keyword = q.value(5).toString();
-    a.chosen = n % 3 ? q.value(6).toString() : QStringLiteral("エ");
-    a.judgement = study::judge(a.chosen, q.value(6).toString());
+    // The question's fields as the study page takes them from its selection's current row.
+    QueryDataset question(QStringLiteral("qryQuestSelect"));
+    question.setDatabase(&db);
+    question.refresh(selection::oneQuestion(id));
+    study::Answer a = study::Answer::forCurrentRow(question);
+    const QString correct = study::loadTexts(db, id).value_or(study::QuestionTexts{}).correct;
+    a.chosen = n % 3 ? correct : QStringLiteral("エ");
+    a.judgement = study::judge(a.chosen, correct);
     a.seconds = 30;
     // A day after the generated history, so the first answer adds a day row.
     a.at = QDateTime(QDate(2025, 1, 1), QTime(9, 0).addSecs(n * 40), QTimeZone("Asia/Tokyo"));

@@ -2,6 +2,7 @@
 // by each answer, on a real database with a fixed clock.
 #include "fixtures.h"
 
+#include "core/selection/statements.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/stats/questioncounts.h"
 #include "core/stats/ratebands.h"
@@ -50,19 +51,12 @@ QStringList columnsOf(Database &db, const Statement &statement)
 // An answer to a question as the study page builds it from the question's current row.
 study::Answer answerTo(Database &db, qint64 id, bool right, const QDateTime &at)
 {
-    QSqlQuery q = db.exec(Statement("SELECT EXAM_NAME,NUMBER,CATEGORY,category_number,category_main,KEYWORD "
-                                    "FROM qbpm WHERE ID=:id")
-                              .bind(":id", id));
-    if (!q.next())
+    QueryDataset question(QStringLiteral("qryQuestSelect"));
+    question.setDatabase(&db);
+    question.refresh(selection::oneQuestion(id));
+    if (question.isEmpty())
         qFatal("no question %lld", id);
-    study::Answer a;
-    a.id = id;
-    a.examName = q.value(0).toString();
-    a.number = q.value(1).toInt();
-    a.category = q.value(2).toString();
-    a.categoryNumber = q.value(3).toInt();
-    a.categoryMain = q.value(4).toString();
-    a.keyword = q.value(5).toString();
+    study::Answer a = study::Answer::forCurrentRow(question);
     a.chosen = right ? QStringLiteral("ア") : QStringLiteral("イ");
     a.judgement = study::Judgement{right};
     a.seconds = 12;
