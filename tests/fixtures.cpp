@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include "core/storage/timetext.h"
+#include "ui/app/tform1.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -285,6 +286,20 @@ QStringList MessageLog::withIcon(QMessageBox::Icon icon) const
         if (icons[i] == icon)
             out << texts[i];
     return out;
+}
+
+WindowSession::WindowSession(TempDb &db, const QDateTime &now) : t(db), clock(now)
+{
+    t.close();
+    window = std::make_unique<TForm1>(t.path(), clock);
+    window->show();
+}
+
+WindowSession::~WindowSession() = default;
+
+QWidget *WindowSession::w() const
+{
+    return window.get();
 }
 
 } // namespace mirevo::test

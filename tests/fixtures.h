@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/clock.h"
 #include "core/storage/database.h"
 #include "ui/widgets/messages.h"
 
@@ -11,6 +12,10 @@
 #include <QWidget>
 
 #include <memory>
+
+namespace mirevo {
+class TForm1;
+}
 
 namespace mirevo::test {
 
@@ -82,6 +87,20 @@ public:
 private:
     QStringList withIcon(QMessageBox::Icon icon) const;
     messages::Sink m_previous;
+};
+
+// The real window on the fixture's database, shown offscreen, on a fixed clock, with the messages it
+// would have shown collected. Each test program adds the helpers its pages need.
+struct WindowSession
+{
+    TempDb &t;
+    FixedClock clock;
+    MessageLog log;
+    std::unique_ptr<TForm1> window;
+
+    WindowSession(TempDb &db, const QDateTime &now);
+    ~WindowSession();
+    QWidget *w() const;
 };
 
 // A control of the window by its object name; a missing one ends the test program.

@@ -102,17 +102,10 @@ QMap<QString, double> bars(QWidget *root)
 }
 
 // The window on a database on 2024-05-01 in Japan, showing the forecast page.
-struct Session
+struct Session : WindowSession
 {
-    FixedClock clock{tokyo(2024, 5, 1, 9)};
-    MessageLog log;
-    std::unique_ptr<TForm1> window;
-
-    explicit Session(TempDb &t)
+    explicit Session(TempDb &t) : WindowSession(t, tokyo(2024, 5, 1, 9))
     {
-        t.close();
-        window = std::make_unique<TForm1>(t.path(), clock);
-        window->show();
         window->PageControl1()->setCurrentWidget(window->forecastPage());
     }
     QWidget *page() const { return window->forecastPage(); }

@@ -223,21 +223,7 @@ void verifyShowsCurrentRow(const HistoryGrid &g)
     QVERIFY(g.grid.visualRect(shown->index(at, 0)).bottom() < g.grid.viewport()->height());
 }
 
-struct Session
-{
-    TempDb &t;
-    FixedClock clock;
-    MessageLog log;
-    std::unique_ptr<TForm1> window;
-
-    Session(TempDb &db, const QDateTime &now) : t(db), clock(now)
-    {
-        t.close();
-        window = std::make_unique<TForm1>(t.path(), clock);
-        window->show();
-    }
-    QWidget *w() const { return window.get(); }
-};
+using Session = WindowSession;
 
 QList<qint64> idsOf(const Dataset &dataset)
 {

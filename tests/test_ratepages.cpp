@@ -50,20 +50,9 @@ QColor base(QWidget *root, const char *name)
 }
 
 // The window on a database, shown offscreen.
-struct Session
+struct Session : WindowSession
 {
-    TempDb &t;
-    FixedClock clock;
-    MessageLog log;
-    std::unique_ptr<TForm1> window;
-
-    Session(TempDb &db, const QDateTime &now) : t(db), clock(now)
-    {
-        t.close();
-        window = std::make_unique<TForm1>(t.path(), clock);
-        window->show();
-    }
-    QWidget *w() const { return window.get(); }
+    using WindowSession::WindowSession;
     QTableView *grid(const char *name) const
     {
         auto *grid = control<QTableView>(w(), name);

@@ -127,17 +127,12 @@ void press(QWidget *root, const char *button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// The real window on the fixture's database, shown offscreen, on a fixed clock, messages collected.
-struct Session
+// The window, exposed before a test clicks in it.
+struct Session : WindowSession
 {
-    FixedClock clock;
-    MessageLog log;
-    TForm1 window;
-
-    Session(TempDb &t, const QDateTime &now) : clock(now), window((t.close(), t.path()), clock)
+    Session(TempDb &t, const QDateTime &now) : WindowSession(t, now)
     {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(window.get()))
             qFatal("window not exposed");
     }
 };
@@ -460,7 +455,7 @@ void TestSelection::panelsAsTheLearnerSeesThem()
 {
     TempDb t;
     Session s(t, tokyo(2024, 5, 1));
-    TForm1 &window = s.window;
+    TForm1 &window = *s.window;
     MessageLog &log = s.log;
     QWidget *menu = window.menuPage();
 
@@ -553,7 +548,7 @@ void TestSelection::emptyChoiceChangesNothing()
     TempDb t;
     filterBank(t);
     Session s(t, tokyo(2024, 5, 1));
-    TForm1 &window = s.window;
+    TForm1 &window = *s.window;
     MessageLog &log = s.log;
     press(&window, "Button8"); // unanswered: 3 questions
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
@@ -574,7 +569,7 @@ void TestSelection::examPanelSelectsItsExamById()
     TempDb t;
     filterBank(t);
     Session s(t, tokyo(2024, 5, 1));
-    TForm1 &window = s.window;
+    TForm1 &window = *s.window;
     MessageLog &log = s.log;
     QSignalSpy applied(window.menuPage()->selectionPanels(), &SelectionPanels::selectionApplied);
     auto *exams = window.findChild<QComboBox *>(QStringLiteral("cbxExamSelect2"));
@@ -613,7 +608,7 @@ void TestSelection::choiceMatchingNothingGivesAnEmptySet()
     TempDb t;
     filterBank(t);
     Session s(t, tokyo(2024, 5, 1));
-    TForm1 &window = s.window;
+    TForm1 &window = *s.window;
     MessageLog &log = s.log;
     QSignalSpy applied(window.menuPage()->selectionPanels(), &SelectionPanels::selectionApplied);
     auto *categories = window.findChild<QComboBox *>(QStringLiteral("cbxCategorySelect"));
@@ -634,7 +629,7 @@ void TestSelection::searchPanelTakesQuotesAndBlanks()
     TempDb t;
     filterBank(t);
     Session s(t, tokyo(2024, 5, 1));
-    TForm1 &window = s.window;
+    TForm1 &window = *s.window;
     MessageLog &log = s.log;
     auto *text = window.findChild<QLineEdit *>(QStringLiteral("edtQuestChar"));
     choose(&window, "rgpQuestChar", 3);
@@ -657,7 +652,7 @@ void TestSelection::todayComesFromTheClock()
     t.answer(2, 1, QDate(2024, 4, 30));
     // Half past midnight in Japan: the learner's day is already 1 May while UTC still says 30 April.
     Session s(t, tokyo(2024, 5, 1, 0, 30));
-    TForm1 &window = s.window;
+    TForm1 &window = *s.window;
     MessageLog &log = s.log;
     press(&window, "Button7"); // "  0日前（今日）"
     QCOMPARE(idsOf(window.qryQuestSelect()), Ids{1});
@@ -678,7 +673,7 @@ void TestSelection::historyPanelsReadTheirGroups()
     answerTimes(t, 1, 3, 2);
     answerTimes(t, 2, 0, 1);
     Session s(t, tokyo(2024, 5, 1));
-    TForm1 &window = s.window;
+    TForm1 &window = *s.window;
     MessageLog &log = s.log;
 
     choose(&window, "rgpCRate", 5);
@@ -788,7 +783,7 @@ void TestSelection::databaseErrorEndsTheSelection()
     TempDb t;
     filterBank(t);
     Session s(t, tokyo(2024, 5, 1));
-    TForm1 &window = s.window;
+    TForm1 &window = *s.window;
     MessageLog &log = s.log;
     press(&window, "Button8");
     QCOMPARE(edtRC(&window), QStringLiteral("3"));

@@ -129,25 +129,12 @@ double contrast(const QColor &a, const QColor &b)
 
 // The window on a database, shown offscreen, with the learner arriving on the study page (which starts
 // the stopwatch).
-struct Session
+struct Session : WindowSession
 {
-    TempDb &t;
-    FixedClock clock;
-    MessageLog log;
-    std::unique_ptr<TForm1> window;
-
-    Session(TempDb &db, const QDateTime &now) : t(db), clock(now)
+    Session(TempDb &db, const QDateTime &now) : WindowSession(db, now)
     {
-        t.close();
-        window = std::make_unique<TForm1>(t.path(), clock);
-        window->show();
         window->PageControl1()->setCurrentIndex(kStudyTab);
     }
-    ~Session()
-    {
-        window.reset();
-    }
-    QWidget *w() const { return window.get(); }
     StudyPage *page() const { return window->studyPage(); }
     void tick(int seconds)
     {
