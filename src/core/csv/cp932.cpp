@@ -1,0 +1,85 @@
+#include "core/csv/cp932.h"
+
+#include "core/storage/database.h"
+
+#include <QList>
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace mirevo::csv {
+
+namespace {
+
+iconv_t converter(void *cd)
+{
+    return static_cast<iconv_t>(cd);
+}
+
+void grow(QByteArray &out, char *&dst, size_t &left)
+{
+    const qsizetype used = dst - out.data();
+    out.resize(out.size() * 2 + 16);
+    dst = out.data() + used;
+    left = size_t(out.size() - used);
+}
+
+} // namespace
+
+// glibc's CP932 converter maps the characters that Windows maps differently from Shift_JIS (U+2212,
+// U+301C, U+2016, U+2014, U+00A2, U+00A3, U+00AC) the way Windows does; the tests pin each of them.
+Cp932Encoder::Cp932Encoder() : m_cd(iconv_open("CP932", "UTF-32LE")) {}
+
+Cp932Encoder::~Cp932Encoder()
+{
+    if (converter(m_cd) != iconv_t(-1))
+        iconv_close(converter(m_cd));
+}
+
+QByteArray Cp932Encoder::encode(const QString &text) const
+{
+    const iconv_t cd = converter(m_cd);
+    if (cd == iconv_t(-1))
+        throw DbError(QStringLiteral("CP932 の変換器を開けません"));
+    // Lone surrogates become U+FFFD here, which the code page cannot hold either.
+    const QList<uint> units = text.toUcs4();
+    QByteArray in(reinterpret_cast<const char *>(units.constData()), units.size() * 4);
+    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+        for (qsizetype i = 0; i < in.size(); i += 4)
+            std::reverse(in.begin() + i, in.begin() + i + 4);
+    }
+    QByteArray out(units.size() * 2 + 16, Qt::Uninitialized);
+    char *src = in.data();
+    size_t srcLeft = size_t(in.size());
+    char *dst = out.data();
+    size_t dstLeft = size_t(out.size());
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
+            break;
+        if (errno == EILSEQ || errno == EINVAL) {
+            // Not in the code page: the code page's default character, then go on.
+            if (dstLeft < 1)
+                grow(out, dst, dstLeft);
+            *dst++ = '?';
+            --dstLeft;
+            src += 4;
+            srcLeft -= 4;
+        } else if (errno == E2BIG) {
+            grow(out, dst, dstLeft);
+        } else {
+            throw DbError(QStringLiteral("CP932 への変換に失敗しました"));
+        }
+    }
+    out.truncate(dst - out.data());
+    return out;
+}
+
+QByteArray toCp932(const QString &text)
+{
+    return Cp932Encoder().encode(text);
+}
+
+} // namespace mirevo::csv
