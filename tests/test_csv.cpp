@@ -5,6 +5,7 @@
 #include "core/csv/csvreader.h"
 #include "core/csv/csvwriter.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace mirevo;
@@ -34,6 +35,7 @@ private slots:
     void commaTextRow();
     void cp932AsWindowsWritesIt_data();
     void cp932AsWindowsWritesIt();
+    void failureNamesTheFileAsADatabaseError();
 };
 
 void TestCsv::parse_data()
@@ -128,6 +130,24 @@ void TestCsv::cp932AsWindowsWritesIt()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(csv::toCp932(text).toHex(' '), bytes.toHex(' '));
+}
+
+// Handlers that catch every DbError alike (guarded) name the file from the base class.
+void TestCsv::failureNamesTheFileAsADatabaseError()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no-such-folder/history.csv"));
+    try {
+        csv::writeCsv(path, QStringLiteral("a,b"), [](QStringList &) { return false; });
+        QFAIL("writing into a missing folder succeeded");
+    } catch (const DbError &error) {
+        QCOMPARE(error.path(), path);
+        QVERIFY2(error.text().startsWith(path + QStringLiteral(": ")), qPrintable(error.text()));
+        const auto *csvError = dynamic_cast<const csv::CsvError *>(&error);
+        QVERIFY(csvError);
+        QCOMPARE(csvError->kind(), csv::CsvError::Kind::Open);
+        QVERIFY(!csvError->reason().isEmpty());
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCsv)

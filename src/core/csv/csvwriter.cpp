@@ -43,7 +43,7 @@ QString commaTextRow(const QStringList &values)
 }
 
 CsvError::CsvError(Kind kind, const QString &path, const QString &reason)
-    : DbError(path + QStringLiteral(": ") + reason), m_kind(kind), m_path(path), m_reason(reason)
+    : DbError(path + QStringLiteral(": ") + reason, DbFault::Other, path), m_kind(kind), m_reason(reason)
 {
 }
 

@@ -16,19 +16,18 @@ namespace mirevo::csv {
 // Characters above code 255 (the full-width space, "×" is 215) never cause quotes.
 QString commaTextRow(const QStringList &values);
 
-// A CSV file that could not be written: the file and the file system's reason.
+// A CSV file that could not be written: the file (DbError::path(), so that a handler catching any
+// DbError names it too) and the file system's reason.
 class CsvError : public DbError
 {
 public:
     enum class Kind { Open, Write };
     CsvError(Kind kind, const QString &path, const QString &reason);
     Kind kind() const { return m_kind; }
-    QString path() const { return m_path; }
     QString reason() const { return m_reason; }
 
 private:
     Kind m_kind;
-    QString m_path;
     QString m_reason;
 };
 
