@@ -5,6 +5,7 @@
 #include "core/csv/csvreader.h"
 #include "core/csv/csvwriter.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,14 @@ QStringList described(const csv::CsvText &parsed)
     return records;
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
 } // namespace
 
 class TestCsv : public QObject
@@ -35,6 +44,7 @@ private slots:
     void commaTextRow();
     void cp932AsWindowsWritesIt_data();
     void cp932AsWindowsWritesIt();
+    void charactersOutsideTheCodePage();
     void failureNamesTheFileAsADatabaseError();
 };
 
@@ -123,6 +133,11 @@ void TestCsv::cp932AsWindowsWritesIt_data()
     QTest::newRow("outside: lone surrogate") << (QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b"))
                                              << QByteArray("a?b");
     QTest::newRow("empty") << QString() << QByteArray();
+    // The code page has no subscript or superscript digits; formulas keep their digits.
+    QTest::newRow("subscript in a formula") << QStringLiteral("log₂n") << QByteArray("log2n");
+    QTest::newRow("every subscript digit") << QStringLiteral("₀₁₂₃₄₅₆₇₈₉") << QByteArray("0123456789");
+    QTest::newRow("every superscript digit") << QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹") << QByteArray("0123456789");
+    QTest::newRow("outside: other sub- and superscripts") << QStringLiteral("x⁺₊ⁿₐ") << QByteArray("x????");
 }
 
 void TestCsv::cp932AsWindowsWritesIt()
@@ -148,6 +163,29 @@ void TestCsv::failureNamesTheFileAsADatabaseError()
         QCOMPARE(csvError->kind(), csv::CsvError::Kind::Open);
         QVERIFY(!csvError->reason().isEmpty());
     }
+}
+
+// A whole file with characters the code page lacks, against bytes made without this program.
+void TestCsv::charactersOutsideTheCodePage()
+{
+    const QList<QStringList> rows = {
+        {QStringLiteral("計算量"), QStringLiteral("log₂n の二分探索")},
+        {QStringLiteral("単位"), QStringLiteral("10⁶ bit と 2¹⁰ byte")},
+        {QStringLiteral("化学式"), QStringLiteral("H₂O と CO₂")},
+        {QStringLiteral("全部の添字"), QStringLiteral("₀₁₂₃₄₅₆₇₈₉ ⁰¹²³⁴⁵⁶⁷⁸⁹")},
+        {QStringLiteral("ほかの文字"), QStringLiteral("x⁺ aₙ café 😀")},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("points.csv"));
+    qsizetype next = 0;
+    QVERIFY(csv::writeCsv(path, QStringLiteral("キーワード,ポイント"), [&](QStringList &values) {
+        if (next == rows.size())
+            return false;
+        values = rows[next++];
+        return true;
+    }));
+    QCOMPARE(readFile(path).toHex(' '),
+             readFile(QStringLiteral(MIREVO_CSV_CASES "/characters-outside/expected.csv")).toHex(' '));
 }
 
 QTEST_APPLESS_MAIN(TestCsv)

@@ -18,6 +18,28 @@ iconv_t converter(void *cd)
     return static_cast<iconv_t>(cd);
 }
 
+// What stands in for a character the code page cannot hold: the plain digit for a subscript or
+// superscript digit (formulas such as log₂n and 10⁶ in key points), '?' for anything else.
+char standIn(char32_t u)
+{
+    if (u >= 0x2080 && u <= 0x2089) // ₀ … ₉
+        return char('0' + (u - 0x2080));
+    if (u == 0x2070) // ⁰
+        return '0';
+    if (u >= 0x2074 && u <= 0x2079) // ⁴ … ⁹
+        return char('0' + (u - 0x2070));
+    switch (u) { // ¹ ² ³ sit in Latin-1
+    case 0x00b9:
+        return '1';
+    case 0x00b2:
+        return '2';
+    case 0x00b3:
+        return '3';
+    default:
+        return '?';
+    }
+}
+
 void grow(QByteArray &out, char *&dst, size_t &left)
 {
     const qsizetype used = dst - out.data();
@@ -60,10 +82,14 @@ QByteArray Cp932Encoder::encode(const QString &text) const
         if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
             break;
         if (errno == EILSEQ || errno == EINVAL) {
-            // Not in the code page: the code page's default character, then go on.
+            // Not in the code page: its stand-in, then go on. The input is UTF-32LE, one character per
+            // four bytes.
+            const auto *bytes = reinterpret_cast<const unsigned char *>(src);
+            const char32_t u = char32_t(bytes[0]) | char32_t(bytes[1]) << 8 | char32_t(bytes[2]) << 16
+                             | char32_t(bytes[3]) << 24;
             if (dstLeft < 1)
                 grow(out, dst, dstLeft);
-            *dst++ = '?';
+            *dst++ = standIn(u);
             --dstLeft;
             src += 4;
             srcLeft -= 4;
