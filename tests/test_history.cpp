@@ -1,10 +1,9 @@
-// Records: the answer history page with its slow answers, the key points page and its selections, the
-// CSV writer and both exports (bytes compared with the expected files under csv/), the save dialog, and
-// the jumps from a list to one question; driven through the real window on a fixed clock.
+// Records: the answer history page with its slow answers, the key points page and its selections, both
+// CSV exports (bytes compared with the expected files under csv/), the save dialog, and the jumps from a
+// list to one question; driven through the real window on a fixed clock.
 #include "fixtures.h"
 
 #include "core/selection/statements.h"
-#include "core/stats/csv.h"
 #include "core/stats/csvexports.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
@@ -241,10 +240,6 @@ class TestHistory : public QObject
     Q_OBJECT
 
 private slots:
-    void commaTextRow_data();
-    void commaTextRow();
-    void cp932AsWindowsWritesIt_data();
-    void cp932AsWindowsWritesIt();
     void regionalTexts_data();
     void regionalTexts();
     void historyExport_data();
@@ -274,63 +269,6 @@ private slots:
     void jumpFromAnEmptyListDoesNothing();
     void menuSelectionGoesThroughTheSamePath();
 };
-
-void TestHistory::commaTextRow_data()
-{
-    QTest::addColumn<QStringList>("values");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("plain Japanese") << QStringList{"プロジェクト", "WBS"} << "プロジェクト,WBS";
-    QTest::newRow("space") << QStringList{"a b"} << "\"a b\"";
-    QTest::newRow("comma") << QStringList{"a,b", "c"} << "\"a,b\",c";
-    QTest::newRow("quote") << QStringList{"say \"hi\""} << "\"say \"\"hi\"\"\"";
-    QTest::newRow("lone quote") << QStringList{"\""} << "\"\"\"\"";
-    QTest::newRow("tab") << QStringList{"a\tb"} << "\"a\tb\"";
-    QTest::newRow("line break") << QStringList{"一\n二"} << "\"一\n二\"";
-    QTest::newRow("CR LF") << QStringList{"一\r\n二"} << "\"一\r\n二\"";
-    QTest::newRow("code 1") << QStringList{QString(QChar(1))} << QString("\"") + QChar(1) + "\"";
-    QTest::newRow("full-width space") << QStringList{"品質　管理"} << "品質　管理";
-    QTest::newRow("times sign") << QStringList{"×"} << "×";
-    QTest::newRow("empty and null") << QStringList{"", QString(), "x"} << ",,x";
-    QTest::newRow("no values") << QStringList{} << "";
-}
-
-void TestHistory::commaTextRow()
-{
-    QFETCH(QStringList, values);
-    QFETCH(QString, line);
-    QCOMPARE(stats::commaTextRow(values), line);
-}
-
-void TestHistory::cp932AsWindowsWritesIt_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("U+2212 minus") << QString(QChar(0x2212)) << QByteArray("\x81\x7c");
-    QTest::newRow("U+301C wave dash") << QString(QChar(0x301c)) << QByteArray("\x81\x60");
-    QTest::newRow("U+2016 double bar") << QString(QChar(0x2016)) << QByteArray("\x81\x61");
-    QTest::newRow("U+2014 em dash") << QString(QChar(0x2014)) << QByteArray("\x81\x5c");
-    QTest::newRow("U+00A2 cent") << QString(QChar(0x00a2)) << QByteArray("\x81\x91");
-    QTest::newRow("U+00A3 pound") << QString(QChar(0x00a3)) << QByteArray("\x81\x92");
-    QTest::newRow("U+00AC not") << QString(QChar(0x00ac)) << QByteArray("\x81\xca");
-    QTest::newRow("full-width minus") << QString(QChar(0xff0d)) << QByteArray("\x81\x7c");
-    QTest::newRow("times and circle") << QStringLiteral("×○◆") << QByteArray("\x81\x7e\x81\x9b\x81\x9f");
-    QTest::newRow("NEC special") << QStringLiteral("①") << QByteArray("\x87\x40");
-    QTest::newRow("IBM extension") << QStringLiteral("髙") << QByteArray("\xfb\xfc");
-    QTest::newRow("half-width kana") << QStringLiteral("ｱ") << QByteArray("\xb1");
-    QTest::newRow("ASCII and CR LF") << QStringLiteral("a,\"b\"\r\n") << QByteArray("a,\"b\"\r\n");
-    QTest::newRow("outside: accent") << QStringLiteral("café") << QByteArray("caf?");
-    QTest::newRow("outside: emoji") << QStringLiteral("a😀b") << QByteArray("a?b");
-    QTest::newRow("outside: lone surrogate") << (QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b"))
-                                             << QByteArray("a?b");
-    QTest::newRow("empty") << QString() << QByteArray();
-}
-
-void TestHistory::cp932AsWindowsWritesIt()
-{
-    QFETCH(QString, text);
-    QFETCH(QByteArray, bytes);
-    QCOMPARE(stats::toCp932(text).toHex(' '), bytes.toHex(' '));
-}
 
 void TestHistory::regionalTexts_data()
 {
@@ -425,7 +363,7 @@ void TestHistory::failedExportLeavesNothing()
     try {
         stats::exportAnswerHistory(t.db(), path);
         QFAIL("the export did not fail");
-    } catch (const stats::CsvError &error) {
+    } catch (const csv::CsvError &error) {
         QCOMPARE(error.path(), path);
         QVERIFY(!error.reason().isEmpty());
     }
