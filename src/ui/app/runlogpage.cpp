@@ -1,25 +1,33 @@
 #include "ui/app/runlogpage.h"
+#include "ui/app/studycalendarview.h"
 
 #include "ui_runlogpage.h"
 
+#include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/storage/numbertext.h"
 #include "core/storage/timetext.h"
 #include "ui/widgets/barvaluelabels.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/messages.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QLabel>
+#include <QTimeZone>
+#include <QTimer>
 #include <QValueAxis>
 
 namespace mirevo {
 
 namespace {
 const QColor kTeal(0, 128, 128);
+// The date is checked at the latest after this long, so that a clock moved by hand or a machine woken from
+// sleep is noticed within the hour.
+constexpr qint64 kLongestDayWaitMs = 60 * 60 * 1000;
 } // namespace
 
 RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget *parent)
@@ -58,6 +66,15 @@ RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget 
         unit->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    ui->lblCalendar->setFont(uiFont(20, true));
+    ui->calStudy->setCalendar(&m_calendar);
+    connect(ui->calStudy, &StudyCalendarView::dayClicked, this, &RunLogPage::daySelectionWanted);
+    m_dayTimer = new QTimer(this);
+    m_dayTimer->setObjectName(QStringLiteral("tmrCalendarDay"));
+    m_dayTimer->setSingleShot(true);
+    m_dayTimer->setTimerType(Qt::PreciseTimer); // a coarse timer of hours may fire minutes early or late
+    connect(m_dayTimer, &QTimer::timeout, this, &RunLogPage::checkDate);
+
     connect(&m_minutes, &Dataset::resetDone, this, [this] {
         m_chartStale = true;
         if (isVisible())
@@ -70,6 +87,53 @@ RunLogPage::~RunLogPage() = default;
 void RunLogPage::showRunCount(int count)
 {
     ui->edtStartRC->setText(QString::number(count));
+}
+
+void RunLogPage::loadCalendar(Database &db, const Clock &clock)
+{
+    m_db = &db;
+    m_clock = &clock;
+    m_calendar.load(db, clock.today());
+    showCalendar();
+    armDayTimer();
+}
+
+void RunLogPage::applyAnswer(const QDate &day)
+{
+    if (!m_db)
+        return;
+    guarded(this, [&] {
+        m_calendar.applyAnswer(*m_db, day);
+        showCalendar();
+    });
+}
+
+void RunLogPage::checkDate()
+{
+    if (!m_db)
+        return;
+    if (m_clock->today() != m_calendar.today()) {
+        guarded(this, [&] {
+            m_calendar.load(*m_db, m_clock->today());
+            showCalendar();
+        });
+    }
+    armDayTimer();
+}
+
+void RunLogPage::showCalendar()
+{
+    ui->lblStreak->setText(stats::streakText(m_calendar.streak()));
+    ui->calStudy->update();
+}
+
+void RunLogPage::armDayTimer()
+{
+    const QDateTime now = m_clock->now();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0), now.timeZone());
+    // A second past midnight, so that the clock surely reads the new day.
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(midnight) + 1000, 1000, kLongestDayWaitMs);
+    m_dayTimer->start(std::chrono::milliseconds(wait));
 }
 
 void RunLogPage::showEvent(QShowEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/stats/studycalendar.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -10,17 +12,20 @@ class RunLogPage;
 class QBarSeries;
 class QBarSet;
 class QChart;
+class QTimer;
 
 namespace mirevo {
 
 class BarValueLabels;
+class Clock;
 class Dataset;
 class DatasetModel;
 class TableDataset;
 class QueryDataset;
 
-// How often and how long the application was used: the run count, the list of runs and the study
-// minutes per day. Nothing here changes data; it is filled once at start-up.
+// How often and how long the application was used: the run count, the list of runs, the study minutes per
+// day, and the study calendar with the streak. Nothing here changes data; the runs are read once at
+// start-up, the calendar moves with each answer and with the date.
 class RunLogPage : public QWidget
 {
     Q_OBJECT
@@ -33,11 +38,27 @@ public:
     // The minutes written above the bars.
     BarValueLabels *valueLabels() const { return m_valueLabels; }
 
+    // The calendar of the 53 weeks ending with the clock's week, and the streak. Throws DbError.
+    void loadCalendar(Database &db, const Clock &clock);
+    // After an answer given on `day` was stored: that day and the streak move.
+    void applyAnswer(const QDate &day);
+    // When the clock's date is no longer the calendar's today, the calendar moves on to it. A timer calls
+    // this just after each midnight while the program is open.
+    void checkDate();
+    const stats::StudyCalendar &calendar() const { return m_calendar; }
+
+signals:
+    // A day of the calendar with answers was clicked: its questions are wanted on the study page.
+    void daySelectionWanted(const QDate &day);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void rebuildChart();
+    void showCalendar();
+    // Sets the timer to fire just after the clock's next midnight.
+    void armDayTimer();
 
     std::unique_ptr<Ui::RunLogPage> ui;
     QueryDataset &m_minutes;
@@ -47,6 +68,11 @@ private:
     // The chart is drawn when the page is first shown after its figures changed: a long run log makes
     // hundreds of bars and labels that start-up need not wait for.
     bool m_chartStale = true;
+
+    Database *m_db = nullptr;
+    const Clock *m_clock = nullptr;
+    stats::StudyCalendar m_calendar;
+    QTimer *m_dayTimer;
 };
 
 } // namespace mirevo

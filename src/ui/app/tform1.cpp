@@ -154,6 +154,8 @@ void TForm1::buildPages()
     ComboWheelFilter::installOn(this);
     connect(this, &TForm1::answerStored, m_forecast, &ForecastPage::apply);
     connect(m_forecast, &ForecastPage::selectionWanted, this, &TForm1::applyForecastSelection);
+    connect(m_runLogPage, &RunLogPage::daySelectionWanted, this,
+            [this](const QDate &day) { applyForecastSelection(selection::answeredOn(day)); });
 }
 
 void TForm1::FormCreate()
@@ -215,6 +217,7 @@ void TForm1::FormCreate()
         m_qryAnsDateCRate->last(); // the latest answer day
         resetStudyCounters();
         m_forecast->load(*m_db, *m_lastAnswerCounts);
+        m_runLogPage->loadCalendar(*m_db, m_clock);
     });
     for (const QString &warning : warnings)
         messages::warning(this, warning);
@@ -282,6 +285,7 @@ void TForm1::PageControl1Change(int index)
 void TForm1::afterAnswerStored(const study::RecordedAnswer &recorded)
 {
     m_history->showAnswerCount(m_tblAnsRecord->recordCount());
+    m_runLogPage->applyAnswer(recorded.answer.at.date());
     // The panel counts last answers: only the answered question's category and the total move. They move
     // before anything can fail, so the figures never miss an answer.
     if (m_lastAnswerCounts)
