@@ -26,7 +26,7 @@ using namespace mirevo;
 namespace {
 
 // The generated history ends on this day; the calendar's 53 weeks are full of answers.
-const QDateTime kNow(QDate(2024, 5, 1), QTime(21, 30), QTimeZone::UTC);
+const QDateTime kNow(QDate(2024, 5, 1), QTime(21, 30), QTimeZone::utc());
 
 void measure(const QString &path, int answers)
 {

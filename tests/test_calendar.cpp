@@ -343,7 +343,7 @@ void TestCalendar::pageShowsDaysAndStreak()
     QCOMPARE(s.colourAt(QDate(2025, 1, 1), {}), kStudyStepColours[int(StudyStep::Few)]);
     QCOMPARE(s.colourAt(QDate(2024, 12, 30), {}), kStudyStepColours[int(StudyStep::None)]);
     const QRect today = view->dayRect(QDate(2025, 1, 2));
-    QCOMPARE(s.colourAt(QDate(2025, 1, 2), QPoint(0, today.top() - today.center().y())), kStudyTodayColour);
+    QCOMPARE(s.colourAt(QDate(2025, 1, 2), QPoint(0, today.top() - 1 - today.center().y())), kStudyTodayColour);
 }
 
 void TestCalendar::clickSelectsTheDaysQuestions()
@@ -388,7 +388,7 @@ void TestCalendar::midnightMovesTheCalendar()
     QCOMPARE(s.page()->calendar().today(), QDate(2025, 1, 2));
     QCOMPARE(s.streak(), QStringLiteral("連続学習 2日（最長 2日）")); // no answer yet today
     const QRect today = s.view()->dayRect(QDate(2025, 1, 2));
-    QCOMPARE(s.colourAt(QDate(2025, 1, 2), QPoint(0, today.top() - today.center().y())), kStudyTodayColour);
+    QCOMPARE(s.colourAt(QDate(2025, 1, 2), QPoint(0, today.top() - 1 - today.center().y())), kStudyTodayColour);
     QVERIFY(timer->isActive());
 
     // A day without answers breaks the run.

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kDaysPerWeek = 7;
 constexpr int kLegendGap = 6;
+constexpr int kPadding = 6; // white around the calendar
 const QString kWeekdayLabels[] = {QStringLiteral("月"), QString(), QStringLiteral("水"), QString(),
                                   QStringLiteral("金"), QString(), QString()};
 
@@ -29,7 +30,11 @@ StudyCalendarView::StudyCalendarView(QWidget *parent) : QWidget(parent)
 {
     setFont(uiFont(14));
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // On white, as a paper calendar: the shade of a day without answers stands out from the page's grey.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, kStudyCalendarBackground);
+    setPalette(white);
+    setAutoFillBackground(true);
 }
 
 void StudyCalendarView::setCalendar(const stats::StudyCalendar *calendar)
@@ -42,11 +47,11 @@ StudyCalendarView::Grid StudyCalendarView::grid() const
 {
     const QFontMetrics metrics(font());
     Grid g;
-    g.left = metrics.horizontalAdvance(QStringLiteral("月")) + 6;
-    g.top = metrics.height() + 2;
+    g.left = kPadding + metrics.horizontalAdvance(QStringLiteral("月")) + 6;
+    g.top = kPadding + metrics.height() + 2;
     const int legend = metrics.height() + kLegendGap;
-    const int across = (width() - g.left - 1) / stats::kCalendarWeeks;
-    const int down = (height() - g.top - legend - 1) / kDaysPerWeek;
+    const int across = (width() - g.left - kPadding) / stats::kCalendarWeeks;
+    const int down = (height() - g.top - legend - kPadding) / kDaysPerWeek;
     g.pitch = std::max(3, std::min(across, down));
     g.square = g.pitch >= 8 ? g.pitch - 2 : g.pitch - 1;
     return g;
@@ -56,8 +61,8 @@ QSize StudyCalendarView::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int pitch = 11;
-    return {metrics.horizontalAdvance(QStringLiteral("月")) + 7 + pitch * stats::kCalendarWeeks,
-            2 * metrics.height() + 3 + kLegendGap + pitch * kDaysPerWeek};
+    return {2 * kPadding + metrics.horizontalAdvance(QStringLiteral("月")) + 6 + pitch * stats::kCalendarWeeks,
+            2 * kPadding + 2 * metrics.height() + 2 + kLegendGap + pitch * kDaysPerWeek};
 }
 
 QRect StudyCalendarView::dayRect(const QDate &day) const
@@ -145,31 +150,23 @@ void StudyCalendarView::paintEvent(QPaintEvent *)
         months.prepend({0, first.month()});
     for (const auto &[column, month] : months) {
         const QString name = QStringLiteral("%1月").arg(month);
-        const int x = std::min(g.left + column * g.pitch, width() - metrics.horizontalAdvance(name));
-        painter.drawText(QPoint(x, metrics.ascent()), name);
+        const int x = std::min(g.left + column * g.pitch, width() - kPadding - metrics.horizontalAdvance(name));
+        painter.drawText(QPoint(x, kPadding + metrics.ascent()), name);
     }
 
     for (int row = 0; row < kDaysPerWeek; ++row) {
         if (kWeekdayLabels[row].isEmpty())
             continue;
-        const QRect label(0, g.top + row * g.pitch, g.left - 4, g.square);
+        const QRect label(kPadding, g.top + row * g.pitch, g.left - kPadding - 4, g.square);
         painter.drawText(label.adjusted(0, -metrics.height(), 0, metrics.height()), Qt::AlignVCenter | Qt::AlignLeft,
                          kWeekdayLabels[row]);
     }
 
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Today's outline fills the gap around its square, so the square keeps its whole shade.
+    const int gap = g.pitch - g.square;
+    painter.fillRect(dayRect(m_calendar->today()).adjusted(-gap, -gap, gap, gap), kStudyTodayColour);
     for (QDate day = first; day <= m_calendar->today(); day = day.addDays(1))
         painter.fillRect(dayRect(day), stepColour(m_calendar->day(day).answers));
-
-    const QRect today = dayRect(m_calendar->today());
-    if (!today.isEmpty()) {
-        QPen outline(kStudyTodayColour);
-        outline.setWidth(2);
-        outline.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(outline);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(today.adjusted(0, 0, -1, -1));
-    }
 
     // "少ない" five squares "多い", right-aligned under the last weeks.
     const QString fewer = QStringLiteral("少ない");
