@@ -58,8 +58,8 @@ struct Session : WindowSession
     using WindowSession::WindowSession;
     RunLogPage *page() const
     {
-        window->PageControl1()->setCurrentWidget(window->runLogPage());
-        return window->runLogPage();
+        window->PageControl1()->setCurrentWidget(window->page<RunLogPage>());
+        return window->page<RunLogPage>();
     }
     StudyCalendarView *view() const
     {
@@ -88,7 +88,7 @@ struct Session : WindowSession
     }
     QList<qint64> selectedIds() const
     {
-        QueryDataset &selection = window->qryQuestSelect();
+        QueryDataset &selection = window->session().qryQuestSelect();
         const int id = selection.columnIndex(QStringLiteral("ID"));
         QList<qint64> found;
         selection.walk([&](int row) { found << selection.value(row, id).toLongLong(); });
@@ -97,7 +97,7 @@ struct Session : WindowSession
     // Answers the study page's current question ("ア" is right in every fixture).
     void answer(const QString &letter)
     {
-        window->PageControl1()->setCurrentWidget(window->studyPage());
+        window->PageControl1()->setCurrentWidget(window->page<StudyPage>());
         control<QComboBox>(w(), "cbxAns")->setCurrentIndex(kLetters.indexOf(letter));
         click(w(), "Button1");
     }
@@ -352,11 +352,11 @@ void TestCalendar::clickSelectsTheDaysQuestions()
     newYearHistory(t);
     Session s(t, tokyo(2025, 1, 2, 0, 30));
     s.clickDay(QDate(2025, 1, 2)); // no answers: nothing happens
-    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->runLogPage());
+    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->page<RunLogPage>());
     QCOMPARE(s.selectedIds().size(), 4);
 
     s.clickDay(QDate(2024, 12, 31));
-    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->studyPage());
+    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->page<StudyPage>());
     QCOMPARE(s.selectedIds(), (QList<qint64>{1, 2, 3}));
     QCOMPARE(s.log.texts, QStringList{});
 }
@@ -371,6 +371,12 @@ void TestCalendar::answerMovesTheCalendar()
     QCOMPARE(s.streak(), QStringLiteral("連続学習 3日（最長 3日）"));
     QCOMPARE(s.toolTip(QDate(2025, 1, 2)), QStringLiteral("2025/01/02（木） 1問 正解 0問 学習 0分"));
     QCOMPARE(s.colourAt(QDate(2025, 1, 2), {}), kStudyStepColours[int(StudyStep::Few)]);
+
+    // Taken back, the answer leaves the day as it was.
+    s.window->session().undoLastAnswer();
+    QCOMPARE(s.streak(), QStringLiteral("連続学習 2日（最長 2日）"));
+    QCOMPARE(s.toolTip(QDate(2025, 1, 2)), QStringLiteral("2025/01/02（木） 0問 正解 0問 学習 0分"));
+    QCOMPARE(s.log.texts, QStringList{});
 }
 
 void TestCalendar::midnightMovesTheCalendar()

@@ -1,8 +1,9 @@
 #include "ui/app/runlogpage.h"
-#include "ui/app/studycalendarview.h"
 
 #include "ui_runlogpage.h"
 
+#include "core/selection/statements.h"
+#include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/storage/numbertext.h"
@@ -11,6 +12,7 @@
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"
+#include "ui/app/studycalendarview.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -30,9 +32,10 @@ const QColor kTeal(0, 128, 128);
 constexpr qint64 kLongestDayWaitMs = 60 * 60 * 1000;
 } // namespace
 
-RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::RunLogPage>()), m_minutes(minutesPerDay)
+RunLogPage::RunLogPage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::RunLogPage>()), m_session(session), m_minutes(session.qryDateStudyTime())
 {
+    TableDataset &runs = session.tblProgSCount();
     ui->setupUi(this);
 
     const auto centred = Qt::AlignCenter;
@@ -68,13 +71,34 @@ RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget 
 
     ui->lblCalendar->setFont(uiFont(20, true));
     ui->calStudy->setCalendar(&m_calendar);
-    connect(ui->calStudy, &StudyCalendarView::dayClicked, this, &RunLogPage::daySelectionWanted);
+    connect(ui->calStudy, &StudyCalendarView::dayClicked, this, &RunLogPage::selectDay);
     m_dayTimer = new QTimer(this);
     m_dayTimer->setObjectName(QStringLiteral("tmrCalendarDay"));
     m_dayTimer->setSingleShot(true);
     m_dayTimer->setTimerType(Qt::PreciseTimer); // a coarse timer of hours may fire minutes early or late
     connect(m_dayTimer, &QTimer::timeout, this, &RunLogPage::checkDate);
 
+    connect(&session, &StudySession::changed, this, [this, &runs](const SessionChange &change) {
+        switch (change.kind) {
+        case SessionChange::Kind::Opened:
+        case SessionChange::Kind::HistoryMerged:
+            showRunCount(runs.recordCount());
+            guarded(this, [this] { loadCalendar(); });
+            break;
+        case SessionChange::Kind::AnswerRecorded:
+        case SessionChange::Kind::AnswerUndone:
+            // One answer moves its own day only.
+            if (change.answer)
+                guarded(this, [&] {
+                    if (m_calendar.isLoaded())
+                        m_calendar.applyAnswer(*m_session.database(), change.answer->answer.at.date());
+                    showCalendar();
+                });
+            break;
+        default:
+            break;
+        }
+    });
     connect(&m_minutes, &Dataset::resetDone, this, [this] {
         m_chartStale = true;
         if (isVisible())
@@ -89,35 +113,27 @@ void RunLogPage::showRunCount(int count)
     ui->edtStartRC->setText(QString::number(count));
 }
 
-void RunLogPage::loadCalendar(Database &db, const Clock &clock)
+void RunLogPage::loadCalendar()
 {
-    m_db = &db;
-    m_clock = &clock;
-    m_calendar.load(db, clock.today());
+    if (!m_session.database())
+        return;
+    m_calendar.load(*m_session.database(), m_session.clock().today());
     showCalendar();
     armDayTimer();
 }
 
-void RunLogPage::applyAnswer(const QDate &day)
+void RunLogPage::selectDay(const QDate &day)
 {
-    if (!m_db)
-        return;
-    guarded(this, [&] {
-        m_calendar.applyAnswer(*m_db, day);
-        showCalendar();
-    });
+    if (guarded(this, [&] { m_session.applySelection(selection::answeredOn(day)); }))
+        emit studyWanted();
 }
 
 void RunLogPage::checkDate()
 {
-    if (!m_db)
+    if (!m_calendar.isLoaded())
         return;
-    if (m_clock->today() != m_calendar.today()) {
-        guarded(this, [&] {
-            m_calendar.load(*m_db, m_clock->today());
-            showCalendar();
-        });
-    }
+    if (m_session.clock().today() != m_calendar.today())
+        guarded(this, [this] { loadCalendar(); });
     armDayTimer();
 }
 
@@ -129,7 +145,7 @@ void RunLogPage::showCalendar()
 
 void RunLogPage::armDayTimer()
 {
-    const QDateTime now = m_clock->now();
+    const QDateTime now = m_session.clock().now();
     const QDateTime midnight(now.date().addDays(1), QTime(0, 0), now.timeZone());
     // A second past midnight, so that the clock surely reads the new day.
     const qint64 wait = std::clamp<qint64>(now.msecsTo(midnight) + 1000, 1000, kLongestDayWaitMs);

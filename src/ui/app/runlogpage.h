@@ -17,11 +17,11 @@ class QTimer;
 namespace mirevo {
 
 class BarValueLabels;
-class Clock;
 class Dataset;
 class DatasetModel;
 class TableDataset;
 class QueryDataset;
+class StudySession;
 
 // How often and how long the application was used: the run count, the list of runs, the study minutes per
 // day, and the study calendar with the streak. Nothing here changes data; the runs are read once at
@@ -31,36 +31,37 @@ class RunLogPage : public QWidget
     Q_OBJECT
 
 public:
-    RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget *parent = nullptr);
+    explicit RunLogPage(StudySession &session, QWidget *parent = nullptr);
     ~RunLogPage() override;
 
     void showRunCount(int count);
     // The minutes written above the bars.
     BarValueLabels *valueLabels() const { return m_valueLabels; }
 
-    // The calendar of the 53 weeks ending with the clock's week, and the streak. Throws DbError.
-    void loadCalendar(Database &db, const Clock &clock);
-    // After an answer given on `day` was stored: that day and the streak move.
-    void applyAnswer(const QDate &day);
     // When the clock's date is no longer the calendar's today, the calendar moves on to it. A timer calls
     // this just after each midnight while the program is open.
     void checkDate();
     const stats::StudyCalendar &calendar() const { return m_calendar; }
 
 signals:
-    // A day of the calendar with answers was clicked: its questions are wanted on the study page.
-    void daySelectionWanted(const QDate &day);
+    // A day of the calendar was clicked and its questions are now the selection: the study page is wanted.
+    void studyWanted();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void rebuildChart();
+    // The calendar of the 53 weeks ending with the clock's week, and the streak. Throws DbError.
+    void loadCalendar();
     void showCalendar();
+    // The questions answered on a day become the selection.
+    void selectDay(const QDate &day);
     // Sets the timer to fire just after the clock's next midnight.
     void armDayTimer();
 
     std::unique_ptr<Ui::RunLogPage> ui;
+    StudySession &m_session;
     QueryDataset &m_minutes;
     DatasetModel *m_runsModel;
     QChart *m_chart;
@@ -69,8 +70,6 @@ private:
     // hundreds of bars and labels that start-up need not wait for.
     bool m_chartStale = true;
 
-    Database *m_db = nullptr;
-    const Clock *m_clock = nullptr;
     stats::StudyCalendar m_calendar;
     QTimer *m_dayTimer;
 };
