@@ -57,7 +57,7 @@ void measure(const QString &path, int answers)
     TForm1 window(path, clock);
     window.show();
     QCoreApplication::processEvents();
-    RunLogPage *page = window.runLogPage();
+    auto *page = window.page<RunLogPage>();
     auto *view = page->findChild<StudyCalendarView *>(QStringLiteral("calStudy"));
     const bench::Millis open = bench::millisOf([&] {
         window.PageControl1()->setCurrentWidget(page);
