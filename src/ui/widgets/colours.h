@@ -29,6 +29,14 @@ inline const QColor kPassSwatchColour(134, 197, 249);
 inline const QColor kRateChartColour(255, 128, 0); // the rate points and the daily rate line
 inline const QColor kPassLineColour(0, 0, 255);    // the pass line at 70 and its caption
 
+// The study calendar: one hue, light to dark, for a day's 0, 1–9, 10–24, 25–49 and 50 or more answers. A
+// single hue that darkens step by step reads the same with every kind of colour vision; the outline of
+// today is an orange, which no such learner confuses with a blue.
+inline const QColor kStudyStepColours[] = {QColor(235, 237, 240), QColor(198, 219, 239), QColor(107, 174, 214),
+                                           QColor(33, 113, 181), QColor(8, 48, 107)};
+inline const QColor kStudyTodayColour(230, 97, 0);
+inline const QColor kStudyCalendarBackground(255, 255, 255);
+
 inline QColor bandColour(RateBand band)
 {
     switch (band) {
