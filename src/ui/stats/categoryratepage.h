@@ -9,6 +9,7 @@ class CategoryRatePage;
 }
 class QChart;
 class QScatterSeries;
+class QValueAxis;
 
 namespace mirevo {
 
@@ -30,12 +31,15 @@ public:
 private:
     void buildChart();
     void showPoints();
+    void padAxes();
 
     std::unique_ptr<Ui::CategoryRatePage> ui;
     QueryDataset &m_rates;
     DatasetModel *m_model;
     QChart *m_chart = nullptr;
     QScatterSeries *m_points = nullptr;
+    QValueAxis *m_rateAxis = nullptr;
+    QValueAxis *m_categoryAxis = nullptr;
 };
 
 } // namespace mirevo
