@@ -128,8 +128,9 @@ void CategoryRatePage::buildChart()
         return ui->DBChart1->addCaption(text, font, colour, at);
     };
     caption(QStringLiteral("No."), uiFont(16), Qt::black, QPoint(8, 4));
-    QLabel *passCaption = caption(QStringLiteral("70～合格圏"), uiFont(16, true), kPassLineColour, QPoint(0, 4));
-    passCaption->move(ui->DBChart1->width() * 7 / 10 - passCaption->width() / 2, 4);
+    m_passCaption = caption(QStringLiteral("70～合格圏"), uiFont(16, true), kPassLineColour, QPoint(0, 4));
+    m_passCaption->move(ui->DBChart1->width() * 7 / 10 - m_passCaption->width() / 2, 4);
+    padAxes();
     QLabel *rateCaption = caption(QStringLiteral("正解率（％）"), uiFont(16, true), Qt::black, QPoint(0, 0));
     rateCaption->move((ui->DBChart1->width() - rateCaption->width()) / 2,
                       ui->DBChart1->height() - rateCaption->height() - 2);
@@ -152,6 +153,12 @@ void CategoryRatePage::padAxes()
     };
     pad(m_rateAxis, 0, 100, 10, plot.width());
     pad(m_categoryAxis, 1, 23, 27, plot.height());
+    // The caption stands over the pass line.
+    if (m_passCaption) {
+        const QPointF line = m_chart->mapToPosition(QPointF(70, 1), m_points);
+        const int x = ui->DBChart1->mapFromScene(m_chart->mapToScene(line)).x();
+        m_passCaption->move(x - m_passCaption->width() / 2, m_passCaption->y());
+    }
 }
 
 void CategoryRatePage::showPoints()

@@ -8,6 +8,7 @@ namespace Ui {
 class CategoryRatePage;
 }
 class QChart;
+class QLabel;
 class QScatterSeries;
 class QValueAxis;
 
@@ -40,6 +41,7 @@ private:
     QScatterSeries *m_points = nullptr;
     QValueAxis *m_rateAxis = nullptr;
     QValueAxis *m_categoryAxis = nullptr;
+    QLabel *m_passCaption = nullptr;
 };
 
 } // namespace mirevo

@@ -93,8 +93,8 @@ ForecastPage::ForecastPage(QWidget *parent) : QWidget(parent), ui(std::make_uniq
                                             QStringLiteral("見込み%"), QStringLiteral("伸びしろ"),
                                             QStringLiteral("解答/問題"), QStringLiteral("網羅率%")});
     ui->tblGain->verticalHeader()->hide();
-    ui->tblGain->setFont(uiFont(17));
-    ui->tblGain->horizontalHeader()->setFont(uiFont(17, true));
+    ui->tblGain->setFont(uiFont(16));
+    ui->tblGain->horizontalHeader()->setFont(uiFont(16, true));
     ui->tblGain->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->tblGain->verticalHeader()->setDefaultSectionSize(24);
     ui->tblGain->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

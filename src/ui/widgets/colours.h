@@ -35,8 +35,8 @@ inline const QColor kCurrentCellFrame(0, 0, 0);    // the frame round the select
 
 // The pass forecast's chance boxes: a scale of greens of their own, paler for less likely, in steps of 20 %,
 // so that a chance is never read as a score's band. Black text keeps a contrast of 8:1 or more on each.
-inline const QColor kChanceScale[5] = {QColor(242, 242, 242), QColor(214, 239, 208), QColor(178, 224, 171),
-                                       QColor(137, 206, 130), QColor(92, 184, 92)};
+inline const QColor kChanceScale[5] = {QColor(235, 247, 232), QColor(205, 235, 198), QColor(170, 220, 162),
+                                       QColor(130, 202, 122), QColor(92, 184, 92)};
 
 inline QColor chanceColour(double chance)
 {
