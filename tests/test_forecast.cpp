@@ -391,7 +391,7 @@ void TestForecast::pageShowsTheForecast()
     QCOMPARE(text(page, "lblPassZoneChance"), QStringLiteral("46%"));
     QCOMPARE(background(page, "lblPassZoneChance"), kChanceScale[2]);
     // The score's range around it, from the forecast's own percentiles.
-    const Forecast &f = s.window->forecastPage()->forecast();
+    const Forecast &f = s.window->page<ForecastPage>()->forecast();
     QVERIFY(f.scoreLow < 60 && f.scoreHigh > 75 && f.scoreHigh < 100);
     QCOMPARE(text(page, "lblScoreRange"), QStringLiteral("80%の確率で %1～%2点")
                                               .arg(roundHalfToEven(f.scoreLow)).arg(roundHalfToEven(f.scoreHigh)));
@@ -439,7 +439,7 @@ void TestForecast::cautionWhileFewAreAnswered()
     QCOMPARE(text(page, "lblFewAnswered"), QStringLiteral("まだ解答が少ないため目安です"));
     // The range narrows as answers come in: with nothing answered in two categories of half the paper
     // each it spans 55 points (the mean of two uniforms), with 15 answered in each less than half that.
-    const Forecast &f = s.window->forecastPage()->forecast();
+    const Forecast &f = s.window->page<ForecastPage>()->forecast();
     QVERIFY(f.scoreLow < f.expectedScore && f.expectedScore < f.scoreHigh);
     if (answered == 0)
         QVERIFY(qAbs(f.scoreHigh - f.scoreLow - 100 * (1 - 2 * std::sqrt(0.05))) < 0.05);

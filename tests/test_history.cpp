@@ -10,7 +10,7 @@
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
-#include "ui/app/menupage.h"
+#include "ui/menu/menupage.h"
 #include "ui/app/tform1.h"
 #include "ui/stats/csvsavedialog.h"
 #include "ui/stats/historypage.h"
@@ -680,9 +680,9 @@ void TestHistory::keyPointFramesHaveNamesOfTheirOwn()
     for (const char *name : {"Panel10", "Panel11"}) {
         const auto frames = s.w()->findChildren<QWidget *>(QString::fromLatin1(name));
         QCOMPARE(frames.size(), 1);
-        QVERIFY(s.window->menuPage()->isAncestorOf(frames.first()));
+        QVERIFY(s.window->page<MenuPage>()->isAncestorOf(frames.first()));
     }
-    QWidget *page = s.window->pointsPage();
+    QWidget *page = s.window->page<PointsPage>();
     QVERIFY(control(page, "pnlPointAll")->isAncestorOf(control(page, "btnPointAll")));
     QVERIFY(control(page, "pnlPointCategory")->isAncestorOf(control(page, "btnPointcategory")));
 }
