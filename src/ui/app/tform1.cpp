@@ -182,7 +182,7 @@ void TForm1::FormCreate()
             // file, so that a copy of the one file holds everything.
             m_db->checkpoint();
             try {
-                backup::makeDaily(*m_db, m_clock.today());
+                backup::makeDaily(m_databasePath, m_clock.today());
             } catch (const DbError &error) {
                 warnings << QStringLiteral("今日のバックアップを作れませんでした (%1)。学習はこのまま続けられます。")
                                     .arg(backup::folderFor(m_databasePath))
