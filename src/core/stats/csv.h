@@ -20,12 +20,13 @@ QString commaTextRow(const QStringList &values);
 // 81 60, ...), with '?' for every character the code page cannot hold. No byte-order mark.
 QByteArray toCp932(const QString &text);
 
-// A CSV file that could not be written: the file and the file system's reason.
+// A CSV file that could not be written: the file and the file system's reason. fault() is
+// DbFault::DiskFull when the disk had no room left for it.
 class CsvError : public DbError
 {
 public:
     enum class Kind { Open, Write };
-    CsvError(Kind kind, const QString &path, const QString &reason);
+    CsvError(Kind kind, const QString &path, const QString &reason, DbFault fault = DbFault::Other);
     Kind kind() const { return m_kind; }
     QString path() const { return m_path; }
     QString reason() const { return m_reason; }
