@@ -33,11 +33,35 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace mirevo {
 
 namespace {
+// Runs work once, after the first paint of the widget it watches is through.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *watched, std::function<void()> work) : QObject(watched), m_work(std::move(work))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_work) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::exchange(m_work, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
 // The window's client area as the pages are laid out, for a 1280 x 1024 screen.
 constexpr QSize kClientSize(1270, 960);
 // Until the window manager has framed the window its frame is unknown: assume a title bar and thin
@@ -82,6 +106,8 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     buildPages();
     m_help->showDatabaseFile(m_databasePath);
     FormCreate();
+    // The first start of a day shows the window as fast as any other.
+    new AfterFirstPaint(m_pages, [this] { startDailyBackup(); });
 }
 
 TForm1::~TForm1()
@@ -159,7 +185,7 @@ void TForm1::buildPages()
 void TForm1::FormCreate()
 {
     QStringList warnings; // shown once start-up is through, so that it goes on underneath them
-    guarded(this, [&] {
+    const bool opened = guarded(this, [&] {
         // The database beside the executable; the program never creates an empty one. A file from an
         // older version is brought up to date first, which takes a few seconds on a long history.
         std::unique_ptr<QProgressDialog> upgrading;
@@ -173,51 +199,86 @@ void TForm1::FormCreate()
             }
             upgrading->setValue(done);
         });
-        upgrading.reset();
-        if (m_db->readOnly()) {
-            warnings << QStringLiteral("データベースファイル「%1」(またはそのフォルダ) は読み取り専用です。この起動中は解答もチェックも保存できません。書き込めるようにしてから、Mirevo を起動し直してください。")
-                            .arg(m_databasePath);
-        } else {
-            // After a crash the newest answers may be in the write-ahead log only: bring them into the
-            // file, so that a copy of the one file holds everything.
-            m_db->checkpoint();
-            try {
-                backup::makeDaily(m_databasePath, m_clock.today());
-            } catch (const DbError &error) {
-                warnings << QStringLiteral("今日のバックアップを作れませんでした (%1)。学習はこのまま続けられます。")
-                                    .arg(backup::folderFor(m_databasePath))
-                                + u'\n' + messages::faultLine(error) + u'\n' + error.text();
-            }
-        }
-        for (Dataset *dataset : std::initializer_list<Dataset *>{
-                 m_tblAnsRecord, m_tblProgSCount, m_qryQuestSelect, m_qryPointSelect, m_qryDateStudyTime,
-                 m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate, m_qryAnsDateCRate})
-            dataset->setDatabase(m_db.get());
-        m_tblAnsRecord->open();
-        m_tblProgSCount->open();
-        m_qryQuestSelect->refresh(selection::allQuestions());
-        m_qryPointSelect->refresh(selection::allPoints());
+    });
+    if (!opened)
+        return;
+    if (m_db->readOnlyCause() == Database::ReadOnlyCause::DiskFull) {
+        warnings << QStringLiteral("ディスクの空き容量が不足しています。データベースファイル「%1」を読み取り専用で開きました。この起動中は解答もチェックも保存できません。空き容量を増やしてから、Mirevo を起動し直してください。")
+                        .arg(m_databasePath);
+    } else if (m_db->readOnly()) {
+        warnings << QStringLiteral("データベースファイル「%1」(またはそのフォルダ) は読み取り専用です。この起動中は解答もチェックも保存できません。書き込めるようにしてから、Mirevo を起動し直してください。")
+                        .arg(m_databasePath);
+    }
+    for (Dataset *dataset : std::initializer_list<Dataset *>{
+             m_tblAnsRecord, m_tblProgSCount, m_qryQuestSelect, m_qryPointSelect, m_qryDateStudyTime,
+             m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate, m_qryAnsDateCRate})
+        dataset->setDatabase(m_db.get());
 
-        if (!m_db->readOnly())
-            m_runLog->start();
-        m_runLogPage->showRunCount(m_tblProgSCount->recordCount());
-        m_menu->showAllCount(m_qryQuestSelect->recordCount());
-        m_points->showPointCount(m_qryPointSelect->recordCount());
+    // Each step on its own: what can be read is shown even when another step fails.
+    std::optional<DbError> firstError;
+    auto step = [&](auto &&work) {
+        try {
+            BusyCursor busy;
+            work();
+        } catch (const DbError &error) {
+            if (!firstError)
+                firstError = error;
+        }
+    };
+    if (!m_db->readOnly()) {
+        // After a crash the newest answers may be in the write-ahead log only: bring them into the
+        // file, so that a copy of the one file holds everything.
+        step([&] { m_db->checkpoint(); });
+    }
+    step([&] {
+        m_tblAnsRecord->open();
         m_history->showAnswerCount(m_tblAnsRecord->recordCount());
         m_tblAnsRecord->last(); // the history shows the newest answer
-
-        showDaysUntilExam();
-        refreshCategoryStatistics();
-        m_menu->showDateLine(dateLine(m_clock.today()));
-
-        refreshRateQueries(stats::QuestionRateOrder::StartUp);
+    });
+    step([&] {
+        m_tblProgSCount->open();
+        if (!m_db->readOnly())
+            m_runLog->start();
+    });
+    step([&] { m_runLogPage->showRunCount(m_tblProgSCount->recordCount()); });
+    step([&] {
+        m_qryQuestSelect->refresh(selection::allQuestions());
+        m_menu->showAllCount(m_qryQuestSelect->recordCount());
+    });
+    step([&] {
+        m_qryPointSelect->refresh(selection::allPoints());
+        m_points->showPointCount(m_qryPointSelect->recordCount());
+    });
+    step([&] { showDaysUntilExam(); });
+    step([&] { refreshCategoryStatistics(); });
+    m_menu->showDateLine(dateLine(m_clock.today()));
+    step([&] { refreshRateQueries(stats::QuestionRateOrder::StartUp); });
+    step([&] {
         m_qryDateStudyTime->refresh(studyMinutesPerDay());
         m_qryAnsDateCRate->last(); // the latest answer day
-        resetStudyCounters();
-        m_forecast->load(*m_db, *m_lastAnswerCounts);
     });
+    step([&] { resetStudyCounters(); });
+    if (m_lastAnswerCounts)
+        step([&] { m_forecast->load(*m_db, *m_lastAnswerCounts); });
+    if (firstError)
+        messages::databaseError(this, *firstError, QStringLiteral("起動時に一部の表示を読み込めませんでした。"));
     for (const QString &warning : warnings)
         messages::warning(this, warning);
+}
+
+void TForm1::startDailyBackup()
+{
+    if (!m_db || m_db->readOnly() || m_backup || m_destroyed)
+        return;
+    m_backup = new backup::DailyJob(m_databasePath, m_clock.today(), this);
+    connect(m_backup, &backup::DailyJob::finished, this,
+            [this](const QString &, const std::optional<DbError> &error) {
+                if (error)
+                    messages::warning(this, QStringLiteral("今日のバックアップを作れませんでした (%1)。学習はこのまま続けられます。")
+                                                    .arg(backup::folderFor(m_databasePath))
+                                                + u'\n' + messages::faultLine(*error) + u'\n' + error->text());
+            });
+    m_backup->start();
 }
 
 void TForm1::refreshCategoryStatistics()
@@ -336,6 +397,9 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    // The copy reads the file until it is through; the log is copied into the file after it.
+    if (m_backup)
+        m_backup->wait();
     if (m_db)
         guarded(this, [this] {
             m_runLog->finish();

@@ -31,6 +31,9 @@ class ForecastPage;
 class StudyPage;
 class QuestionListPage;
 class CsvSaveDialog;
+namespace backup {
+class DailyJob;
+}
 struct Statement;
 
 // Where a window whose client area wants `content` goes on a screen whose free area is `available`, the
@@ -116,9 +119,12 @@ protected:
 
 private:
     void buildPages();
-    // The start-up sequence; a failing step ends it, shows the error, and leaves the displays of the
-    // steps after it empty.
+    // The start-up sequence. Without the database nothing is shown; after that each step stands on its
+    // own: a failing one leaves its displays empty and the others are filled, and the first error is
+    // shown once.
     void FormCreate();
+    // The day's backup, once the window is on screen: on a thread of its own, the window never waits.
+    void startDailyBackup();
     void PageControl1Change(int index);
     void showDaysUntilExam();
     // Fits the window into the free area of its screen (see fitWindow).
@@ -164,6 +170,7 @@ private:
     CategoryRatePage *m_categoryRates = nullptr;
     ExamDayRatePage *m_examDayRates = nullptr;
     ForecastPage *m_forecast = nullptr;
+    backup::DailyJob *m_backup = nullptr;
     bool m_centred = false;
     bool m_destroyed = false;
 };
