@@ -15,12 +15,12 @@ namespace {
 // An export that would take longer than this shows its progress.
 constexpr int kProgressAfterMs = 500;
 
-QString reasonText(const stats::CsvError &error)
+QString reasonText(const csv::CsvError &error)
 {
     QString why;
     if (error.fault() == DbFault::DiskFull)
         why = QStringLiteral("ディスクの空き容量が不足しています。");
-    else if (error.kind() == stats::CsvError::Kind::Open)
+    else if (error.kind() == csv::CsvError::Kind::Open)
         why = QStringLiteral("ファイルを作成できません。書き込みが許可されていないフォルダか、フォルダの名前か、"
                              "他のプログラムが使用中のファイルです。");
     else
@@ -93,7 +93,7 @@ bool CsvSaveDialog::exportCsv(QWidget *parent, Dataset &rows, const Write &write
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setValue(0);
-    const stats::CsvProgress report = [&](qint64 written) {
+    const csv::CsvProgress report = [&](qint64 written) {
         progress.setValue(int(std::min<qint64>(written, progress.maximum())));
         return !progress.wasCanceled();
     };
@@ -103,7 +103,7 @@ bool CsvSaveDialog::exportCsv(QWidget *parent, Dataset &rows, const Write &write
             return false;
         rows.last();
         return true;
-    } catch (const stats::CsvError &error) {
+    } catch (const csv::CsvError &error) {
         const bool full = error.fault() == DbFault::DiskFull;
         messages::critical(parent, QStringLiteral("%1CSVファイルを保存できませんでした。%2\n"
                                                   "ファイル: %3\n理由: %4\n%5")

@@ -1,15 +1,13 @@
-#include "core/stats/csv.h"
+#include "core/csv/csvwriter.h"
 
+#include "core/csv/cp932.h"
 #include "core/storage/diskspace.h"
 
 #include <QFile>
+
 #include <QSaveFile>
 
-#include <iconv.h>
-
-#include <cerrno>
-
-namespace mirevo::stats {
+namespace mirevo::csv {
 
 namespace {
 
@@ -22,70 +20,6 @@ bool needsQuotes(const QString &value)
     }
     return false;
 }
-
-// glibc's CP932 converter maps the characters that Windows maps differently from Shift_JIS (U+2212,
-// U+301C, U+2016, U+2014, U+00A2, U+00A3, U+00AC) the way Windows does; the tests pin each of them.
-class Cp932Encoder
-{
-public:
-    Cp932Encoder() : m_cd(iconv_open("CP932", "UTF-32LE")) {}
-    ~Cp932Encoder()
-    {
-        if (m_cd != iconv_t(-1))
-            iconv_close(m_cd);
-    }
-    Cp932Encoder(const Cp932Encoder &) = delete;
-    Cp932Encoder &operator=(const Cp932Encoder &) = delete;
-
-    QByteArray encode(const QString &text) const
-    {
-        if (m_cd == iconv_t(-1))
-            throw DbError(QStringLiteral("CP932 の変換器を開けません"));
-        // Lone surrogates become U+FFFD here, which the code page cannot hold either.
-        const QList<uint> units = text.toUcs4();
-        QByteArray in(reinterpret_cast<const char *>(units.constData()), units.size() * 4);
-        if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-            for (qsizetype i = 0; i < in.size(); i += 4)
-                std::reverse(in.begin() + i, in.begin() + i + 4);
-        }
-        QByteArray out(units.size() * 2 + 16, Qt::Uninitialized);
-        char *src = in.data();
-        size_t srcLeft = size_t(in.size());
-        char *dst = out.data();
-        size_t dstLeft = size_t(out.size());
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        while (srcLeft > 0) {
-            if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
-                break;
-            if (errno == EILSEQ || errno == EINVAL) {
-                // Not in the code page: the code page's default character, then go on.
-                if (dstLeft < 1)
-                    grow(out, dst, dstLeft);
-                *dst++ = '?';
-                --dstLeft;
-                src += 4;
-                srcLeft -= 4;
-            } else if (errno == E2BIG) {
-                grow(out, dst, dstLeft);
-            } else {
-                throw DbError(QStringLiteral("CP932 への変換に失敗しました"));
-            }
-        }
-        out.truncate(dst - out.data());
-        return out;
-    }
-
-private:
-    static void grow(QByteArray &out, char *&dst, size_t &left)
-    {
-        const qsizetype used = dst - out.data();
-        out.resize(out.size() * 2 + 16);
-        dst = out.data() + used;
-        left = size_t(out.size() - used);
-    }
-
-    iconv_t m_cd;
-};
 
 const QString kLineEnd = QStringLiteral("\r\n");
 // Rows are encoded and written in chunks of about this many characters, and progress is told per chunk.
@@ -111,13 +45,8 @@ QString commaTextRow(const QStringList &values)
     return line;
 }
 
-QByteArray toCp932(const QString &text)
-{
-    return Cp932Encoder().encode(text);
-}
-
 CsvError::CsvError(Kind kind, const QString &path, const QString &reason, DbFault fault)
-    : DbError(path + QStringLiteral(": ") + reason, fault, path), m_kind(kind), m_path(path), m_reason(reason)
+    : DbError(path + QStringLiteral(": ") + reason, fault, path), m_kind(kind), m_reason(reason)
 {
 }
 
@@ -185,4 +114,4 @@ bool writeCsv(const QString &path, const QString &header, const CsvRows &rows, c
     return true;
 }
 
-} // namespace mirevo::stats
+} // namespace mirevo::csv
