@@ -66,7 +66,7 @@ int main(int argc, char **argv)
                 millis([&] { db = Database::openExisting(path); }));
     int day = 0;
     std::printf("daily backup (a whole copy):             %8.2f ms\n",
-                millis([&] { backup::makeDaily(*db, QDate(2024, 5, 1).addDays(day++)); }, 3));
+                millis([&] { backup::makeDaily(path, QDate(2024, 5, 1).addDays(day++)); }, 3));
     std::printf("database file:                           %8.2f MB\n", QFileInfo(path).size() / 1e6);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/storage/clock.h"
 #include "core/storage/database.h"
+#include "core/storage/diskspace.h"
 #include "ui/widgets/messages.h"
 
 #include <QDateTime>
@@ -145,5 +146,21 @@ inline QDateTime tokyo(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone("Asia/Tokyo"));
 }
+
+// The free space every volume reports while it lives, whatever the disk really has.
+class FakeFreeSpace
+{
+public:
+    explicit FakeFreeSpace(qint64 bytes)
+        : m_previous(diskspace::setProbe([bytes](const QString &) { return bytes; }))
+    {
+    }
+    ~FakeFreeSpace() { diskspace::setProbe(std::move(m_previous)); }
+    FakeFreeSpace(const FakeFreeSpace &) = delete;
+    FakeFreeSpace &operator=(const FakeFreeSpace &) = delete;
+
+private:
+    diskspace::Probe m_previous;
+};
 
 } // namespace mirevo::test

@@ -10,6 +10,7 @@
 #include "ui/app/tform1.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
+#include "core/storage/schema.h"
 
 #include "core/storage/numbertext.h"
 #include "ui/widgets/barvaluelabels.h"
@@ -85,6 +86,8 @@ private slots:
     void startUpBringsTheLogIntoTheFile();
     void startUpMakesTheDailyBackup();
     void failedBackupWarnsAndStartUpGoesOn();
+    void nearlyFullDiskOpensReadOnlyWithOneMessage();
+    void startUpStepFailsOnItsOwn();
     void windowHasElevenPagesAndHeader();
     void homePageLinkTurnsPurple();
     void examDateMovesTheCountdown_data();
@@ -342,14 +345,23 @@ void TestApp::startUpMakesTheDailyBackup()
     t.close();
     FixedClock clock(tokyo(2024, 5, 1));
     MessageLog log;
-    for (int run = 0; run < 2; ++run) {
+    const QDir backups(t.folder() + QStringLiteral("/backups"));
+    auto run = [&] {
+        const bool first = !backups.exists(QStringLiteral("qbpm-%1.db").arg(clock.today().toString(Qt::ISODate)));
         TForm1 window(t.path(), clock);
+        // The copy is made once the window is painted.
+        QVERIFY(!first || !backups.exists(QStringLiteral("qbpm-%1.db").arg(clock.today().toString(Qt::ISODate))));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(backups.exists(QStringLiteral("qbpm-%1.db").arg(clock.today().toString(Qt::ISODate))));
         window.close();
-    }
+    };
+    run();
+    run(); // the day's copy is there: nothing is copied again
     clock.set(tokyo(2024, 5, 2));
-    TForm1(t.path(), clock).close();
+    run();
     QCOMPARE(log.texts, QStringList());
-    QCOMPARE(QDir(t.folder() + QStringLiteral("/backups")).entryList(QDir::Files),
+    QCOMPARE(backups.entryList(QDir::Files),
              (QStringList{QStringLiteral("qbpm-2024-05-01.db"), QStringLiteral("qbpm-2024-05-02.db")}));
     // After a clean close the database is the one file (and its backups).
     QCOMPARE(QDir(t.folder()).entryList(QDir::Files), QStringList{QStringLiteral("qbpm.db")});
@@ -366,12 +378,70 @@ void TestApp::failedBackupWarnsAndStartUpGoesOn()
     FixedClock clock(tokyo(2024, 5, 1));
     MessageLog log;
     TForm1 window(t.path(), clock);
-    QCOMPARE(log.warnings().size(), 1);
+    window.show();
+    QTRY_COMPARE(log.warnings().size(), 1);
     QCOMPARE(log.texts.size(), 1);
     QVERIFY2(log.firstLines()[0].startsWith(QStringLiteral("今日のバックアップを作れませんでした")),
              qPrintable(log.firstLines()[0]));
     QCOMPARE(textOf(&window, "edtAllRC"), QStringLiteral("1"));
     QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("1"));
+}
+
+void TestApp::nearlyFullDiskOpensReadOnlyWithOneMessage()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.answer(1, 1, QDate(2024, 4, 30));
+    t.close();
+    const auto before = folderBytes(t.folder());
+    FakeFreeSpace fake(28 * 1024);
+    FixedClock clock(tokyo(2024, 5, 1));
+    MessageLog log;
+    {
+        TForm1 window(t.path(), clock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        QCOMPARE(log.texts.size(), 1);
+        QCOMPARE(log.warnings().size(), 1);
+        QVERIFY2(log.firstLines()[0].startsWith(QStringLiteral("ディスクの空き容量が不足しています。")),
+                 qPrintable(log.firstLines()[0]));
+        // The learner's figures are there to read.
+        QCOMPARE(textOf(&window, "edtAllRC"), QStringLiteral("2"));
+        QCOMPARE(window.session().tblAnsRecord().recordCount(), 1);
+        window.close();
+    }
+    // Nothing was written: no run, no backup, no log.
+    QCOMPARE(folderBytes(t.folder()), before);
+}
+
+void TestApp::startUpStepFailsOnItsOwn()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.answer(1, 0, QDate(2024, 4, 30));
+    // The run log's row cannot be written, as on a disk that filled up after the file was opened.
+    t.db().exec(Statement(QStringLiteral("CREATE TRIGGER no_room BEFORE INSERT ON %1 "
+                                         "BEGIN SELECT RAISE(FAIL, 'disk I/O error'); END")
+                              .arg(schema::kRunTable)));
+    t.close();
+    int asked = 0;
+    const diskspace::Probe previous = diskspace::setProbe([&](const QString &) {
+        return ++asked == 1 ? qint64(1) << 34 : qint64(20 * 1024); // room when opened, none after
+    });
+    auto restore = qScopeGuard([&] { diskspace::setProbe(previous); });
+    FixedClock clock(tokyo(2024, 5, 1));
+    MessageLog log;
+    TForm1 window(t.path(), clock);
+    QCOMPARE(log.criticals().size(), 1);
+    QCOMPARE(log.texts.size(), 1);
+    QVERIFY2(log.firstLines()[0].contains(QStringLiteral("ディスクの空き容量が不足しています")), qPrintable(log.texts[0]));
+    // Every other step was shown.
+    QCOMPARE(textOf(&window, "edtAllRC"), QStringLiteral("2"));
+    QCOMPARE(window.session().tblAnsRecord().recordCount(), 1);
+    QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("0"));
 }
 
 void TestApp::windowHasElevenPagesAndHeader()

@@ -41,6 +41,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace mirevo;
 using namespace mirevo::test;
 
@@ -159,6 +162,30 @@ void saveAs(const QString &name, QString *offered = nullptr)
     });
 }
 
+// While it lives, the file system takes no byte of a file past the first few, as a full disk does: the
+// process's file size limit, with its signal ignored so that the write only fails.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+};
+
 void cancelSave()
 {
     onModal<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
@@ -260,6 +287,8 @@ private slots:
     void cancellingTheDialogWritesNothing();
     void replacingAFileAsksFirst();
     void exportFailureIsReported();
+    void exportOnAFullDiskSaysSo_data();
+    void exportOnAFullDiskSaysSo();
     void keyPointSelections_data();
     void keyPointSelections();
     void missingCategoryKeepsTheList();
@@ -598,6 +627,53 @@ void TestHistory::exportFailureIsReported()
     QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("理由")), qPrintable(message));
     QVERIFY(!QFileInfo::exists(t.folder() + QStringLiteral("/no-such-folder")));
+}
+
+void TestHistory::exportOnAFullDiskSaysSo_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<QString>("firstLine");
+    const qint64 nearlyNothing = 28 * 1024;
+    const qint64 plenty = qint64(1) << 34;
+    QTest::newRow("new file, disk full")
+        << false << nearlyNothing << "ディスクの空き容量が不足しているため、CSVファイルを保存できませんでした。ファイルは作られていません。";
+    QTest::newRow("file replaced, disk full")
+        << true << nearlyNothing << "ディスクの空き容量が不足しているため、CSVファイルを保存できませんでした。元のファイルはそのまま残っています。";
+    QTest::newRow("file replaced, other write fault")
+        << true << plenty << "CSVファイルを保存できませんでした。元のファイルはそのまま残っています。";
+}
+
+void TestHistory::exportOnAFullDiskSaysSo()
+{
+    QFETCH(bool, existed);
+    QFETCH(qint64, free);
+    QFETCH(QString, firstLine);
+    TempDb t;
+    historyRows(t.db());
+    Session s(t, tokyo(2025, 1, 2));
+    const QString path = t.folder() + QStringLiteral("/history.csv");
+    if (existed) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old file\r\n");
+    }
+    const QStringList before = QDir(t.folder()).entryList(QDir::Files | QDir::Hidden);
+    saveAs(path);
+    if (existed)
+        answerQuestion(QMessageBox::Yes);
+    {
+        FakeFreeSpace fake(free);
+        FileSizeLimit full(16);
+        click(s.w(), "Button30");
+    }
+    QCOMPARE(s.log.criticals().size(), 1);
+    const QString message = s.log.criticals().first();
+    QCOMPARE(message.section(u'\n', 0, 0), firstLine);
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    QVERIFY2(!message.contains(QFile().errorString()), qPrintable(message)); // no "unknown error" as a reason
+    QCOMPARE(readFile(path), existed ? QByteArray("old file\r\n") : QByteArray());
+    QCOMPARE(QDir(t.folder()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 void TestHistory::keyPointSelections_data()

@@ -7,6 +7,7 @@
 #include "core/storage/backup.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
+#include "core/storage/diskspace.h"
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 #include "ui/widgets/datasetmodel.h"
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(mirevo::DbFault)
@@ -85,11 +87,23 @@ private slots:
     void refusedFileKeepsEveryByte();
     void lockHeldByAnotherProgramIsReportedAsLocked();
     void fullDiskIsReportedAsFull();
+    void engineErrorsAreClassified_data();
+    void engineErrorsAreClassified();
+    void roomToWriteCountsTheLeftLog_data();
+    void roomToWriteCountsTheLeftLog();
+    void nearlyFullDiskOpensReadOnly_data();
+    void nearlyFullDiskOpensReadOnly();
     void writeProtectedDatabaseOpensReadOnly_data();
     void writeProtectedDatabaseOpensReadOnly();
     void checkpointLeavesEverythingInTheOneFile();
     void dailyBackupKeepsTheLastSeven();
     void backupThatCannotBeWrittenFailsAndLeavesTheDatabase();
+    void backupRemovesPartsOfEveryDay_data();
+    void backupRemovesPartsOfEveryDay();
+    void rotationNeverRemovesTheCopyJustMade_data();
+    void rotationNeverRemovesTheCopyJustMade();
+    void backupWithoutRoomWritesNothing();
+    void backupOnItsOwnThreadLetsAnswersGoOn();
     void queryDatasetCountsTheWholeResult();
     void failedRefreshLeavesQueryClosedAndEmpty();
     void tableDatasetAppendsAndCompletesByKey();
@@ -300,6 +314,113 @@ void TestStorage::fullDiskIsReportedAsFull()
     }
 }
 
+void TestStorage::engineErrorsAreClassified_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("nearlyFull");
+    QTest::addColumn<DbFault>("fault");
+    QTest::newRow("full by its code") << 13 << "database or disk is full" << false << DbFault::DiskFull;
+    QTest::newRow("full by its text") << 0 << "database or disk is full Unable to commit" << false << DbFault::DiskFull;
+    QTest::newRow("busy, extended code") << (5 | (1 << 8)) << "database is locked" << false << DbFault::Locked;
+    // The engine cannot grow its shared-memory index on a full disk and calls it an I/O error.
+    QTest::newRow("I/O error, disk nearly full") << (10 | (19 << 8)) << "disk I/O error" << true << DbFault::DiskFull;
+    QTest::newRow("I/O error by its text, disk nearly full") << 0 << "disk I/O error Unable to fetch row" << true
+                                                             << DbFault::DiskFull;
+    QTest::newRow("I/O error, room on the disk") << 10 << "disk I/O error" << false << DbFault::Other;
+    QTest::newRow("damaged, disk nearly full") << 11 << "database disk image is malformed" << true << DbFault::Damaged;
+    QTest::newRow("syntax, disk nearly full") << 1 << "near \"x\": syntax error" << true << DbFault::Other;
+}
+
+void TestStorage::engineErrorsAreClassified()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(bool, nearlyFull);
+    QFETCH(DbFault, fault);
+    QCOMPARE(classifyEngineError(code, text, nearlyFull), fault);
+}
+
+void TestStorage::roomToWriteCountsTheLeftLog_data()
+{
+    QTest::addColumn<qint64>("logBytes");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("room");
+    constexpr qint64 reserve = diskspace::kRunReserve;
+    QTest::newRow("no log, just enough") << qint64(0) << reserve << true;
+    QTest::newRow("no log, one byte short") << qint64(0) << reserve - 1 << false;
+    QTest::newRow("log left, just enough") << qint64(300000) << reserve + 300000 << true;
+    QTest::newRow("log left, one byte short") << qint64(300000) << reserve + 299999 << false;
+    QTest::newRow("nearly nothing left") << qint64(0) << qint64(28 * 1024) << false;
+    QTest::newRow("volume cannot be asked") << qint64(300000) << qint64(-1) << true;
+}
+
+void TestStorage::roomToWriteCountsTheLeftLog()
+{
+    QFETCH(qint64, logBytes);
+    QFETCH(qint64, free);
+    QFETCH(bool, room);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qbpm.db"));
+    if (logBytes > 0) {
+        QFile log(path + QStringLiteral("-wal"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        QVERIFY(log.resize(logBytes));
+    }
+    FakeFreeSpace fake(free);
+    QCOMPARE(diskspace::roomToWrite(path), room);
+}
+
+void TestStorage::nearlyFullDiskOpensReadOnly_data()
+{
+    QTest::addColumn<bool>("logLeft");
+    QTest::newRow("the file alone") << false;
+    QTest::newRow("a log left by a crash") << true;
+}
+
+void TestStorage::nearlyFullDiskOpensReadOnly()
+{
+    QFETCH(bool, logLeft);
+    TempDb t;
+    t.addQuestion(1);
+    t.answer(1, 1, QDate(2024, 5, 1));
+    // The files as a crash leaves them (the connection still open: the answer is in the log only), or
+    // as a clean close leaves them.
+    QTemporaryDir crashed;
+    const QString path = crashed.filePath(QStringLiteral("qbpm.db"));
+    if (!logLeft)
+        t.db().checkpoint();
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        const QString from = t.path() + QLatin1String(suffix);
+        if (QFileInfo(from).size() > 0 || !*suffix)
+            QVERIFY(QFile::copy(from, path + QLatin1String(suffix)));
+    }
+    QCOMPARE(QFileInfo::exists(path + QStringLiteral("-wal")), logLeft);
+    const auto before = folderBytes(crashed.path());
+
+    {
+        FakeFreeSpace fake(28 * 1024);
+        auto db = Database::openExisting(path);
+        QVERIFY(db->readOnly());
+        QCOMPARE(db->readOnlyCause(), Database::ReadOnlyCause::DiskFull);
+        // The learner's figures can be read, the answer in the log included.
+        QCOMPARE(rows(*db, Statement("SELECT ID,HANTEI FROM \"qbpm:qbrecord\"")), QStringLiteral("1,×"));
+        try {
+            db->transaction([&] { db->exec(Statement("UPDATE qbpm SET CKMARK='◆'")); });
+            QFAIL("stored on a full disk");
+        } catch (const DbError &e) {
+            QCOMPARE(e.fault(), DbFault::ReadOnly);
+        }
+        db->checkpoint();
+    }
+    QCOMPARE(folderBytes(crashed.path()), before);
+
+    // With room again the same file is written as usual.
+    auto db = Database::openExisting(path);
+    QVERIFY(!db->readOnly());
+    QCOMPARE(db->readOnlyCause(), Database::ReadOnlyCause::None);
+}
+
 void TestStorage::writeProtectedDatabaseOpensReadOnly_data()
 {
     QTest::addColumn<bool>("folder");
@@ -359,9 +480,9 @@ void TestStorage::dailyBackupKeepsTheLastSeven()
     TempDb t;
     t.addQuestion(1);
     t.answer(1, 0, QDate(2024, 5, 1));
-    const QString first = backup::makeDaily(t.db(), QDate(2024, 5, 1));
+    const QString first = backup::makeDaily(t.path(), QDate(2024, 5, 1));
     QCOMPARE(first, QDir(t.folder()).filePath(QStringLiteral("backups/qbpm-2024-05-01.db")));
-    QCOMPARE(backup::makeDaily(t.db(), QDate(2024, 5, 1)), QString()); // once a day
+    QCOMPARE(backup::makeDaily(t.path(), QDate(2024, 5, 1)), QString()); // once a day
     {
         // The copy is a whole database of its own, with the history at the moment it was made.
         QTemporaryDir restore;
@@ -372,7 +493,7 @@ void TestStorage::dailyBackupKeepsTheLastSeven()
                  QStringLiteral("1,○,2024-05-01"));
     }
     for (int day = 2; day <= 9; ++day)
-        QVERIFY(!backup::makeDaily(t.db(), QDate(2024, 5, day)).isEmpty());
+        QVERIFY(!backup::makeDaily(t.path(), QDate(2024, 5, day)).isEmpty());
     QStringList names;
     for (const QString &path : backup::existing(t.path()))
         names << QFileInfo(path).fileName();
@@ -390,9 +511,137 @@ void TestStorage::backupThatCannotBeWrittenFailsAndLeavesTheDatabase()
     QFile blocker(backup::folderFor(t.path()));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QVERIFY_THROWS_EXCEPTION(DbError, backup::makeDaily(t.db(), QDate(2024, 5, 1)));
+    QVERIFY_THROWS_EXCEPTION(DbError, backup::makeDaily(t.path(), QDate(2024, 5, 1)));
     t.answer(1, 0, QDate(2024, 5, 1));
     QCOMPARE(rows(t.db(), Statement("SELECT HANTEI FROM qbpm")), QStringLiteral("○"));
+}
+
+void TestStorage::backupRemovesPartsOfEveryDay_data()
+{
+    QTest::addColumn<bool>("todaysCopyThere");
+    QTest::newRow("today's copy made now") << false;
+    QTest::newRow("today's copy made before") << true;
+}
+
+void TestStorage::backupRemovesPartsOfEveryDay()
+{
+    QFETCH(bool, todaysCopyThere);
+    TempDb t;
+    t.addQuestion(1);
+    const QDir folder(backup::folderFor(t.path()));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    auto put = [&](const QString &name) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left behind");
+    };
+    // Copies cut off on three days, with the engine's journals; a good copy; the learner's own file.
+    for (const char *name : {"qbpm-2024-04-20.db.part", "qbpm-2024-04-20.db.part-journal", "qbpm-2024-04-28.db.part",
+                             "qbpm-2024-05-01.db.part", "qbpm-2024-05-01.db.part-journal", "qbpm-2024-04-29.db",
+                             "notes.txt"})
+        put(QString::fromLatin1(name));
+    if (todaysCopyThere)
+        QVERIFY(QFile::copy(t.path(), folder.filePath(QStringLiteral("qbpm-2024-05-01.db"))));
+
+    QCOMPARE(backup::makeDaily(t.path(), QDate(2024, 5, 1)).isEmpty(), todaysCopyThere);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"notes.txt", "qbpm-2024-04-29.db", "qbpm-2024-05-01.db"}));
+}
+
+void TestStorage::rotationNeverRemovesTheCopyJustMade_data()
+{
+    QTest::addColumn<QList<int>>("daysThere"); // days of May 2024 with a copy
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QStringList>("kept");
+    const QList<int> week{1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("the next day") << week << QDate(2024, 5, 8)
+                                  << QStringList{"05-02", "05-03", "05-04", "05-05", "05-06", "05-07", "05-08"};
+    QTest::newRow("clock set behind every copy") << week << QDate(2024, 4, 20)
+                                                 << QStringList{"04-20", "05-02", "05-03", "05-04", "05-05", "05-06", "05-07"};
+    QTest::newRow("clock set back into a gap") << QList<int>{1, 2, 3, 5, 6, 7, 8} << QDate(2024, 5, 4)
+                                               << QStringList{"05-02", "05-03", "05-04", "05-05", "05-06", "05-07", "05-08"};
+    QTest::newRow("fewer than seven") << QList<int>{5, 6} << QDate(2024, 5, 1)
+                                      << QStringList{"05-01", "05-05", "05-06"};
+}
+
+void TestStorage::rotationNeverRemovesTheCopyJustMade()
+{
+    QFETCH(QList<int>, daysThere);
+    QFETCH(QDate, today);
+    QFETCH(QStringList, kept);
+    TempDb t;
+    t.addQuestion(1);
+    for (int day : daysThere)
+        QVERIFY(!backup::makeDaily(t.path(), QDate(2024, 5, day)).isEmpty());
+    const QString made = backup::makeDaily(t.path(), today);
+    QVERIFY(QFileInfo::exists(made));
+    QStringList days;
+    for (const QString &path : backup::existing(t.path()))
+        days << QFileInfo(path).completeBaseName().mid(QStringLiteral("qbpm-2024-").size());
+    QCOMPARE(days, kept);
+}
+
+void TestStorage::backupWithoutRoomWritesNothing()
+{
+    TempDb t;
+    t.addQuestion(1);
+    const qint64 fileBytes = QFileInfo(t.path()).size();
+    {
+        // Room for the running program, not for a copy besides.
+        FakeFreeSpace fake(diskspace::kRunReserve + fileBytes / 2);
+        try {
+            backup::makeDaily(t.path(), QDate(2024, 5, 1));
+            QFAIL("a copy made without room for it");
+        } catch (const DbError &e) {
+            QCOMPARE(e.fault(), DbFault::DiskFull);
+        }
+    }
+    QCOMPARE(QDir(backup::folderFor(t.path())).entryList(QDir::Files | QDir::Hidden), QStringList());
+    t.answer(1, 0, QDate(2024, 5, 1));
+}
+
+void TestStorage::backupOnItsOwnThreadLetsAnswersGoOn()
+{
+    TempDb t;
+    t.db().transaction([&] {
+        for (int id = 1; id <= 200; ++id)
+            t.addQuestion(id);
+        for (int i = 0; i < 5000; ++i)
+            t.addAnswer(1 + i % 200, i % 3 == 0, QDate(2024, 4, 1).addDays(i % 30));
+    });
+    const int before = t.db().scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\"")).toInt();
+
+    backup::DailyJob job(t.path(), QDate(2024, 5, 1));
+    QString made;
+    std::optional<DbError> failure;
+    bool finished = false;
+    QThread *told = nullptr;
+    connect(&job, &backup::DailyJob::finished, this, [&](const QString &path, const std::optional<DbError> &error) {
+        made = path;
+        failure = error;
+        finished = true;
+        told = QThread::currentThread();
+    });
+    job.start();
+    // Answers are stored while the copy is made, none of them waiting for it.
+    int answered = 0;
+    while (job.isRunning() || answered == 0) {
+        t.answer(1 + answered % 200, 0, QDate(2024, 5, 1));
+        ++answered;
+    }
+    QTRY_VERIFY(finished);
+    QVERIFY2(!failure, failure ? qPrintable(failure->text()) : "");
+    QCOMPARE(told, QThread::currentThread());
+    QCOMPARE(made, QDir(backup::folderFor(t.path())).filePath(QStringLiteral("qbpm-2024-05-01.db")));
+    QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\"")).toInt(), before + answered);
+
+    QCOMPARE(QDir(backup::folderFor(t.path())).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"qbpm-2024-05-01.db"});
+    // The copy is the history as it stood at some moment of the run: a whole, consistent database.
+    auto copy = Database::openReader(made);
+    const int copied = copy->scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\"")).toInt();
+    QVERIFY2(copied >= before && copied <= before + answered, qPrintable(QString::number(copied)));
+    QCOMPARE(copy->scalar(Statement("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 void TestStorage::queryDatasetCountsTheWholeResult()

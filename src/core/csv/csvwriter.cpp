@@ -1,6 +1,9 @@
 #include "core/csv/csvwriter.h"
 
 #include "core/csv/cp932.h"
+#include "core/storage/diskspace.h"
+
+#include <QFile>
 
 #include <QSaveFile>
 
@@ -42,8 +45,8 @@ QString commaTextRow(const QStringList &values)
     return line;
 }
 
-CsvError::CsvError(Kind kind, const QString &path, const QString &reason)
-    : DbError(path + QStringLiteral(": ") + reason, DbFault::Other, path), m_kind(kind), m_reason(reason)
+CsvError::CsvError(Kind kind, const QString &path, const QString &reason, DbFault fault)
+    : DbError(path + QStringLiteral(": ") + reason, fault, path), m_kind(kind), m_reason(reason)
 {
 }
 
@@ -52,13 +55,23 @@ bool writeCsv(const QString &path, const QString &header, const CsvRows &rows, c
     // The whole file goes to a temporary file beside the target, which replaces the target only when
     // every byte was written.
     QSaveFile file(path);
+    qint64 bytesOut = 0;
+    // The file system says "no space left" while writing, but a failed commit reports no reason of its
+    // own: a disk left with less room than the file needed is a full disk.
+    auto failure = [&](CsvError::Kind kind) {
+        const bool full = file.error() == QFileDevice::ResourceError || diskspace::looksFull(path, bytesOut);
+        // A short write leaves the device's own "unknown error": no reason at all says as much.
+        const QString reason = file.errorString() == QFile().errorString() ? QString() : file.errorString();
+        return CsvError(kind, path, reason, full ? DbFault::DiskFull : DbFault::Other);
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw CsvError(CsvError::Kind::Open, path, file.errorString());
+        throw failure(CsvError::Kind::Open);
     const Cp932Encoder encoder;
     auto flush = [&](QString &chunk) {
         const QByteArray bytes = encoder.encode(chunk);
+        bytesOut += bytes.size();
         if (file.write(bytes) != bytes.size())
-            throw CsvError(CsvError::Kind::Write, path, file.errorString());
+            throw failure(CsvError::Kind::Write);
         chunk.clear();
     };
 
@@ -89,8 +102,15 @@ bool writeCsv(const QString &path, const QString &header, const CsvRows &rows, c
         file.cancelWriting();
         throw;
     }
+    // The last bytes still sit in the file's buffer: commit() writes them while closing but does not
+    // see that fail (a short write on a full disk), so they are written and checked here first.
+    if (!file.flush()) {
+        const CsvError error = failure(CsvError::Kind::Write);
+        file.cancelWriting();
+        throw error;
+    }
     if (!file.commit())
-        throw CsvError(CsvError::Kind::Write, path, file.errorString());
+        throw failure(CsvError::Kind::Write);
     return true;
 }
 

@@ -17,12 +17,13 @@ namespace mirevo::csv {
 QString commaTextRow(const QStringList &values);
 
 // A CSV file that could not be written: the file (DbError::path(), so that a handler catching any
-// DbError names it too) and the file system's reason.
+// DbError names it too) and the file system's reason. fault() is DbFault::DiskFull when the disk had no
+// room left for it.
 class CsvError : public DbError
 {
 public:
     enum class Kind { Open, Write };
-    CsvError(Kind kind, const QString &path, const QString &reason);
+    CsvError(Kind kind, const QString &path, const QString &reason, DbFault fault = DbFault::Other);
     Kind kind() const { return m_kind; }
     QString reason() const { return m_reason; }
 

@@ -68,11 +68,6 @@ StudySession::StartUpReport StudySession::startUp(const schema::Progress &progre
             // file, so that a copy of the one file holds everything.
             m_db->checkpoint();
         });
-        try {
-            backup::makeDaily(*m_db, m_clock.today());
-        } catch (const DbError &error) {
-            report.backupFault = error;
-        }
     }
     step([&] {
         m_tblAnsRecord->open();
@@ -107,11 +102,32 @@ void StudySession::adopt(std::unique_ptr<Database> db)
         dataset->setDatabase(m_db.get());
 }
 
+void StudySession::startDailyBackup()
+{
+    if (!m_db || m_db->readOnly() || m_backup || m_shutDown)
+        return;
+    m_backup = new backup::DailyJob(m_databasePath, m_clock.today(), this);
+    connect(m_backup, &backup::DailyJob::finished, this,
+            [this](const QString &, const std::optional<DbError> &error) {
+                if (error)
+                    emit backupFailed(*error);
+            });
+    m_backup->start();
+}
+
+bool StudySession::backupRunning() const
+{
+    return m_backup && m_backup->isRunning();
+}
+
 void StudySession::shutDown()
 {
     if (m_shutDown || !m_db)
         return;
     m_shutDown = true;
+    // The copy reads the file until it is through; the log is copied into the file after it.
+    if (m_backup)
+        m_backup->wait();
     m_runLog->finish();
     // Everything into the one database file, so a copy of it alone holds the whole history.
     m_db->checkpoint();

@@ -21,6 +21,9 @@ class Clock;
 class Dataset;
 class QueryDataset;
 class RunLog;
+namespace backup {
+class DailyJob;
+}
 class TableDataset;
 
 // What changed in a study session. Views patch what they show from it: an answer moves one question's
@@ -65,11 +68,10 @@ public:
     // What start-up met on its way.
     struct StartUpReport
     {
-        QList<DbError> faults;              // steps that failed, in order
-        std::optional<DbError> backupFault; // today's backup could not be made; study goes on
+        QList<DbError> faults; // steps that failed, in order
     };
-    // The start-up sequence: opens the file (upgrading an older one, with progress), makes the day's
-    // backup, opens the shared results, starts this run's row in the run log and reads the counts and the
+    // The start-up sequence: opens the file (upgrading an older one, with progress; read-only when it or
+    // its folder is write-protected or its disk has too little room left), opens the shared results, starts this run's row in the run log and reads the counts and the
     // forecast. Opening the file is the one step everything needs: when it fails, the error is thrown. Each
     // later step fails on its own: its error is reported and the steps after it still run, so whatever can
     // be read is shown. Emits Opened when the file is open, whatever failed after.
@@ -77,7 +79,14 @@ public:
     // Takes a database opened elsewhere, without the start-up steps: for a tool or a benchmark that opens
     // only the results it needs.
     void adopt(std::unique_ptr<Database> db);
-    // Completes this run's row and brings everything into the one file. Runs once; later calls do nothing.
+    // Makes the day's backup on a thread of its own (backup::DailyJob), once: the window starts it when it
+    // is on screen, so that the first start of a day shows as fast as any other. Nothing on a read-only
+    // database. Answers are stored as usual while it runs; a copy that cannot be made is told through
+    // backupFailed().
+    void startDailyBackup();
+    bool backupRunning() const;
+    // Completes this run's row and brings everything into the one file, once a backup under way is
+    // through. Runs once; later calls do nothing.
     void shutDown();
 
     // The shared results.
@@ -136,6 +145,8 @@ signals:
     void changed(const mirevo::SessionChange &change);
     // A change was stored, but a figure shown for it could not be brought up to date.
     void failed(const mirevo::DbError &error);
+    // Today's backup could not be made; the study goes on.
+    void backupFailed(const mirevo::DbError &error);
 
 private:
     QList<Dataset *> datasets() const;
@@ -155,6 +166,7 @@ private:
     TableDataset *m_tblAnsRecord;
     TableDataset *m_tblProgSCount;
     std::unique_ptr<RunLog> m_runLog;
+    backup::DailyJob *m_backup = nullptr;
 
     std::optional<stats::LastAnswerCounts> m_counts;
     std::optional<stats::PaperWeights> m_papers;

@@ -1,5 +1,6 @@
 #include "core/storage/database.h"
 
+#include "core/storage/diskspace.h"
 #include "core/storage/schema.h"
 
 #include <QAtomicInt>
@@ -36,8 +37,11 @@ DbError::DbError(const QString &text, DbFault fault, const QString &path)
 {
 }
 
-DbFault classifyEngineError(int sqliteCode, const QString &engineText)
+DbFault classifyEngineError(int sqliteCode, const QString &engineText, bool diskNearlyFull)
 {
+    const QString text = engineText.toLower();
+    if (diskNearlyFull && ((sqliteCode & 0xff) == 10 /* SQLITE_IOERR */ || text.contains(QLatin1String("disk i/o error"))))
+        return DbFault::DiskFull;
     // The primary result code is the low byte of an extended one.
     switch (sqliteCode & 0xff) {
     case 5:  // SQLITE_BUSY
@@ -58,7 +62,6 @@ DbFault classifyEngineError(int sqliteCode, const QString &engineText)
     default:
         return DbFault::Other;
     }
-    const QString text = engineText.toLower();
     if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("table is locked")))
         return DbFault::Locked;
     if (text.contains(QLatin1String("readonly database")))
@@ -125,7 +128,11 @@ std::unique_ptr<Database> Database::openExisting(const QString &path,
     }
 
     std::unique_ptr<Database> db(new Database(path));
-    db->m_readOnly = !writable(info) || !writable(QFileInfo(info.absolutePath()));
+    if (!writable(info) || !writable(QFileInfo(info.absolutePath())))
+        db->m_readOnlyCause = ReadOnlyCause::WriteProtected;
+    else if (!diskspace::roomToWrite(path))
+        db->m_readOnlyCause = ReadOnlyCause::DiskFull;
+    db->m_readOnly = db->m_readOnlyCause != ReadOnlyCause::None;
     if (!db->m_readOnly) {
         db->open(Mode::ReadWrite);
         schema::verify(*db);
@@ -139,8 +146,11 @@ std::unique_ptr<Database> Database::openExisting(const QString &path,
     // Without a write-ahead log left by a crash the file alone is the database, and it is read as a file
     // that cannot change: the engine then adds no files of its own beside it. A log that is there is read
     // too, through the engine's shared-memory file, when the folder lets it be made.
+    // On a full disk the index is kept in memory: writing into a mapped page the disk cannot hold would
+    // end the program.
     const bool logLeft = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
-    db->open(logLeft ? Mode::ReadOnly : Mode::Immutable);
+    const Mode withLog = db->m_readOnlyCause == ReadOnlyCause::DiskFull ? Mode::ReadOnlyOwnIndex : Mode::ReadOnly;
+    db->open(logLeft ? withLog : Mode::Immutable);
     try {
         schema::verify(*db);
     } catch (const DbError &error) {
@@ -153,6 +163,15 @@ std::unique_ptr<Database> Database::openExisting(const QString &path,
     if (schema::needsUpgrade(*db))
         throw DbError(QStringLiteral("古い版のデータベースを新しい版にできません (書き込めないため): %1").arg(path),
                       DbFault::ReadOnly, path);
+    return db;
+}
+
+std::unique_ptr<Database> Database::openReader(const QString &path)
+{
+    std::unique_ptr<Database> db(new Database(path));
+    db->m_readOnly = true;
+    db->m_readOnlyCause = ReadOnlyCause::Reader;
+    db->open(Mode::ReadOnly);
     return db;
 }
 
@@ -180,7 +199,8 @@ void Database::open(Mode mode)
     } else {
         // The driver creates a missing file by default; "mode=rw" opens an existing file only, so a
         // database that vanished after the caller's check is not replaced by an empty one.
-        static const char *const query[] = {"", "?mode=rw", "?mode=ro", "?mode=ro&immutable=1"};
+        static const char *const query[] = {"", "?mode=rw", "?mode=ro", "?mode=ro&readonly_shm=1",
+                                            "?mode=ro&immutable=1"};
         options += QStringLiteral(";QSQLITE_OPEN_URI");
         db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded)
                            + QString::fromLatin1(query[int(mode)]));
@@ -195,7 +215,11 @@ DbError Database::engineError(const QSqlError &error) const
     bool known = false;
     const int code = error.nativeErrorCode().toInt(&known);
     const QString text = errorText(error);
-    return DbError(text, classifyEngineError(known ? code : 0, text), m_path);
+    DbFault fault = classifyEngineError(known ? code : 0, text);
+    // The free space is asked only when the engine's own code does not tell.
+    if (fault == DbFault::Other && diskspace::looksFull(m_path))
+        fault = classifyEngineError(known ? code : 0, text, true);
+    return DbError(text, fault, m_path);
 }
 
 void Database::checkpoint()

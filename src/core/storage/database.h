@@ -44,8 +44,9 @@ private:
 };
 
 // The kind of fault behind an engine error: by SQLite's result code, or by its (fixed, English) text
-// where the driver passes no code, as for a failed commit.
-DbFault classifyEngineError(int sqliteCode, const QString &engineText);
+// where the driver passes no code, as for a failed commit. The engine calls a full disk met while it grows
+// its shared-memory index or log a "disk I/O error": with diskNearlyFull such an error is a full disk.
+DbFault classifyEngineError(int sqliteCode, const QString &engineText, bool diskNearlyFull = false);
 
 // A statement and the values bound to its named parameters (":name"). Every value that comes from a list,
 // an edit or the clock travels here, never spliced into the text.
@@ -77,7 +78,8 @@ public:
     // Opens the learner's existing database. Never creates a file: a missing, unreadable or foreign file,
     // or one without our tables and columns, is an error, and such a file is left exactly as it was: it is
     // checked by reading only, before the journal mode is set or the schema upgraded. A file or folder
-    // that cannot be written is opened read-only (see readOnly()).
+    // that cannot be written is opened read-only (see readOnly()), and so is a file whose disk has too
+    // little room left for a run (diskspace::roomToWrite): the engine is not let write on a full disk.
     // An older file is brought up to date first; progress hears how far a long upgrade has come.
     static std::unique_ptr<Database> openExisting(const QString &path,
                                                   const std::function<void(int done, int total)> &progress = {});
@@ -87,8 +89,20 @@ public:
 
     QString path() const { return m_path; }
     QSqlDatabase handle() const;
-    // The file or its folder is write-protected: nothing can be stored in this run.
+    // Nothing can be stored in this run: see readOnlyCause().
     bool readOnly() const { return m_readOnly; }
+    enum class ReadOnlyCause {
+        None,           // written as usual
+        WriteProtected, // the file or its folder is write-protected
+        DiskFull,       // the disk had too little room left when the file was opened
+        Reader,         // opened for reading only (openReader)
+    };
+    ReadOnlyCause readOnlyCause() const { return m_readOnlyCause; }
+
+    // Opens the existing file for reading only, beside the connection that writes it (the write-ahead
+    // log lets a reader go on while answers are written): for a copy made on a thread of its own. The
+    // connection belongs to the thread that opens it and must be closed there.
+    static std::unique_ptr<Database> openReader(const QString &path);
 
     // Copies what the write-ahead log holds into the database file and empties the log, so that the one
     // file holds everything. Does nothing on a read-only database; a log that another program keeps busy
@@ -110,7 +124,8 @@ public:
 
 private:
     explicit Database(const QString &path);
-    enum class Mode { Create, ReadWrite, ReadOnly, Immutable };
+    // ReadOnlyOwnIndex reads a log left beside the file without writing the engine's shared-memory index.
+    enum class Mode { Create, ReadWrite, ReadOnly, ReadOnlyOwnIndex, Immutable };
     void open(Mode mode);
     void close();
     DbError engineError(const QSqlError &error) const;
@@ -118,6 +133,7 @@ private:
     QString m_path;
     QString m_connection;
     bool m_readOnly = false;
+    ReadOnlyCause m_readOnlyCause = ReadOnlyCause::None;
 };
 
 } // namespace mirevo

@@ -8,6 +8,7 @@
 #include "core/storage/dataset.h"
 #include "core/storage/numbertext.h"
 #include "core/storage/timetext.h"
+#include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/barvaluelabels.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
@@ -58,7 +59,7 @@ RunLogPage::RunLogPage(StudySession &session, QWidget *parent)
     m_chart->legend()->hide();
     m_chart->setBackgroundRoundness(0);
     m_chart->setMargins(QMargins(12, 4, 12, 4));
-    ui->DBChart3->setChart(m_chart);
+    replaceChart(ui->DBChart3, m_chart);
     m_valueLabels = new BarValueLabels(m_chart, numbertext::showNumber, this);
 
     const QFont unitFont = uiFont(16);

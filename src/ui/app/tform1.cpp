@@ -26,11 +26,35 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace mirevo {
 
 namespace {
+// Runs work once, after the first paint of the widget it watches is through.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *watched, std::function<void()> work) : QObject(watched), m_work(std::move(work))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_work) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::exchange(m_work, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
 // The window's client area as the pages are laid out, for a 1280 x 1024 screen.
 constexpr QSize kClientSize(1270, 960);
 // Until the window manager has framed the window its frame is unknown: assume a title bar and thin
@@ -60,9 +84,19 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     m_saveDialog = new CsvSaveDialog(this);
     // A change that was stored but could not be shown everywhere: said once, the study goes on.
     connect(m_session, &StudySession::failed, this, [this](const DbError &error) { messages::databaseError(this, error); });
+    connect(m_session, &StudySession::backupFailed, this, [this](const DbError &error) {
+        messages::warning(this, QStringLiteral("今日のバックアップを作れませんでした (%1)。学習はこのまま続けられます。")
+                                        .arg(backup::folderFor(m_session->databasePath()))
+                                    + u'\n' + messages::faultLine(error) + u'\n' + error.text());
+    });
 
     buildPages();
     FormCreate();
+    // The day's backup once the window is painted: the first start of a day shows as fast as any other.
+    new AfterFirstPaint(m_pages, [this] {
+        if (!m_destroyed)
+            m_session->startDailyBackup();
+    });
 }
 
 TForm1::~TForm1()
@@ -135,13 +169,12 @@ void TForm1::FormCreate()
             upgrading->setValue(done);
         });
         upgrading.reset();
-        if (m_session->readOnly())
+        if (m_session->database()->readOnlyCause() == Database::ReadOnlyCause::DiskFull)
+            warnings << QStringLiteral("ディスクの空き容量が不足しています。データベースファイル「%1」を読み取り専用で開きました。この起動中は解答もチェックも保存できません。空き容量を増やしてから、Mirevo を起動し直してください。")
+                            .arg(m_session->databasePath());
+        else if (m_session->readOnly())
             warnings << QStringLiteral("データベースファイル「%1」(またはそのフォルダ) は読み取り専用です。この起動中は解答もチェックも保存できません。書き込めるようにしてから、Mirevo を起動し直してください。")
                             .arg(m_session->databasePath());
-        if (const auto &error = report.backupFault)
-            warnings << QStringLiteral("今日のバックアップを作れませんでした (%1)。学習はこのまま続けられます。")
-                                .arg(backup::folderFor(m_session->databasePath()))
-                            + u'\n' + messages::faultLine(*error) + u'\n' + error->text();
         // A file the engine cannot read fails every step alike: each fault is told once.
         QStringList told;
         for (const DbError &fault : report.faults) {

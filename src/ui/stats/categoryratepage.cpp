@@ -4,6 +4,7 @@
 
 #include "core/storage/dataset.h"
 #include "ui/stats/ratebanddelegate.h"
+#include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
@@ -122,7 +123,7 @@ void CategoryRatePage::buildChart()
 
     // Connected first: the view lays the chart out as soon as it takes it.
     connect(m_chart, &QChart::plotAreaChanged, this, &CategoryRatePage::padAxes);
-    ui->DBChart1->setChart(m_chart);
+    replaceChart(ui->DBChart1, m_chart);
     ui->DBChart1->setZoomOrientations(Qt::Horizontal | Qt::Vertical);
     ui->DBChart1->setPanning(false);
 

@@ -17,11 +17,21 @@ constexpr int kProgressAfterMs = 500;
 
 QString reasonText(const csv::CsvError &error)
 {
-    const QString why = error.kind() == csv::CsvError::Kind::Open
-        ? QStringLiteral("ファイルを作成できません。書き込みが許可されていないフォルダか、フォルダの名前か、"
-                         "他のプログラムが使用中のファイルです。")
-        : QStringLiteral("書き込みの途中で失敗しました。ディスクの空きが足りない可能性があります。");
-    return why + QStringLiteral("\n(") + error.reason() + u')';
+    QString why;
+    if (error.fault() == DbFault::DiskFull)
+        why = QStringLiteral("ディスクの空き容量が不足しています。");
+    else if (error.kind() == csv::CsvError::Kind::Open)
+        why = QStringLiteral("ファイルを作成できません。書き込みが許可されていないフォルダか、フォルダの名前か、"
+                             "他のプログラムが使用中のファイルです。");
+    else
+        why = QStringLiteral("書き込みの途中で失敗しました。");
+    return error.reason().isEmpty() ? why : why + QStringLiteral("\n(") + error.reason() + u')';
+}
+
+// What became of the file the learner chose: an export that failed never leaves a part of itself.
+QString whatIsLeft(bool existed)
+{
+    return existed ? QStringLiteral("元のファイルはそのまま残っています。") : QStringLiteral("ファイルは作られていません。");
 }
 } // namespace
 
@@ -87,18 +97,22 @@ bool CsvSaveDialog::exportCsv(QWidget *parent, Dataset &rows, const Write &write
         progress.setValue(int(std::min<qint64>(written, progress.maximum())));
         return !progress.wasCanceled();
     };
+    const bool existed = QFileInfo::exists(path);
     try {
         if (!write(path, report))
             return false;
         rows.last();
         return true;
     } catch (const csv::CsvError &error) {
-        messages::critical(parent, QStringLiteral("CSVファイルを保存できませんでした。ファイルは作られていません。\n"
-                                                  "ファイル: %1\n理由: %2\n"
-                                                  "書き込みのできる場所と名前を選んで、もう一度出力してください。")
-                                       .arg(error.path(), reasonText(error)));
+        const bool full = error.fault() == DbFault::DiskFull;
+        messages::critical(parent, QStringLiteral("%1CSVファイルを保存できませんでした。%2\n"
+                                                  "ファイル: %3\n理由: %4\n%5")
+                                       .arg(full ? QStringLiteral("ディスクの空き容量が不足しているため、") : QString(),
+                                            whatIsLeft(existed), error.path(), reasonText(error),
+                                            full ? QStringLiteral("空き容量を増やすか、別のドライブを選んで、もう一度出力してください。")
+                                                 : QStringLiteral("書き込みのできる場所と名前を選んで、もう一度出力してください。")));
     } catch (const DbError &error) {
-        messages::databaseError(parent, error, QStringLiteral("CSVファイルを保存できませんでした。ファイルは作られていません。"));
+        messages::databaseError(parent, error, QStringLiteral("CSVファイルを保存できませんでした。") + whatIsLeft(existed));
     }
     return false;
 }

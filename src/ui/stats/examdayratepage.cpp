@@ -5,6 +5,7 @@
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
 #include "ui/stats/ratebanddelegate.h"
+#include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
@@ -136,7 +137,7 @@ void ExamDayRatePage::buildChart()
         m_rateLine->attachAxis(axis);
         m_passLine->attachAxis(axis);
     }
-    ui->DBChart2->setChart(m_chart);
+    replaceChart(ui->DBChart2, m_chart);
     ui->DBChart2->setMinimumDrag(1);
 
     auto caption = [this](const QString &text, const QFont &font, const QColor &colour, QPoint at) {

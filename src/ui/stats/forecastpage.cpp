@@ -6,6 +6,7 @@
 #include "core/selection/statements.h"
 #include "core/stats/ratebands.h"
 #include "core/study/answering.h"
+#include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 #include "core/session/studysession.h"
@@ -139,7 +140,7 @@ void ForecastPage::buildChart()
     m_chart->setMargins(QMargins(4, 4, 12, 4));
     m_chart->setTitle(QStringLiteral("中分類別の正解見込み（%）"));
     m_chart->setTitleFont(uiFont(18, true));
-    ui->chtForecast->setChart(m_chart);
+    replaceChart(ui->chtForecast, m_chart);
 
     m_chances = new QBarSet(QStringLiteral("見込み"));
     m_chances->setColor(kRateChartColour);

@@ -268,16 +268,19 @@ bool StudyPage::hasQuestion() const
 }
 
 // Said at each attempt to store something while the database cannot be written: plainly, in one line.
-QString StudyPage::readOnlyNotice(const QString &notDone)
+QString StudyPage::readOnlyNotice(const QString &notDone, Database::ReadOnlyCause cause)
 {
+    if (cause == Database::ReadOnlyCause::DiskFull)
+        return notDone + QStringLiteral("ディスクの空き容量が不足しているため、この起動中は何も保存できません。");
     return notDone + QStringLiteral("データベースが読み取り専用のため、この起動中は何も保存できません。");
 }
 
 bool StudyPage::canStore(const QString &notDone)
 {
-    if (!m_selection.database()->readOnly())
+    const Database *db = m_selection.database();
+    if (!db->readOnly())
         return true;
-    messages::warning(this, readOnlyNotice(notDone));
+    messages::warning(this, readOnlyNotice(notDone, db->readOnlyCause()));
     return false;
 }
 

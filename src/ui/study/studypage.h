@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/database.h"
 #include "core/study/answering.h"
 #include "core/study/stopwatch.h"
 
@@ -79,7 +80,7 @@ private:
     void showUndone(qint64 id);
     // Whether anything can be stored; if not, says so (after notDone) and returns false.
     bool canStore(const QString &notDone);
-    static QString readOnlyNotice(const QString &notDone);
+    static QString readOnlyNotice(const QString &notDone, Database::ReadOnlyCause cause);
     void setCheck(bool checked);
     // The study keys, wherever the focus is on the page: 1-4, ア-エ or a/i/u/e choose, Enter answers and
     // then goes next, → goes next after answering, ← goes back. Returns whether the key was used.

@@ -63,7 +63,7 @@ QString faultLine(const DbError &error)
         return QStringLiteral("%1 (またはそのフォルダ) は読み取り専用のため、保存できません。書き込めるようにしてから、Mirevo を起動し直してください。")
             .arg(file);
     case DbFault::DiskFull:
-        return QStringLiteral("ディスクがいっぱいのため、%1に保存できません。空き容量を増やしてから、もう一度操作してください。")
+        return QStringLiteral("ディスクの空き容量が不足しています。%1に保存できません。空き容量を増やしてから、もう一度操作してください。")
             .arg(file);
     case DbFault::Newer:
         return QStringLiteral("%1は新しい版の Mirevo で作られています。新しい版の Mirevo を使ってください。").arg(file);

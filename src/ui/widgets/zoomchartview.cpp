@@ -77,4 +77,12 @@ void ZoomChartView::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
+void replaceChart(QChartView *view, QChart *chart)
+{
+    QChart *previous = view->chart();
+    view->setChart(chart);
+    if (previous != chart)
+        delete previous;
+}
+
 } // namespace mirevo

@@ -43,4 +43,8 @@ private:
     int m_minimumDrag = 4;
 };
 
+// Puts chart into view, which owns it from then on, and deletes the chart the view had:
+// QChartView::setChart only lets go of the old one (every view starts with an empty chart of its own).
+void replaceChart(QChartView *view, QChart *chart);
+
 } // namespace mirevo
