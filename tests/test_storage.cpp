@@ -597,7 +597,7 @@ void TestStorage::declaredColumnMissingFromTheResultFails_data()
     QTest::newRow("other case") << "select id,exam_name,keyword from qbpm" << "";
     QTest::newRow("every column") << "select * from qbpm" << "";
     QTest::newRow("dropped") << "select ID,EXAM_NAME from qbpm" << "KEYWORD";
-    QTest::newRow("misspelt") << "select ID,EXAM_NAME,KEYWORDS from qbpm" << "KEYWORD";
+    QTest::newRow("misspelt alias") << "select ID,EXAM_NAME,KEYWORD AS KEYWORDS from qbpm" << "KEYWORD";
     QTest::newRow("renamed") << "select ID,EXAM_NAME AS exam,KEYWORD from qbpm" << "EXAM_NAME";
 }
 
