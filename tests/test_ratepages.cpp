@@ -317,7 +317,7 @@ void TestRatePages::button17JumpsToTheSelectedQuestion()
     // The study page then holds that question alone.
     QueryDataset &selection = s.window->session().qryQuestSelect();
     QCOMPARE(selection.recordCount(), 1);
-    QCOMPARE(selection.text(selection::list::kId), QStringLiteral("2"));
+    QCOMPARE(selection.text(mirevo::selection::list::kId), QStringLiteral("2"));
     QCOMPARE(s.log.texts, QStringList());
 }
 
