@@ -2,6 +2,7 @@
 // a fixed clock: what the grids, charts and panel show at start-up and after an answer.
 #include "fixtures.h"
 
+#include "core/selection/statements.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
