@@ -41,6 +41,15 @@ const Columns &studyMinutesColumns()
     return columns;
 }
 
+Statement studyMinutesPerDay(const QDate &from, const QDate &to)
+{
+    return Statement(QStringLiteral("SELECT study_date,sum(study_sec)*1.0/60 as studymin FROM %1 where study_sec "
+                                    "is not null and study_date between :from and :to group by study_date")
+                         .arg(schema::kRunTable))
+        .bind(QStringLiteral(":from"), timetext::storeDate(from))
+        .bind(QStringLiteral(":to"), timetext::storeDate(to));
+}
+
 void RunLog::start()
 {
     m_start = m_clock.now();

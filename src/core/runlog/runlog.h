@@ -21,6 +21,8 @@ int runSeconds(const QDateTime &start, const QDateTime &end);
 
 // Minutes studied per day on which at least one run ended normally, in day order.
 Statement studyMinutesPerDay();
+// The same for the days from..to (both included).
+Statement studyMinutesPerDay(const QDate &from, const QDate &to);
 namespace studyminutes {
 inline constexpr Column kStudyDate{"study_date"};
 inline constexpr Column kMinutes{"studymin"};
