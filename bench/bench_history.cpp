@@ -54,11 +54,11 @@ QString generate(const QTemporaryDir &dir, int answers)
     return path;
 }
 
-QVariantMap oneAnswer(int i)
+TableDataset::Fields oneAnswer(int i)
 {
-    return {{QStringLiteral("EXAM_NAME"), QStringLiteral("2023年プロマネ1")}, {QStringLiteral("NUMBER"), 1},
-            {QStringLiteral("ID"), 1 + i % 5000}, {QStringLiteral("MIS"), i % 2},
-            {QStringLiteral("ans_time"), QStringLiteral("00:01:35")}};
+    using namespace schema::answer;
+    return {{kExamName, QStringLiteral("2023年プロマネ1")}, {kNumber, 1}, {kId, 1 + i % 5000}, {kMis, i % 2},
+            {kAnsTime, QStringLiteral("00:01:35")}};
 }
 
 // In a fresh process: open the database and the history page on it, as start-up does, and show it.

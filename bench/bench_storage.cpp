@@ -57,7 +57,7 @@ int main(int argc, char **argv)
                         history.value(row, 0);
                 }));
     std::printf("append one answer row:                   %8.2f ms\n", millis([&] {
-                    history.append({{QStringLiteral("ID"), 1}, {QStringLiteral("MIS"), 0}});
+                    history.append({{schema::answer::kId, 1}, {schema::answer::kMis, 0}});
                 }));
     std::printf("checkpoint the log into the file:        %8.2f ms\n", millis([&] { db->checkpoint(); }));
     const QString path = db->path();

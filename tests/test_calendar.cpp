@@ -89,7 +89,7 @@ struct Session : WindowSession
     QList<qint64> selectedIds() const
     {
         QueryDataset &selection = window->session().qryQuestSelect();
-        const int id = selection.columnIndex(QStringLiteral("ID"));
+        const int id = selection.columnIndex(mirevo::selection::list::kId);
         QList<qint64> found;
         selection.walk([&](int row) { found << selection.value(row, id).toLongLong(); });
         return found;

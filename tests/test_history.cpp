@@ -209,8 +209,8 @@ void answerQuestion(QMessageBox::StandardButton button, QString *question = null
 struct HistoryGrid
 {
     TempDb t;
-    TableDataset answers{schema::kAnswerTable};
-    DatasetModel model{answers, {{QStringLiteral("id"), QStringLiteral("ID")}}};
+    TableDataset answers{schema::kAnswerTable, schema::answerColumns()};
+    DatasetModel model{answers, {{schema::answer::kId, QStringLiteral("ID")}}};
     DbGrid grid;
 
     HistoryGrid()
@@ -256,7 +256,7 @@ using Session = WindowSession;
 QList<qint64> idsOf(const Dataset &dataset)
 {
     QList<qint64> ids;
-    const int column = dataset.columnIndex(QStringLiteral("ID"));
+    const int column = dataset.columnIndex(selection::list::kId);
     dataset.walk([&](int row) { ids << dataset.value(row, column).toLongLong(); });
     return ids;
 }
@@ -506,7 +506,7 @@ void TestHistory::gridFollowsTheCurrentRow()
         g.answers.moveTo(200); // a row shows below the last whole one
     QSignalSpy spy(&g.grid, &DbGrid::rowChosen);
     if (move == u"append") {
-        g.answers.append({{QStringLiteral("ID"), 501}, {QStringLiteral("MIS"), 0}});
+        g.answers.append({{schema::answer::kId, 501}, {schema::answer::kMis, 0}});
     } else if (move.startsWith(u"moveTo")) {
         g.answers.moveTo(move.section(u' ', 1).toInt());
     } else if (move == u"Up") {

@@ -2,6 +2,7 @@
 // a fixed clock: what the grids, charts and panel show at start-up and after an answer.
 #include "fixtures.h"
 
+#include "core/selection/statements.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
@@ -353,7 +354,7 @@ void TestRatePages::button17JumpsToTheSelectedQuestion()
     // The study page then holds that question alone.
     QueryDataset &selection = s.window->session().qryQuestSelect();
     QCOMPARE(selection.recordCount(), 1);
-    QCOMPARE(selection.text(QStringLiteral("ID")), QStringLiteral("2"));
+    QCOMPARE(selection.text(mirevo::selection::list::kId), QStringLiteral("2"));
     QCOMPARE(s.log.texts, QStringList());
 }
 

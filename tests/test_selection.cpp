@@ -47,7 +47,7 @@ Ids idsOf(Database &db, const Statement &statement)
 Ids idsOf(const QueryDataset &query)
 {
     Ids out;
-    query.walk([&](int row) { out << query.value(row, query.columnIndex(QStringLiteral("ID"))).toInt(); });
+    query.walk([&](int row) { out << query.value(row, query.columnIndex(list::kId)).toInt(); });
     return out;
 }
 
@@ -244,7 +244,9 @@ void TestSelection::everySelectionHasTheListColumns()
 {
     TempDb t;
     filterBank(t);
-    const QStringList columns = schema::listColumns().split(u',');
+    QStringList columns;
+    for (const Column &column : listColumns())
+        columns << column.name();
     const QList<Statement> statements{
         allQuestions(),
         allByMode(SelectionMode::All),
@@ -267,7 +269,7 @@ void TestSelection::everySelectionHasTheListColumns()
     for (const Statement &s : statements)
         QCOMPARE(columnsOf(s), columns);
     for (DrawPool pool : {DrawPool::All, DrawPool::WrongAtLeastOnce, DrawPool::Unanswered})
-        QCOMPARE(columnsOf(randomDraw(pool, 25)), columns + QStringList{QStringLiteral("key")});
+        QCOMPARE(columnsOf(randomDraw(pool, 25)), columns + QStringList{kDrawKey.name()});
 }
 
 void TestSelection::filteredSelectionsSearchAnIndex_data()

@@ -279,6 +279,17 @@ void TestStats::emptyHistoryGivesNoRows()
     QCOMPARE(columnsOf(t.db(), examRates()), QStringList({"exam_name", "ansa", "coa", "misa", "corate"}));
     QCOMPARE(columnsOf(t.db(), dayRates()),
              QStringList({"study_date", "ansc", "correctc", "misc", "crate", "pass"}));
+    // ... the names their grids and charts take.
+    const auto declared = [](const Columns &columns) {
+        QStringList names;
+        for (const Column &column : columns)
+            names << column.name().toLower();
+        return names;
+    };
+    QCOMPARE(columnsOf(t.db(), questionRates(QuestionRateOrder::StartUp)), declared(questionRateColumns()));
+    QCOMPARE(columnsOf(t.db(), categoryRates()), declared(categoryRateColumns()));
+    QCOMPARE(columnsOf(t.db(), examRates()), declared(examRateColumns()));
+    QCOMPARE(columnsOf(t.db(), dayRates()), declared(dayRateColumns()));
 }
 
 void TestStats::ratesAreRealQuotients()

@@ -110,6 +110,10 @@ private slots:
     void tableDatasetReadsAcrossRowidGaps();
     void upgradeAddsIndexesAndKeepsTheLearnersData();
     void modelFollowsDataset();
+    void declaredColumnMissingFromTheResultFails_data();
+    void declaredColumnMissingFromTheResultFails();
+    void gridRefusesAColumnItsDatasetDoesNotDeclare_data();
+    void gridRefusesAColumnItsDatasetDoesNotDeclare();
 
     void transactionIsAllOrNothing();
     void timeTexts_data();
@@ -656,25 +660,25 @@ void TestStorage::queryDatasetCountsTheWholeResult()
     QCOMPARE(resets.size(), 1);
     QCOMPARE(q.recordCount(), 600);
     QCOMPARE(q.position(), 0);
-    QCOMPARE(q.field(QStringLiteral("id")).toInt(), 600);
-    QCOMPARE(q.field(QStringLiteral("Exam_Name")).toString(), QStringLiteral("2023年プロマネ1"));
+    QCOMPARE(q.field(schema::question::kId).toInt(), 600);
+    QCOMPARE(q.field(schema::question::kExamName).toString(), QStringLiteral("2023年プロマネ1"));
     QVERIFY(!q.prior());
     QVERIFY(q.last());
     QCOMPARE(q.position(), 599);
-    QCOMPARE(q.text(QStringLiteral("ID")), QStringLiteral("1"));
+    QCOMPARE(q.text(schema::question::kId), QStringLiteral("1"));
     QVERIFY(!q.next());
     QVERIFY(q.first());
     int walked = 0;
     q.walk([&](int) { ++walked; });
     QCOMPARE(walked, 600);
-    QVERIFY_THROWS_EXCEPTION(DbError, q.field(QStringLiteral("nosuch")));
+    QVERIFY_THROWS_EXCEPTION(DbError, q.field(Column("nosuch")));
 
     q.refresh(Statement("select * from qbpm where id=:id").bind(":id", 7.0)); // a real id finds the integer
     QCOMPARE(q.recordCount(), 1);
     q.refresh(Statement("select * from qbpm where id<0"));
     QCOMPARE(q.recordCount(), 0);
     QCOMPARE(q.position(), -1);
-    QVERIFY(q.field(QStringLiteral("id")).isNull());
+    QVERIFY(q.field(schema::question::kId).isNull());
 }
 
 void TestStorage::failedRefreshLeavesQueryClosedAndEmpty()
@@ -708,21 +712,21 @@ void TestStorage::tableDatasetAppendsAndCompletesByKey()
     runs.setDatabase(&t.db());
     runs.open();
     QCOMPARE(runs.recordCount(), 300);
-    QCOMPARE(runs.value(299, runs.columnIndex(QStringLiteral("start_date_time"))).toString(),
+    QCOMPARE(runs.value(299, runs.columnIndex(schema::run::kStartDateTime)).toString(),
              QStringLiteral("2024-01-13 11:00:00"));
 
     QSignalSpy appended(&runs, &Dataset::rowsAppended);
-    const qint64 key = runs.append({{QStringLiteral("START_DATE_TIME"), QStringLiteral("2024-05-01 09:00:00")}});
+    const qint64 key = runs.append({{schema::run::kStartDateTime, QStringLiteral("2024-05-01 09:00:00")}});
     QCOMPARE(appended.size(), 1);
     QCOMPARE(runs.recordCount(), 301);
     QCOMPARE(runs.position(), 300);
 
     runs.moveTo(3); // the grid's cursor elsewhere
-    runs.complete(key, {{QStringLiteral("study_sec"), 30}});
-    QCOMPARE(runs.value(300, runs.columnIndex(QStringLiteral("STUDY_SEC"))).toInt(), 30);
-    QVERIFY(runs.value(3, runs.columnIndex(QStringLiteral("STUDY_SEC"))).isNull());
+    runs.complete(key, {{schema::run::kStudySec, 30}});
+    QCOMPARE(runs.value(300, runs.columnIndex(schema::run::kStudySec)).toInt(), 30);
+    QVERIFY(runs.value(3, runs.columnIndex(schema::run::kStudySec)).isNull());
     QCOMPARE(t.db().scalar(Statement("select count(*) from \"qbpm:gcount\" where study_sec=30")).toInt(), 1);
-    QVERIFY_THROWS_EXCEPTION(DbError, runs.complete(key + 100, {{QStringLiteral("study_sec"), 1}}));
+    QVERIFY_THROWS_EXCEPTION(DbError, runs.complete(key + 100, {{schema::run::kStudySec, 1}}));
 }
 
 // A table whose rowids have gaps (made by other means than this program): every row is still found in
@@ -741,7 +745,7 @@ void TestStorage::tableDatasetReadsAcrossRowidGaps()
     runs.setDatabase(&t.db());
     runs.open();
     QCOMPARE(runs.recordCount(), rowids.size());
-    const int sec = runs.columnIndex(QStringLiteral("STUDY_SEC"));
+    const int sec = runs.columnIndex(schema::run::kStudySec);
     for (int row = 0; row < rowids.size(); ++row) {
         QCOMPARE(runs.value(row, sec).toInt(), row);
         QCOMPARE(runs.rowidAt(row), rowids[row]);
@@ -752,7 +756,7 @@ void TestStorage::tableDatasetReadsAcrossRowidGaps()
     QCOMPARE(runs.rowidAt(-1), -1);
     QCOMPARE(runs.rowidAt(rowids.size()), -1);
 
-    const qint64 key = runs.append({{QStringLiteral("STUDY_SEC"), 1000}});
+    const qint64 key = runs.append({{schema::run::kStudySec, 1000}});
     QCOMPARE(key, 800);
     QCOMPARE(runs.recordCount(), rowids.size() + 1);
     QCOMPARE(runs.rowOf(key), rowids.size());
@@ -763,9 +767,9 @@ void TestStorage::tableDatasetReadsAcrossRowidGaps()
     empty.open();
     QCOMPARE(empty.recordCount(), 0);
     QCOMPARE(empty.position(), -1);
-    QCOMPARE(empty.append({{QStringLiteral("ID"), 1}}), 1);
+    QCOMPARE(empty.append({{schema::answer::kId, 1}}), 1);
     QCOMPARE(empty.recordCount(), 1);
-    QCOMPARE(empty.value(0, empty.columnIndex(QStringLiteral("ID"))).toInt(), 1);
+    QCOMPARE(empty.value(0, empty.columnIndex(schema::answer::kId)).toInt(), 1);
 }
 
 // A file of the first version, with a bank, answers, marks and runs, is brought up to date in place when
@@ -808,27 +812,112 @@ void TestStorage::modelFollowsDataset()
     TempDb t;
     t.addQuestion(1);
     t.addQuestion(2);
-    QueryDataset q(QStringLiteral("q"));
+    QueryDataset q(QStringLiteral("q"), {schema::question::kId, schema::question::kKeyword});
     q.setDatabase(&t.db());
     DatasetModel all(q);
-    DatasetModel some(q, {{QStringLiteral("keyword"), QStringLiteral("キーワード")}, {QStringLiteral("nosuch"), QStringLiteral("x")}});
+    DatasetModel some(q, {{schema::question::kKeyword, QStringLiteral("キーワード")}});
     QAbstractItemModelTester tester1(&all, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QAbstractItemModelTester tester2(&some, QAbstractItemModelTester::FailureReportingMode::QtTest);
     q.refresh(Statement("select * from qbpm"));
     QCOMPARE(all.rowCount(), 2);
     QCOMPARE(all.columnCount(), q.columnCount());
+    QCOMPARE(all.columnOf(schema::question::kKeyword), q.columnIndex(schema::question::kKeyword));
     QCOMPARE(some.data(some.index(1, 0)).toString(), QStringLiteral("WBS"));
-    QVERIFY(some.data(some.index(1, 1)).toString().isEmpty());
     q.refresh(Statement("select * from qbpm where id=2"));
     QCOMPARE(all.rowCount(), 1);
 
-    TableDataset runs(schema::kRunTable);
+    TableDataset runs(schema::kRunTable, schema::runColumns());
     runs.setDatabase(&t.db());
     DatasetModel runModel(runs);
     QAbstractItemModelTester tester3(&runModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
     runs.open();
-    runs.append({{QStringLiteral("start_date_time"), QStringLiteral("x")}});
+    runs.append({{schema::run::kStartDateTime, QStringLiteral("x")}});
     QCOMPARE(runModel.rowCount(), 1);
+}
+
+// A statement that does not return a column its dataset declares (dropped, or misspelt in the statement)
+// fails the first time it runs, naming the column; the dataset is then closed and its grid shows no row,
+// never a row with a blank column.
+void TestStorage::declaredColumnMissingFromTheResultFails_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("missing"); // empty: the statement returns every declared column
+    QTest::newRow("all there") << "select ID,EXAM_NAME,KEYWORD from qbpm" << "";
+    QTest::newRow("other case") << "select id,exam_name,keyword from qbpm" << "";
+    QTest::newRow("every column") << "select * from qbpm" << "";
+    QTest::newRow("dropped") << "select ID,EXAM_NAME from qbpm" << "KEYWORD";
+    QTest::newRow("misspelt alias") << "select ID,EXAM_NAME,KEYWORD AS KEYWORDS from qbpm" << "KEYWORD";
+    QTest::newRow("renamed") << "select ID,EXAM_NAME AS exam,KEYWORD from qbpm" << "EXAM_NAME";
+}
+
+void TestStorage::declaredColumnMissingFromTheResultFails()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, missing);
+    using namespace schema::question;
+    TempDb t;
+    t.addQuestion(1);
+    QueryDataset q(QStringLiteral("qryFixture"), {kId, kExamName, kKeyword});
+    q.setDatabase(&t.db());
+    DatasetModel grid(q, {{kId, QStringLiteral("ID")}, {kKeyword, QStringLiteral("キーワード")}});
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    q.refresh(Statement("select ID,EXAM_NAME,KEYWORD from qbpm"));
+    QCOMPARE(grid.data(grid.index(0, 1)).toString(), QStringLiteral("WBS"));
+    try {
+        q.refresh(Statement(sql));
+        QVERIFY2(missing.isEmpty(), "a result without a declared column was taken");
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.data(grid.index(0, 1)).toString(), QStringLiteral("WBS"));
+        QCOMPARE(q.text(kKeyword), QStringLiteral("WBS"));
+    } catch (const DbError &e) {
+        QVERIFY2(!missing.isEmpty(), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("qryFixture")) && e.text().contains(u'\'' + missing + u'\''),
+                 qPrintable(e.text()));
+        QVERIFY(!q.isOpen());
+        QCOMPARE(grid.rowCount(), 0);
+        QCOMPARE(q.columnIndex(kKeyword), -1);
+        QVERIFY(q.field(kKeyword).isNull());
+    }
+}
+
+// A grid column, a field read or a stored field that its dataset does not declare is refused when the grid
+// is made or the field is read, before any row is shown, whether or not the dataset is open.
+void TestStorage::gridRefusesAColumnItsDatasetDoesNotDeclare_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("before the table is read") << false;
+    QTest::newRow("table read") << true;
+}
+
+void TestStorage::gridRefusesAColumnItsDatasetDoesNotDeclare()
+{
+    QFETCH(bool, open);
+    TempDb t;
+    TableDataset runs(schema::kRunTable, schema::runColumns());
+    runs.setDatabase(&t.db());
+    if (open)
+        runs.open();
+    const Column misspelt("STUDY_SECS");
+    const Column otherTable = schema::answer::kAnsTime;
+    for (const Column &column : {misspelt, otherTable}) {
+        try {
+            DatasetModel grid(runs, {{schema::run::kStudyDate, QStringLiteral("日")}, {column, QStringLiteral("x")}});
+            QFAIL("a grid took a column its dataset does not declare");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().contains(column.name()), qPrintable(e.text()));
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, runs.columnIndex(column));
+        QVERIFY_THROWS_EXCEPTION(DbError, runs.field(column));
+        QVERIFY_THROWS_EXCEPTION(DbError, runs.append({{column, 1}}));
+    }
+    QCOMPARE(runs.recordCount(), 0);
+    // The declared ones bind, and a table without one of them is refused when it is read.
+    DatasetModel grid(runs, {{schema::run::kStudySec, QStringLiteral("秒")}});
+    QCOMPARE(grid.columnCount(), 1);
+    TableDataset wrongTable(schema::kRunTable, schema::answerColumns());
+    wrongTable.setDatabase(&t.db());
+    QVERIFY_THROWS_EXCEPTION(DbError, wrongTable.open());
+    QCOMPARE(wrongTable.recordCount(), 0);
 }
 
 void TestStorage::transactionIsAllOrNothing()

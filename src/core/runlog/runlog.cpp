@@ -2,6 +2,7 @@
 
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
+#include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 
 #include <QLocale>
@@ -29,14 +30,22 @@ int runSeconds(const QDateTime &start, const QDateTime &end)
 Statement studyMinutesPerDay()
 {
     // "/" must give minutes with a fraction (90 s -> 1.5), so the sum is made real before dividing.
-    return Statement("SELECT study_date,sum(study_sec)*1.0/60 as studymin FROM \"qbpm:gcount\" "
-                     "where study_sec is not null group by study_date");
+    return Statement(QStringLiteral("SELECT study_date,sum(study_sec)*1.0/60 as studymin FROM %1 "
+                                    "where study_sec is not null group by study_date")
+                         .arg(schema::kRunTable));
+}
+
+const Columns &studyMinutesColumns()
+{
+    static const Columns columns{studyminutes::kStudyDate, studyminutes::kMinutes};
+    return columns;
 }
 
 Statement studyMinutesPerDay(const QDate &from, const QDate &to)
 {
-    return Statement("SELECT study_date,sum(study_sec)*1.0/60 as studymin FROM \"qbpm:gcount\" "
-                     "where study_sec is not null and study_date between :from and :to group by study_date")
+    return Statement(QStringLiteral("SELECT study_date,sum(study_sec)*1.0/60 as studymin FROM %1 where study_sec "
+                                    "is not null and study_date between :from and :to group by study_date")
+                         .arg(schema::kRunTable))
         .bind(QStringLiteral(":from"), timetext::storeDate(from))
         .bind(QStringLiteral(":to"), timetext::storeDate(to));
 }
@@ -44,7 +53,7 @@ Statement studyMinutesPerDay(const QDate &from, const QDate &to)
 void RunLog::start()
 {
     m_start = m_clock.now();
-    m_rowid = m_table.append({{QStringLiteral("START_DATE_TIME"), timetext::storeDateTime(m_start)}});
+    m_rowid = m_table.append({{schema::run::kStartDateTime, timetext::storeDateTime(m_start)}});
 }
 
 void RunLog::finish()
@@ -54,10 +63,10 @@ void RunLog::finish()
     const QDateTime end = m_clock.now();
     const int seconds = runSeconds(m_start, end);
     m_table.complete(m_rowid, {
-                                  {QStringLiteral("END_DATE_TIME"), timetext::storeDateTime(end)},
-                                  {QStringLiteral("STUDY_TIME"), timetext::storeTime(seconds)},
-                                  {QStringLiteral("STUDY_DATE"), timetext::storeDate(end.date())},
-                                  {QStringLiteral("STUDY_SEC"), seconds},
+                                  {schema::run::kEndDateTime, timetext::storeDateTime(end)},
+                                  {schema::run::kStudyTime, timetext::storeTime(seconds)},
+                                  {schema::run::kStudyDate, timetext::storeDate(end.date())},
+                                  {schema::run::kStudySec, seconds},
                               });
     m_finished = true;
     m_table.last();

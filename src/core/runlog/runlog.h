@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/column.h"
 #include "core/storage/database.h"
 
 #include <QDate>
@@ -22,6 +23,11 @@ int runSeconds(const QDateTime &start, const QDateTime &end);
 Statement studyMinutesPerDay();
 // The same for the days from..to (both included).
 Statement studyMinutesPerDay(const QDate &from, const QDate &to);
+namespace studyminutes {
+inline constexpr Column kStudyDate{"study_date"};
+inline constexpr Column kMinutes{"studymin"};
+} // namespace studyminutes
+const Columns &studyMinutesColumns();
 
 // One run of the application in the run log table: started at start-up, completed at shut-down. The row
 // is kept by its own key, so moving the run log grid's cursor never changes which row is completed.

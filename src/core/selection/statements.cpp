@@ -110,6 +110,21 @@ Statement draw(const HistoryCounts &counts, DrawPool pool, int size)
 
 } // namespace
 
+const Columns &listColumns()
+{
+    static const Columns columns{list::kId,      list::kExamName, list::kNumber,  list::kCategoryNumber,
+                                 list::kCategory, list::kCategoryMain, list::kKeyword, list::kHantei,
+                                 list::kCkmark,   list::kStudyDate};
+    return columns;
+}
+
+const Columns &pointColumns()
+{
+    static const Columns columns = listColumns()
+        + Columns{points::kQuestState, points::kAnswer, points::kCorrect, points::kExplainState, points::kPoint};
+    return columns;
+}
+
 Statement allQuestions()
 {
     return Statement(QStringLiteral("SELECT %1 FROM qbpm ORDER BY ID").arg(schema::listColumns()));

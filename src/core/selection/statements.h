@@ -1,10 +1,38 @@
 #pragma once
 
 #include "core/storage/database.h"
+#include "core/storage/schema.h"
 
 #include <QDate>
 
 namespace mirevo::selection {
+
+// What every selection of questions returns (the question list's columns and the study page's header
+// fields), in this order; the figures and long texts are read by id when a question is shown.
+namespace list {
+inline constexpr Column kId = schema::question::kId;
+inline constexpr Column kExamName = schema::question::kExamName;
+inline constexpr Column kNumber = schema::question::kNumber;
+inline constexpr Column kCategoryNumber = schema::question::kCategoryNumber;
+inline constexpr Column kCategory = schema::question::kCategory;
+inline constexpr Column kCategoryMain = schema::question::kCategoryMain;
+inline constexpr Column kKeyword = schema::question::kKeyword;
+inline constexpr Column kHantei = schema::question::kHantei;
+inline constexpr Column kCkmark = schema::question::kCkmark;
+inline constexpr Column kStudyDate = schema::question::kStudyDate;
+} // namespace list
+const Columns &listColumns();
+
+// What the key points lists return: the list's columns and the texts (the figures are read by id).
+namespace points {
+using namespace list;
+inline constexpr Column kQuestState = schema::question::kQuestState;
+inline constexpr Column kAnswer = schema::question::kAnswer;
+inline constexpr Column kCorrect = schema::question::kCorrect;
+inline constexpr Column kExplainState = schema::question::kExplainState;
+inline constexpr Column kPoint = schema::question::kPoint;
+} // namespace points
+const Columns &pointColumns();
 
 // Every question in stored order: what the selection query holds when the program starts.
 Statement allQuestions();
@@ -65,7 +93,8 @@ Statement byAnswerCount(Counted counted, int times);
 // history (even if answered correctly since), or those never answered.
 enum class DrawPool { All, WrongAtLeastOnce, Unanswered };
 // At most `size` questions of the pool in a fresh random order (the whole pool when it is smaller). The
-// rows carry an extra last column `key`, the random sort key.
+// rows carry an extra last column, kDrawKey, the random sort key.
+inline constexpr Column kDrawKey{"key"};
 Statement randomDraw(DrawPool pool, int size);
 
 // The key points list ("全てからポイント選択"): by category number, keyword, newest exam first, question

@@ -12,16 +12,17 @@ namespace mirevo {
 StudySession::StudySession(const QString &databasePath, const Clock &clock, QObject *parent)
     : QObject(parent), m_databasePath(databasePath), m_clock(clock), m_examDate(defaultExamDate())
 {
-    m_qryQuestSelect = new QueryDataset(QStringLiteral("qryQuestSelect"), this);
-    m_qryPointSelect = new QueryDataset(QStringLiteral("qryPointSelect"), this);
-    m_qryDateStudyTime = new QueryDataset(QStringLiteral("qryDateStudyTime"), this);
-    m_qryQuestCRate = new QueryDataset(QStringLiteral("qryQuestCRate"), this);
-    m_qryMcatCRate = new QueryDataset(QStringLiteral("qryMcatCRate"), this);
-    m_qryExamCRate = new QueryDataset(QStringLiteral("qryExamCRate"), this);
-    m_qryAnsDateCRate = new QueryDataset(QStringLiteral("qryAnsDateCRate"), this);
-    m_tblAnsRecord = new TableDataset(schema::kAnswerTable, this);
+    // Each result declares the columns its pages read, so a statement that lost one fails when it runs.
+    m_qryQuestSelect = new QueryDataset(QStringLiteral("qryQuestSelect"), selection::listColumns(), this);
+    m_qryPointSelect = new QueryDataset(QStringLiteral("qryPointSelect"), selection::pointColumns(), this);
+    m_qryDateStudyTime = new QueryDataset(QStringLiteral("qryDateStudyTime"), studyMinutesColumns(), this);
+    m_qryQuestCRate = new QueryDataset(QStringLiteral("qryQuestCRate"), stats::questionRateColumns(), this);
+    m_qryMcatCRate = new QueryDataset(QStringLiteral("qryMcatCRate"), stats::categoryRateColumns(), this);
+    m_qryExamCRate = new QueryDataset(QStringLiteral("qryExamCRate"), stats::examRateColumns(), this);
+    m_qryAnsDateCRate = new QueryDataset(QStringLiteral("qryAnsDateCRate"), stats::dayRateColumns(), this);
+    m_tblAnsRecord = new TableDataset(schema::kAnswerTable, schema::answerColumns(), this);
     m_tblAnsRecord->setObjectName(QStringLiteral("tblAnsRecord"));
-    m_tblProgSCount = new TableDataset(schema::kRunTable, this);
+    m_tblProgSCount = new TableDataset(schema::kRunTable, schema::runColumns(), this);
     m_tblProgSCount->setObjectName(QStringLiteral("tblProgSCount"));
     m_runLog = std::make_unique<RunLog>(*m_tblProgSCount, m_clock);
 }

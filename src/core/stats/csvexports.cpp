@@ -1,5 +1,6 @@
 #include "core/stats/csvexports.h"
 
+#include "core/selection/statements.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
@@ -21,9 +22,9 @@ QString plain(const QVariant &value)
 bool exportAnswerHistory(Database &db, const QString &path, const CsvProgress &progress)
 {
     const QStringList fields = schema::answerFields();
-    const int dateTime = int(fields.indexOf(QStringLiteral("DATE_TIME")));
-    const int studyDate = int(fields.indexOf(QStringLiteral("study_date")));
-    const int ansTime = int(fields.indexOf(QStringLiteral("ans_time")));
+    const int dateTime = int(schema::answerColumns().indexOf(schema::answer::kDateTime));
+    const int studyDate = int(schema::answerColumns().indexOf(schema::answer::kStudyDate));
+    const int ansTime = int(schema::answerColumns().indexOf(schema::answer::kAnsTime));
     // Forward only, one row at a time: a history of any length costs the same memory.
     QSqlQuery query = db.exec(Statement(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                             .arg(fields.join(u','), schema::kAnswerTable)));
@@ -51,13 +52,11 @@ bool exportAnswerHistory(Database &db, const QString &path, const CsvProgress &p
 bool exportKeyPoints(const Dataset &points, const QString &path, const CsvProgress &progress)
 {
     const int count = points.recordCount();
+    using namespace selection::points;
     QList<int> columns;
-    for (const char *name : {"category_number", "category_main", "CATEGORY", "KEYWORD", "ID", "EXAM_NAME", "POINT"}) {
-        const int column = points.columnIndex(QString::fromLatin1(name));
-        if (column < 0 && count > 0) // a closed list has no columns, and nothing to write but the header
-            throw DbError(QStringLiteral("%1: フィールド '%2' が見つかりません").arg(points.objectName(), name));
-        columns << column;
-    }
+    // A closed list has no columns (-1), and nothing to write but the header.
+    for (const Column &column : {kCategoryNumber, kCategoryMain, kCategory, kKeyword, kId, kExamName, kPoint})
+        columns << points.columnIndex(column);
     int row = 0;
     return csv::writeCsv(
         path, kKeyPointHeader,

@@ -152,6 +152,34 @@ void patch(QueryDataset &dataset, const RateResult &result, const QStringList &o
 
 } // namespace
 
+const Columns &questionRateColumns()
+{
+    using namespace questionrate;
+    static const Columns columns{kId, kExamName, kNumber, kCategory, kKeyword, kAnswers, kCorrect, kWrong, kRate};
+    return columns;
+}
+
+const Columns &categoryRateColumns()
+{
+    using namespace categoryrate;
+    static const Columns columns{kCategoryNumber, kCategoryMain, kCategory, kAnswers, kCorrect, kWrong, kRate};
+    return columns;
+}
+
+const Columns &examRateColumns()
+{
+    using namespace examrate;
+    static const Columns columns{kExamName, kAnswers, kCorrect, kWrong, kRate};
+    return columns;
+}
+
+const Columns &dayRateColumns()
+{
+    using namespace dayrate;
+    static const Columns columns{kStudyDate, kAnswers, kCorrect, kWrong, kRate, kPass};
+    return columns;
+}
+
 Statement questionRates(QuestionRateOrder order)
 {
     return whole(questionResult(), questionOrderColumns(order));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/column.h"
 #include "core/storage/database.h"
 
 namespace mirevo {
@@ -30,6 +31,47 @@ Statement questionRates(QuestionRateOrder order);
 Statement categoryRates();
 Statement examRates();
 Statement dayRates();
+
+// The columns of the four results, named as above.
+namespace questionrate {
+inline constexpr Column kId{"id"};
+inline constexpr Column kExamName{"exam_name"};
+inline constexpr Column kNumber{"number"};
+inline constexpr Column kCategory{"category"};
+inline constexpr Column kKeyword{"keyword"};
+inline constexpr Column kAnswers{"ansa"};
+inline constexpr Column kCorrect{"coa"};
+inline constexpr Column kWrong{"misa"};
+inline constexpr Column kRate{"corate"};
+} // namespace questionrate
+namespace categoryrate {
+inline constexpr Column kCategoryNumber{"category_number"};
+inline constexpr Column kCategoryMain{"category_main"};
+inline constexpr Column kCategory{"category"};
+inline constexpr Column kAnswers{"ansa"};
+inline constexpr Column kCorrect{"coa"};
+inline constexpr Column kWrong{"misa"};
+inline constexpr Column kRate{"corate"};
+} // namespace categoryrate
+namespace examrate {
+inline constexpr Column kExamName{"exam_name"};
+inline constexpr Column kAnswers{"ansa"};
+inline constexpr Column kCorrect{"coa"};
+inline constexpr Column kWrong{"misa"};
+inline constexpr Column kRate{"corate"};
+} // namespace examrate
+namespace dayrate {
+inline constexpr Column kStudyDate{"study_date"};
+inline constexpr Column kAnswers{"ansc"};
+inline constexpr Column kCorrect{"correctc"};
+inline constexpr Column kWrong{"misc"};
+inline constexpr Column kRate{"crate"};
+inline constexpr Column kPass{"pass"};
+} // namespace dayrate
+const Columns &questionRateColumns();
+const Columns &categoryRateColumns();
+const Columns &examRateColumns();
+const Columns &dayRateColumns();
 
 // The four results as a window shows them.
 struct RateDatasets

@@ -6,7 +6,8 @@ namespace mirevo {
 
 // ---------------------------------------------------------------- Dataset
 
-Dataset::Dataset(const QString &name, QObject *parent) : QObject(parent)
+Dataset::Dataset(const QString &name, Columns declared, QObject *parent)
+    : QObject(parent), m_declared(std::move(declared))
 {
     setObjectName(name);
 }
@@ -17,6 +18,18 @@ void Dataset::setColumns(const QStringList &columns)
     m_index.clear();
     for (int i = columns.size() - 1; i >= 0; --i)
         m_index.insert(columns[i].toLower(), i); // the first of two equal names wins
+    for (const Column &column : std::as_const(m_declared))
+        if (indexOfName(column.name()) < 0) {
+            // A statement that lost a column its views show: refused now, not shown as a blank column.
+            m_columns.clear();
+            m_index.clear();
+            throw DbError(QStringLiteral("%1: 結果に列 '%2' がありません").arg(objectName(), column.name()));
+        }
+}
+
+DbError Dataset::unknownColumn(const QString &name) const
+{
+    return DbError(QStringLiteral("%1: フィールド '%2' が見つかりません").arg(objectName(), name));
 }
 
 Database &Dataset::db() const
@@ -26,9 +39,21 @@ Database &Dataset::db() const
     return *m_db;
 }
 
-int Dataset::columnIndex(const QString &name) const
+int Dataset::indexOfName(const QString &name) const
 {
     return m_index.value(name.toLower(), -1);
+}
+
+bool Dataset::declares(const Column &column) const
+{
+    return m_declared.isEmpty() ? indexOfName(column.name()) >= 0 : m_declared.contains(column);
+}
+
+int Dataset::columnIndex(const Column &column) const
+{
+    if (!declares(column))
+        throw unknownColumn(column.name());
+    return indexOfName(column.name());
 }
 
 void Dataset::announceReset()
@@ -74,11 +99,11 @@ bool Dataset::last()
     return moveTo(recordCount() - 1);
 }
 
-QVariant Dataset::field(const QString &name) const
+QVariant Dataset::field(const Column &name) const
 {
     const int column = columnIndex(name);
-    if (column < 0)
-        throw DbError(QStringLiteral("%1: フィールド '%2' が見つかりません").arg(objectName(), name));
+    if (column < 0) // closed: no current row either
+        return {};
     if (m_position < 0 || m_position >= recordCount())
         return {};
     return value(m_position, column);
@@ -93,7 +118,8 @@ void Dataset::walk(const std::function<void(int)> &visit) const
 
 // ---------------------------------------------------------------- QueryDataset
 
-QueryDataset::QueryDataset(const QString &name, QObject *parent) : Dataset(name, parent)
+QueryDataset::QueryDataset(const QString &name, Columns declared, QObject *parent)
+    : Dataset(name, std::move(declared), parent)
 {
 }
 
@@ -191,9 +217,9 @@ int QueryDataset::patchRows(const Statement &rows, const QStringList &keyColumns
     const auto indexes = [this](const QStringList &names) {
         QVector<int> result;
         for (const QString &name : names) {
-            const int column = columnIndex(name);
+            const int column = indexOfName(name);
             if (column < 0)
-                throw DbError(QStringLiteral("%1: フィールド '%2' が見つかりません").arg(objectName(), name));
+                throw unknownColumn(name);
             result.append(column);
         }
         return result;
@@ -295,7 +321,8 @@ constexpr int kPageSize = 256;
 constexpr int kMaxPages = 64;
 } // namespace
 
-TableDataset::TableDataset(const QString &table, QObject *parent) : Dataset(table, parent), m_table(table)
+TableDataset::TableDataset(const QString &table, Columns declared, QObject *parent)
+    : Dataset(table, std::move(declared), parent), m_table(table)
 {
 }
 
@@ -416,20 +443,20 @@ QVariant TableDataset::value(int row, int column) const
     return index < rows.size() ? rows[index].value(column) : QVariant();
 }
 
-QStringList TableDataset::bindFields(const QVariantMap &fields, Statement &statement) const
+QStringList TableDataset::bindFields(const Fields &fields, Statement &statement) const
 {
     QStringList names;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        const int column = columnIndex(it.key());
+    for (const auto &[name, value] : fields) {
+        const int column = columnIndex(name);
         if (column < 0)
-            throw DbError(QStringLiteral("%1: フィールド '%2' が見つかりません").arg(m_table, it.key()));
+            throw unknownColumn(name.name());
         names << columnNames()[column];
-        statement.bind(QStringLiteral(":p%1").arg(names.size() - 1), it.value());
+        statement.bind(QStringLiteral(":p%1").arg(names.size() - 1), value);
     }
     return names;
 }
 
-qint64 TableDataset::append(const QVariantMap &fields)
+qint64 TableDataset::append(const Fields &fields)
 {
     Statement statement;
     const QStringList names = bindFields(fields, statement);
@@ -468,7 +495,7 @@ void TableDataset::forget(qint64 rowid)
     announceReset();
 }
 
-void TableDataset::complete(qint64 rowid, const QVariantMap &fields)
+void TableDataset::complete(qint64 rowid, const Fields &fields)
 {
     Statement statement;
     QStringList sets = bindFields(fields, statement);

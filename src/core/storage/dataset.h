@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/column.h"
 #include "core/storage/database.h"
 
 #include <QHash>
@@ -20,7 +21,9 @@ class Dataset : public QObject
     Q_OBJECT
 
 public:
-    explicit Dataset(const QString &name, QObject *parent = nullptr);
+    // declared: the columns every result of this dataset must have (what its grids and readers use). A
+    // result without one of them is refused as an error naming the column, never shown with a blank column.
+    explicit Dataset(const QString &name, Columns declared = {}, QObject *parent = nullptr);
 
     // The connection the dataset reads; null until the database is open (every read then fails with
     // the error that no database is open, and the dataset stays empty).
@@ -33,8 +36,13 @@ public:
 
     QStringList columnNames() const { return m_columns; }
     int columnCount() const { return m_columns.size(); }
-    // Case-insensitive, like the engine's names; -1 when there is no such column.
-    int columnIndex(const QString &name) const;
+    const Columns &declaredColumns() const { return m_declared; }
+    // Whether every result has this column: it is declared, or the dataset declares nothing and the
+    // current result has it.
+    bool declares(const Column &column) const;
+    // Where a column is in the current result; -1 only while the dataset is closed (no result, no rows).
+    // A column the dataset does not declare is a programming error reported as DbError.
+    int columnIndex(const Column &column) const;
 
     bool isEmpty() const { return recordCount() == 0; }
     // The current row, -1 when the result is empty or closed.
@@ -49,8 +57,8 @@ public:
 
     // A field of the current row by name; null when there is no current row. An unknown name is a
     // programming error reported as DbError, as the engine would.
-    QVariant field(const QString &name) const;
-    QString text(const QString &name) const { return field(name).toString(); }
+    QVariant field(const Column &column) const;
+    QString text(const Column &column) const { return field(column).toString(); }
 
     // Calls visit(row) for every row from the first to the last, without moving the cursor.
     void walk(const std::function<void(int row)> &visit) const;
@@ -75,13 +83,18 @@ signals:
 
 protected:
     Database &db() const;
+    // Takes a new result's column names; throws DbError naming a declared column that is not among them.
     void setColumns(const QStringList &columns);
+    // Case-insensitive, like the engine's names; -1 when the result has no such column.
+    int indexOfName(const QString &name) const;
+    DbError unknownColumn(const QString &name) const;
     // After the rows were replaced: cursor to the first row, then tell the views.
     void announceReset();
     void setPosition(int row);
 
 private:
     Database *m_db = nullptr;
+    Columns m_declared;
     QStringList m_columns;
     QHash<QString, int> m_index; // lower-case name -> column
     int m_position = -1;
@@ -94,7 +107,7 @@ class QueryDataset : public Dataset
     Q_OBJECT
 
 public:
-    explicit QueryDataset(const QString &name, QObject *parent = nullptr);
+    explicit QueryDataset(const QString &name, Columns declared = {}, QObject *parent = nullptr);
 
     // Close, take the new statement, open. When the statement fails the query stays closed and empty,
     // its views show nothing, and the engine's error is thrown.
@@ -130,7 +143,11 @@ class TableDataset : public Dataset
     Q_OBJECT
 
 public:
-    explicit TableDataset(const QString &table, QObject *parent = nullptr);
+    // declared: the table's columns that its views and writers use (see Dataset).
+    explicit TableDataset(const QString &table, Columns declared = {}, QObject *parent = nullptr);
+
+    // The fields a row is stored with.
+    using Fields = QList<QPair<Column, QVariant>>;
 
     void open();
     int recordCount() const override { return m_count; }
@@ -139,12 +156,12 @@ public:
     int rowOf(qint64 rowid) const;
 
     // Stores a new row with the given fields, moves to it (the last row) and returns its rowid.
-    qint64 append(const QVariantMap &fields);
+    qint64 append(const Fields &fields);
     // The row with this rowid was deleted from the table: when it is the last row, the table forgets it
     // without reading anything again; otherwise the table is read again. The views are reset either way.
     void forget(qint64 rowid);
     // Stores the given fields into the row with this rowid, wherever the cursor stands.
-    void complete(qint64 rowid, const QVariantMap &fields);
+    void complete(qint64 rowid, const Fields &fields);
 
 private:
     // Rows [firstRow, next run's firstRow) have the rowids firstRowid, firstRowid+1, ...
@@ -158,7 +175,7 @@ private:
     // The run that holds a row: the last run starting at or before it.
     const Run &runOf(int row) const;
     // Binds the fields' values as :p0, :p1, ... and returns their column names as the table spells them.
-    QStringList bindFields(const QVariantMap &fields, Statement &statement) const;
+    QStringList bindFields(const Fields &fields, Statement &statement) const;
 
     QString m_table;
     QVector<Run> m_runs;

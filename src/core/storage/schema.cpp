@@ -28,13 +28,28 @@ QStringList bankFields()
             QStringLiteral("EXPLAIN_FIG"), QStringLiteral("POINT")};
 }
 
+const Columns &answerColumns()
+{
+    static const Columns columns{answer::kExamName, answer::kNumber,   answer::kCategory, answer::kCategoryNumber,
+                                 answer::kCategoryMain, answer::kKeyword, answer::kAns,   answer::kHantei,
+                                 answer::kDateTime, answer::kId,       answer::kMis,      answer::kStudyDate,
+                                 answer::kAnsTime};
+    return columns;
+}
+
+const Columns &runColumns()
+{
+    static const Columns columns{run::kStartDateTime, run::kEndDateTime, run::kStudyTime, run::kStudyDate,
+                                 run::kStudySec};
+    return columns;
+}
+
 QStringList answerFields()
 {
-    return {QStringLiteral("EXAM_NAME"), QStringLiteral("NUMBER"),    QStringLiteral("CATEGORY"),
-            QStringLiteral("category_number"), QStringLiteral("CATEGORY_main"), QStringLiteral("KEYWORD"),
-            QStringLiteral("ANS"),       QStringLiteral("HANTEI"),    QStringLiteral("DATE_TIME"),
-            QStringLiteral("ID"),        QStringLiteral("MIS"),       QStringLiteral("study_date"),
-            QStringLiteral("ans_time")};
+    QStringList names;
+    for (const Column &column : answerColumns())
+        names << column.name();
+    return names;
 }
 
 namespace {
@@ -337,9 +352,9 @@ void verify(Database &db)
     const int version = userVersion(db);
     if (version > kVersion)
         throw newerVersion(db, version);
-    const QStringList runFields{QStringLiteral("START_DATE_TIME"), QStringLiteral("END_DATE_TIME"),
-                                QStringLiteral("STUDY_TIME"), QStringLiteral("STUDY_DATE"),
-                                QStringLiteral("STUDY_SEC")};
+    QStringList runFields;
+    for (const Column &column : runColumns())
+        runFields << column.name();
     const QList<QPair<QString, QStringList>> tables{
         {QStringLiteral("qbpm"), bankFields() + QStringList{QStringLiteral("HANTEI"), QStringLiteral("CKMARK"),
                                                             QStringLiteral("study_date")}},

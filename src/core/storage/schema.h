@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/column.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,57 @@ constexpr int kStatisticsVersion = 4;
 inline const QString kQuestionTable = QStringLiteral("qbpm");
 inline const QString kAnswerTable = QStringLiteral("\"qbpm:qbrecord\"");
 inline const QString kRunTable = QStringLiteral("\"qbpm:gcount\"");
+
+// The question table's columns.
+namespace question {
+inline constexpr Column kId{"ID"};
+inline constexpr Column kExamName{"EXAM_NAME"};
+inline constexpr Column kNumber{"NUMBER"};
+inline constexpr Column kCategoryNumber{"category_number"};
+inline constexpr Column kCategory{"CATEGORY"};
+inline constexpr Column kCategoryMain{"category_main"};
+inline constexpr Column kKeyword{"KEYWORD"};
+inline constexpr Column kHantei{"HANTEI"}; // the last answer's mark
+inline constexpr Column kCkmark{"CKMARK"}; // marked for review
+inline constexpr Column kStudyDate{"study_date"};
+inline constexpr Column kQuestState{"QUEST_STATE"};
+inline constexpr Column kAnswer{"ANSWER"};
+inline constexpr Column kCorrect{"CORRECT"};
+inline constexpr Column kExplainState{"EXPLAIN_STATE"};
+inline constexpr Column kPoint{"POINT"};
+inline constexpr Column kQuestFig{"QUEST_FIG"};
+inline constexpr Column kExplainFig{"EXPLAIN_FIG"};
+} // namespace question
+
+// The answer table's columns (one row per answer), in their fixed order (answerColumns()).
+namespace answer {
+inline constexpr Column kExamName{"EXAM_NAME"};
+inline constexpr Column kNumber{"NUMBER"};
+inline constexpr Column kCategory{"CATEGORY"};
+inline constexpr Column kCategoryNumber{"category_number"};
+inline constexpr Column kCategoryMain{"CATEGORY_main"};
+inline constexpr Column kKeyword{"KEYWORD"};
+inline constexpr Column kAns{"ANS"}; // the letter chosen
+inline constexpr Column kHantei{"HANTEI"};
+inline constexpr Column kDateTime{"DATE_TIME"};
+inline constexpr Column kId{"ID"};
+inline constexpr Column kMis{"MIS"}; // 0 right, 1 wrong
+inline constexpr Column kStudyDate{"study_date"};
+inline constexpr Column kAnsTime{"ans_time"};
+} // namespace answer
+
+// The run log table's columns (one row per run of the program).
+namespace run {
+inline constexpr Column kStartDateTime{"START_DATE_TIME"};
+inline constexpr Column kEndDateTime{"END_DATE_TIME"};
+inline constexpr Column kStudyTime{"STUDY_TIME"};
+inline constexpr Column kStudyDate{"STUDY_DATE"};
+inline constexpr Column kStudySec{"STUDY_SEC"};
+} // namespace run
+
+// The three tables' columns, in the tables' order (the question table without its two figures).
+const Columns &answerColumns();
+const Columns &runColumns();
 
 // The question table's columns except the two figures. Selections list these instead of "*": figures
 // are large, so they stay out of the rows that selections, counts and aggregates scan, and are loaded

@@ -1,5 +1,6 @@
 #include "core/study/answering.h"
 
+#include "core/selection/statements.h"
 #include "core/storage/database.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
@@ -17,13 +18,13 @@ Judgement judge(const QString &chosen, const QString &correct)
 Answer Answer::forCurrentRow(const Dataset &selection)
 {
     Answer a;
-    a.id = selection.field(QStringLiteral("ID")).toLongLong();
-    a.examName = selection.text(QStringLiteral("EXAM_NAME"));
-    a.number = selection.field(QStringLiteral("NUMBER")).toInt();
-    a.category = selection.text(QStringLiteral("CATEGORY"));
-    a.categoryNumber = selection.field(QStringLiteral("category_number")).toInt();
-    a.categoryMain = selection.text(QStringLiteral("category_main"));
-    a.keyword = selection.text(QStringLiteral("KEYWORD"));
+    a.id = selection.field(mirevo::selection::list::kId).toLongLong();
+    a.examName = selection.text(mirevo::selection::list::kExamName);
+    a.number = selection.field(mirevo::selection::list::kNumber).toInt();
+    a.category = selection.text(mirevo::selection::list::kCategory);
+    a.categoryNumber = selection.field(mirevo::selection::list::kCategoryNumber).toInt();
+    a.categoryMain = selection.text(mirevo::selection::list::kCategoryMain);
+    a.keyword = selection.text(mirevo::selection::list::kKeyword);
     return a;
 }
 
@@ -46,10 +47,10 @@ RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &a
                               answer.judgement.mis(),
                               day,
                               timetext::storeTime(answer.seconds)};
-    const QStringList names = schema::answerFields();
-    QVariantMap row;
+    const Columns &names = schema::answerColumns();
+    TableDataset::Fields row;
     for (int i = 0; i < names.size(); ++i)
-        row.insert(names[i], values[i]);
+        row.append({names[i], values[i]});
 
     bool appended = false;
     try {

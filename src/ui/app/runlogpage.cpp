@@ -2,6 +2,8 @@
 
 #include "ui_runlogpage.h"
 
+#include "core/runlog/runlog.h"
+#include "core/storage/schema.h"
 #include "core/selection/statements.h"
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
@@ -43,9 +45,9 @@ RunLogPage::RunLogPage(StudySession &session, QWidget *parent)
     m_runsModel = new DatasetModel(
         runs,
         {
-            {QStringLiteral("start_date_time"), QStringLiteral("プログラム起動日時"), 230, centred, timetext::showDateTime},
-            {QStringLiteral("end_date_time"), QStringLiteral("プログラム終了時間"), 222, centred, timetext::showDateTime},
-            {QStringLiteral("study_time"), QStringLiteral("学習時間"), 141, centred, timetext::showTime},
+            {schema::run::kStartDateTime, QStringLiteral("プログラム起動日時"), 230, centred, timetext::showDateTime},
+            {schema::run::kEndDateTime, QStringLiteral("プログラム終了時間"), 222, centred, timetext::showDateTime},
+            {schema::run::kStudyTime, QStringLiteral("学習時間"), 141, centred, timetext::showTime},
         },
         this);
     ui->dbgProgSDateTime->bind(m_runsModel);
@@ -167,7 +169,7 @@ void RunLogPage::rebuildChart()
     for (QAbstractAxis *axis : m_chart->axes())
         m_chart->removeAxis(axis), delete axis;
 
-    auto *set = new QBarSet(QStringLiteral("studymin"));
+    auto *set = new QBarSet(studyminutes::kMinutes.name());
     set->setColor(kTeal);
     set->setBorderColor(kTeal.darker(130));
     QPen outline(kTeal.darker(130));
@@ -176,8 +178,8 @@ void RunLogPage::rebuildChart()
 
     QStringList days;
     double top = 0;
-    const int dateColumn = m_minutes.columnIndex(QStringLiteral("study_date"));
-    const int minutesColumn = m_minutes.columnIndex(QStringLiteral("studymin"));
+    const int dateColumn = m_minutes.columnIndex(studyminutes::kStudyDate);
+    const int minutesColumn = m_minutes.columnIndex(studyminutes::kMinutes);
     m_minutes.walk([&](int row) {
         const double minutes = m_minutes.value(row, minutesColumn).toDouble();
         days << timetext::showDate(m_minutes.value(row, dateColumn).toString());

@@ -18,6 +18,8 @@
 
 namespace mirevo {
 
+namespace categoryrate = stats::categoryrate;
+
 CategoryRatePage::CategoryRatePage(StudySession &session, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::CategoryRatePage>()), m_rates(session.qryMcatCRate())
 {
@@ -28,19 +30,19 @@ CategoryRatePage::CategoryRatePage(StudySession &session, QWidget *parent)
     const Qt::Alignment centre = Qt::AlignCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     QList<GridColumn> columns{
-        {QStringLiteral("category_number"), QStringLiteral("No."), 52, centre},
-        {QStringLiteral("category_main"), QStringLiteral("大分類"), 201, left},
-        {QStringLiteral("category"), QStringLiteral("中分類"), 215, left},
-        {QStringLiteral("ansa"), QStringLiteral("解答"), 70, centre},
-        {QStringLiteral("coa"), QStringLiteral("正解"), 71, centre},
-        {QStringLiteral("misa"), QStringLiteral("間違い"), 68, centre},
-        {QStringLiteral("corate"), QStringLiteral("正解率(%)"), 110, centre},
+        {categoryrate::kCategoryNumber, QStringLiteral("No."), 52, centre},
+        {categoryrate::kCategoryMain, QStringLiteral("大分類"), 201, left},
+        {categoryrate::kCategory, QStringLiteral("中分類"), 215, left},
+        {categoryrate::kAnswers, QStringLiteral("解答"), 70, centre},
+        {categoryrate::kCorrect, QStringLiteral("正解"), 71, centre},
+        {categoryrate::kWrong, QStringLiteral("間違い"), 68, centre},
+        {categoryrate::kRate, QStringLiteral("正解率(%)"), 110, centre},
     };
     columns[1].titleAlignment = columns[2].titleAlignment = left;
     m_model = new DatasetModel(rates, columns, this);
     ui->dbgMcatCRate->setCellSelection();
     ui->dbgMcatCRate->bind(m_model);
-    ui->dbgMcatCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(rates, QStringLiteral("corate")),
+    ui->dbgMcatCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(rates, categoryrate::kRate),
                                                            RateBandDelegate::Selected::ShowsBand, ui->dbgMcatCRate));
 
     buildChart();
@@ -167,8 +169,8 @@ void CategoryRatePage::padAxes()
 void CategoryRatePage::showPoints()
 {
     QList<QPointF> points;
-    const int rate = m_rates.columnIndex(QStringLiteral("corate"));
-    const int number = m_rates.columnIndex(QStringLiteral("category_number"));
+    const int rate = m_rates.columnIndex(categoryrate::kRate);
+    const int number = m_rates.columnIndex(categoryrate::kCategoryNumber);
     if (rate >= 0 && number >= 0)
         m_rates.walk([&](int row) {
             points.append(QPointF(m_rates.value(row, rate).toDouble(), m_rates.value(row, number).toDouble()));

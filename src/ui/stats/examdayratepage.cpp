@@ -22,6 +22,9 @@
 
 namespace mirevo {
 
+namespace examrate = stats::examrate;
+namespace dayrate = stats::dayrate;
+
 ExamDayRatePage::ExamDayRatePage(StudySession &session, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::ExamDayRatePage>()), m_days(session.qryAnsDateCRate())
 {
@@ -34,32 +37,32 @@ ExamDayRatePage::ExamDayRatePage(StudySession &session, QWidget *parent)
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     auto *exams = new DatasetModel(examRates,
                                    {
-                                       {QStringLiteral("exam_name"), QStringLiteral("試験"), -1, left},
-                                       {QStringLiteral("ansa"), QStringLiteral("解答数"), 76, centre},
-                                       {QStringLiteral("coa"), QStringLiteral("正解数"), 83, centre},
-                                       {QStringLiteral("misa"), QStringLiteral("間違い数"), 95, centre},
-                                       {QStringLiteral("corate"), QStringLiteral("正解率（％）"), 113, centre},
+                                       {examrate::kExamName, QStringLiteral("試験"), -1, left},
+                                       {examrate::kAnswers, QStringLiteral("解答数"), 76, centre},
+                                       {examrate::kCorrect, QStringLiteral("正解数"), 83, centre},
+                                       {examrate::kWrong, QStringLiteral("間違い数"), 95, centre},
+                                       {examrate::kRate, QStringLiteral("正解率（％）"), 113, centre},
                                    },
                                    this);
     ui->dbgExamCRate->setCellSelection();
     ui->dbgExamCRate->bind(exams);
     // The exam names take all the room the figures leave, so 2023年プロマネ1 and 2 read apart.
     ui->dbgExamCRate->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    ui->dbgExamCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(examRates, QStringLiteral("corate")),
+    ui->dbgExamCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(examRates, examrate::kRate),
                                                            RateBandDelegate::Selected::ShowsBand, ui->dbgExamCRate));
 
     auto *days = new DatasetModel(dayRates,
                                   {
-                                      {QStringLiteral("study_date"), QStringLiteral("解答日"), -1, centre, timetext::showDate},
-                                      {QStringLiteral("ansc"), QStringLiteral("解答数"), 76, centre},
-                                      {QStringLiteral("correctc"), QStringLiteral("正解数"), 85, centre},
-                                      {QStringLiteral("misc"), QStringLiteral("間違い数"), 91, centre},
-                                      {QStringLiteral("crate"), QStringLiteral("正解率（％）"), 122, centre},
+                                      {dayrate::kStudyDate, QStringLiteral("解答日"), -1, centre, timetext::showDate},
+                                      {dayrate::kAnswers, QStringLiteral("解答数"), 76, centre},
+                                      {dayrate::kCorrect, QStringLiteral("正解数"), 85, centre},
+                                      {dayrate::kWrong, QStringLiteral("間違い数"), 91, centre},
+                                      {dayrate::kRate, QStringLiteral("正解率（％）"), 122, centre},
                                   },
                                   this);
     ui->dbgAnsDateCRate->setCellSelection();
     ui->dbgAnsDateCRate->bind(days);
-    ui->dbgAnsDateCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(dayRates, QStringLiteral("crate")),
+    ui->dbgAnsDateCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(dayRates, dayrate::kRate),
                                                               RateBandDelegate::Selected::ShowsBand, ui->dbgAnsDateCRate));
 
     buildChart();
@@ -175,9 +178,9 @@ void ExamDayRatePage::showDay(int row)
 {
     // An answer moves the rate of its day only: that one point moves, unless the days themselves differ
     // from those drawn.
-    const int dateColumn = m_days.columnIndex(QStringLiteral("study_date"));
-    const int rateColumn = m_days.columnIndex(QStringLiteral("crate"));
-    const int passColumn = m_days.columnIndex(QStringLiteral("pass"));
+    const int dateColumn = m_days.columnIndex(dayrate::kStudyDate);
+    const int rateColumn = m_days.columnIndex(dayrate::kRate);
+    const int passColumn = m_days.columnIndex(dayrate::kPass);
     if (dateColumn < 0 || rateColumn < 0 || passColumn < 0 || m_days.recordCount() != m_shownDays.size()
         || row < 0 || row >= m_shownDays.size() || m_days.value(row, dateColumn).toString() != m_shownDays[row]
         || m_rateLine->count() != m_shownDays.size() || m_passLine->count() != 2) {
@@ -201,9 +204,9 @@ void ExamDayRatePage::showPassLine(qsizetype days, double pass)
 void ExamDayRatePage::showDays()
 {
     m_daysStale = false;
-    const int dateColumn = m_days.columnIndex(QStringLiteral("study_date"));
-    const int rateColumn = m_days.columnIndex(QStringLiteral("crate"));
-    const int passColumn = m_days.columnIndex(QStringLiteral("pass"));
+    const int dateColumn = m_days.columnIndex(dayrate::kStudyDate);
+    const int rateColumn = m_days.columnIndex(dayrate::kRate);
+    const int passColumn = m_days.columnIndex(dayrate::kPass);
     struct Day
     {
         QString date;

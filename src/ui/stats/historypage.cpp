@@ -2,6 +2,7 @@
 
 #include "ui_historypage.h"
 
+#include "core/storage/schema.h"
 #include "core/session/studysession.h"
 #include "core/stats/csvexports.h"
 #include "core/storage/dataset.h"
@@ -15,6 +16,8 @@
 
 namespace mirevo {
 
+namespace answer = schema::answer;
+
 HistoryPage::HistoryPage(StudySession &session, CsvSaveDialog &saveDialog, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::HistoryPage>()), m_session(session),
       m_answers(session.tblAnsRecord()), m_saveDialog(saveDialog)
@@ -25,15 +28,15 @@ HistoryPage::HistoryPage(StudySession &session, CsvSaveDialog &saveDialog, QWidg
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     m_model = new DatasetModel(answers,
                                {
-                                   {QStringLiteral("id"), QStringLiteral("ID"), -1, centre},
-                                   {QStringLiteral("exam_name"), QStringLiteral("試験"), 214, left},
-                                   {QStringLiteral("number"), QStringLiteral("問題"), 52, centre},
-                                   {QStringLiteral("category"), QStringLiteral("中分類"), 205, left},
-                                   {QStringLiteral("keyword"), QStringLiteral("キーワード"), 238, left},
-                                   {QStringLiteral("ans"), QStringLiteral("解答"), 49, centre},
-                                   {QStringLiteral("hantei"), QStringLiteral("判定"), 48, centre},
-                                   {QStringLiteral("ans_time"), QStringLiteral("解答時間"), 88, centre, timetext::showTime},
-                                   {QStringLiteral("date_time"), QStringLiteral("解答日時"), 207, centre, timetext::showDateTime},
+                                   {answer::kId, QStringLiteral("ID"), -1, centre},
+                                   {answer::kExamName, QStringLiteral("試験"), 214, left},
+                                   {answer::kNumber, QStringLiteral("問題"), 52, centre},
+                                   {answer::kCategory, QStringLiteral("中分類"), 205, left},
+                                   {answer::kKeyword, QStringLiteral("キーワード"), 238, left},
+                                   {answer::kAns, QStringLiteral("解答"), 49, centre},
+                                   {answer::kHantei, QStringLiteral("判定"), 48, centre},
+                                   {answer::kAnsTime, QStringLiteral("解答時間"), 88, centre, timetext::showTime},
+                                   {answer::kDateTime, QStringLiteral("解答日時"), 207, centre, timetext::showDateTime},
                                },
                                this);
     // Whole rows of slow answers in the slow colour; the selected row keeps the grid's highlight, which
@@ -54,10 +57,10 @@ HistoryPage::HistoryPage(StudySession &session, CsvSaveDialog &saveDialog, QWidg
 
     connect(&answers, &Dataset::currentChanged, this, &HistoryPage::showCurrentId);
     connect(&answers, &Dataset::resetDone, this, [this] {
-        m_timeColumn = m_answers.columnIndex(QStringLiteral("ans_time"));
+        m_timeColumn = m_answers.columnIndex(answer::kAnsTime);
         showCurrentId();
     });
-    m_timeColumn = answers.columnIndex(QStringLiteral("ans_time"));
+    m_timeColumn = answers.columnIndex(answer::kAnsTime);
     connect(&session, &StudySession::changed, this, &HistoryPage::sessionChanged);
     connect(ui->Button31, &QPushButton::clicked, this, &HistoryPage::Button31Click);
     connect(ui->Button30, &QPushButton::clicked, this, &HistoryPage::Button30Click);
@@ -95,7 +98,7 @@ bool HistoryPage::isSlowRow(int row) const
 void HistoryPage::showCurrentId()
 {
     ui->dbeAnsRecordID->setText(m_answers.position() < 0 ? QString()
-                                                         : m_answers.text(QStringLiteral("id")));
+                                                         : m_answers.text(answer::kId));
 }
 
 void HistoryPage::Button31Click()

@@ -43,9 +43,9 @@ PointsPage::PointsPage(StudySession &session, CsvSaveDialog &saveDialog, QWidget
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     m_model = new DatasetModel(points,
                                {
-                                   {QStringLiteral("category_number"), QStringLiteral("No."), -1, left},
-                                   {QStringLiteral("category"), QStringLiteral("中分類"), 234, left},
-                                   {QStringLiteral("keyword"), QStringLiteral("キーワード"), 276, left},
+                                   {points::kCategoryNumber, QStringLiteral("No."), -1, left},
+                                   {points::kCategory, QStringLiteral("中分類"), 234, left},
+                                   {points::kKeyword, QStringLiteral("キーワード"), 276, left},
                                },
                                this);
     ui->dbgPointSelect->bind(m_model);
@@ -73,19 +73,19 @@ void PointsPage::showPointCount(int count)
 void PointsPage::showCurrent()
 {
     const bool has = m_points.position() >= 0;
-    auto field = [&](const char *name) { return has ? m_points.text(QString::fromLatin1(name)) : QString(); };
-    ui->dbeIDDisp->setText(field("ID"));
-    ui->dbeExamNameDisp->setText(field("EXAM_NAME"));
-    ui->dbeKeywordDisp->setText(field("KEYWORD"));
-    ui->dbmPointDisp->setPlainText(field("POINT"));
-    ui->dbmQuestStateDisp->setPlainText(field("QUEST_STATE"));
+    auto field = [&](const Column &column) { return has ? m_points.text(column) : QString(); };
+    ui->dbeIDDisp->setText(field(points::kId));
+    ui->dbeExamNameDisp->setText(field(points::kExamName));
+    ui->dbeKeywordDisp->setText(field(points::kKeyword));
+    ui->dbmPointDisp->setPlainText(field(points::kPoint));
+    ui->dbmQuestStateDisp->setPlainText(field(points::kQuestState));
     showFigure();
 }
 
 // The figure is not in the list's rows: it is read by id, and only while the page is shown.
 void PointsPage::showFigure()
 {
-    const qint64 id = m_points.position() >= 0 ? m_points.field(QStringLiteral("ID")).toLongLong() : -1;
+    const qint64 id = m_points.position() >= 0 ? m_points.field(points::kId).toLongLong() : -1;
     if (id < 0) {
         ui->dbiQuestFigDisp->clear();
         m_figureId = -1;

@@ -15,6 +15,8 @@
 
 namespace mirevo {
 
+namespace questionrate = stats::questionrate;
+
 QString showQuestionRate(const QString &stored)
 {
     bool ok = false;
@@ -37,21 +39,21 @@ QuestionRatePage::QuestionRatePage(StudySession &session, QWidget *parent)
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     m_model = new DatasetModel(rates,
                                {
-                                   {QStringLiteral("id"), QStringLiteral("ID"), -1, centre},
-                                   {QStringLiteral("exam_name"), QStringLiteral("試験"), 216, left},
-                                   {QStringLiteral("number"), QStringLiteral("問題"), 54, centre},
-                                   {QStringLiteral("category"), QStringLiteral("中分類"), 216, left},
-                                   {QStringLiteral("keyword"), QStringLiteral("キーワード"), 252, left},
-                                   {QStringLiteral("ansa"), QStringLiteral("解答数"), 80, centre},
-                                   {QStringLiteral("coa"), QStringLiteral("正解数"), 87, centre},
-                                   {QStringLiteral("misa"), QStringLiteral("間違い数"), 81, centre},
-                                   {QStringLiteral("corate"), QStringLiteral("正解率（％）"), 105, centre, showQuestionRate},
+                                   {questionrate::kId, QStringLiteral("ID"), -1, centre},
+                                   {questionrate::kExamName, QStringLiteral("試験"), 216, left},
+                                   {questionrate::kNumber, QStringLiteral("問題"), 54, centre},
+                                   {questionrate::kCategory, QStringLiteral("中分類"), 216, left},
+                                   {questionrate::kKeyword, QStringLiteral("キーワード"), 252, left},
+                                   {questionrate::kAnswers, QStringLiteral("解答数"), 80, centre},
+                                   {questionrate::kCorrect, QStringLiteral("正解数"), 87, centre},
+                                   {questionrate::kWrong, QStringLiteral("間違い数"), 81, centre},
+                                   {questionrate::kRate, QStringLiteral("正解率（％）"), 105, centre, showQuestionRate},
                                },
                                this);
     ui->dbgQuestCRate->bind(m_model);
     // The rate is kept unrounded; its band is that of the nearest whole rate.
     auto bandOfRow = [this](int row) -> std::optional<RateBand> {
-        const QVariant rate = m_rates.value(row, m_rates.columnIndex(QStringLiteral("corate")));
+        const QVariant rate = m_rates.value(row, m_rates.columnIndex(questionrate::kRate));
         if (rate.isNull())
             return std::nullopt;
         return rateBand(roundForGrid(rate.toDouble()));
@@ -72,15 +74,15 @@ QuestionRatePage::~QuestionRatePage() = default;
 void QuestionRatePage::showCurrent()
 {
     const bool any = m_rates.position() >= 0;
-    auto show = [&](QLineEdit *edit, const char *field) {
-        edit->setText(any ? m_rates.text(QString::fromLatin1(field)) : QString());
+    auto show = [&](QLineEdit *edit, const Column &field) {
+        edit->setText(any ? m_rates.text(field) : QString());
         edit->setCursorPosition(0);
     };
-    show(ui->dbeMisID, "id");
-    show(ui->DBEdit1, "exam_name");
-    show(ui->DBEdit2, "number");
-    show(ui->DBEdit3, "category");
-    show(ui->DBEdit4, "keyword");
+    show(ui->dbeMisID, questionrate::kId);
+    show(ui->DBEdit1, questionrate::kExamName);
+    show(ui->DBEdit2, questionrate::kNumber);
+    show(ui->DBEdit3, questionrate::kCategory);
+    show(ui->DBEdit4, questionrate::kKeyword);
 }
 
 void QuestionRatePage::Button16Click()

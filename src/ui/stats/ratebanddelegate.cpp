@@ -14,7 +14,7 @@ RateBandDelegate::RateBandDelegate(BandOfRow bandOfRow, Selected selected, QObje
 {
 }
 
-RateBandDelegate::BandOfRow RateBandDelegate::wholeRate(const Dataset &rates, const QString &column)
+RateBandDelegate::BandOfRow RateBandDelegate::wholeRate(const Dataset &rates, const Column &column)
 {
     return [&rates, column](int row) -> std::optional<RateBand> {
         const QVariant rate = rates.value(row, rates.columnIndex(column));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/column.h"
 #include "core/stats/ratebands.h"
 
 #include <QColor>
@@ -41,7 +42,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // The band of a rate column that holds whole numbers already.
-    static BandOfRow wholeRate(const Dataset &rates, const QString &column);
+    static BandOfRow wholeRate(const Dataset &rates, const Column &column);
 
 private:
     BandOfRow m_bandOfRow;

@@ -2,6 +2,7 @@
 
 #include "ui_questionlistpage.h"
 
+#include "core/selection/statements.h"
 #include "core/session/studysession.h"
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
@@ -14,6 +15,8 @@
 
 namespace mirevo {
 
+namespace list = selection::list;
+
 QuestionListPage::QuestionListPage(StudySession &session, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::QuestionListPage>())
 {
@@ -23,15 +26,15 @@ QuestionListPage::QuestionListPage(StudySession &session, QWidget *parent)
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     m_model = new DatasetModel(selection,
                                {
-                                   {QStringLiteral("id"), QStringLiteral("ID"), -1, centre},
-                                   {QStringLiteral("exam_name"), QStringLiteral("試験"), 221, left},
-                                   {QStringLiteral("number"), QStringLiteral("問題"), 60, centre},
-                                   {QStringLiteral("category"), QStringLiteral("中分類"), 213, left},
-                                   {QStringLiteral("keyword"), QStringLiteral("キーワード"), 274, left},
-                                   {QStringLiteral("hantei"), QStringLiteral("判定"), 68, centre},
-                                   {QStringLiteral("ckmark"), QStringLiteral("チェック"), 67, centre, {},
+                                   {list::kId, QStringLiteral("ID"), -1, centre},
+                                   {list::kExamName, QStringLiteral("試験"), 221, left},
+                                   {list::kNumber, QStringLiteral("問題"), 60, centre},
+                                   {list::kCategory, QStringLiteral("中分類"), 213, left},
+                                   {list::kKeyword, QStringLiteral("キーワード"), 274, left},
+                                   {list::kHantei, QStringLiteral("判定"), 68, centre},
+                                   {list::kCkmark, QStringLiteral("チェック"), 67, centre, {},
                                     kListMarkColour, emPixels(15)},
-                                   {QStringLiteral("study_date"), QStringLiteral("解答日"), 183, centre,
+                                   {list::kStudyDate, QStringLiteral("解答日"), 183, centre,
                                     timetext::showDate},
                                },
                                this);

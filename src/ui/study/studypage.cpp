@@ -2,6 +2,7 @@
 
 #include "ui_studypage.h"
 
+#include "core/selection/statements.h"
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
@@ -21,6 +22,8 @@
 #include <QTimer>
 
 namespace mirevo {
+
+namespace list = selection::list;
 
 namespace {
 
@@ -179,7 +182,7 @@ void StudyPage::btnUndoAnswerClick()
 void StudyPage::showUndone(qint64 id)
 {
     int found = -1;
-    const int column = m_selection.columnIndex(QStringLiteral("ID"));
+    const int column = m_selection.columnIndex(list::kId);
     for (int row = 0; row < m_selection.recordCount() && found < 0; ++row)
         if (m_selection.value(row, column).toLongLong() == id)
             found = row;
@@ -196,17 +199,17 @@ void StudyPage::showUndone(qint64 id)
     focusAnswerList();
 }
 
-QList<QPair<QWidget *, QString>> StudyPage::boundFields() const
+QList<QPair<QWidget *, Column>> StudyPage::boundFields() const
 {
-    return {{ui->dbeID, QStringLiteral("ID")},
-            {ui->dbeExam_name, QStringLiteral("EXAM_NAME")},
-            {ui->dbeNumber, QStringLiteral("NUMBER")},
-            {ui->dbeKeyword, QStringLiteral("KEYWORD")},
-            {ui->dbeCategory_main, QStringLiteral("category_main")},
-            {ui->dbeCategory_number, QStringLiteral("category_number")},
-            {ui->dbeCategory, QStringLiteral("CATEGORY")},
-            {ui->dbeCheck, QStringLiteral("CKMARK")},
-            {ui->dbeHantei, QStringLiteral("HANTEI")}};
+    return {{ui->dbeID, list::kId},
+            {ui->dbeExam_name, list::kExamName},
+            {ui->dbeNumber, list::kNumber},
+            {ui->dbeKeyword, list::kKeyword},
+            {ui->dbeCategory_main, list::kCategoryMain},
+            {ui->dbeCategory_number, list::kCategoryNumber},
+            {ui->dbeCategory, list::kCategory},
+            {ui->dbeCheck, list::kCkmark},
+            {ui->dbeHantei, list::kHantei}};
 }
 
 QList<QWidget *> StudyPage::textFields() const
@@ -247,7 +250,7 @@ void StudyPage::showContent()
         return;
     guarded(this, [this] {
         Database &db = *m_selection.database();
-        const qint64 id = m_selection.field(QStringLiteral("ID")).toLongLong();
+        const qint64 id = m_selection.field(list::kId).toLongLong();
         if (const auto texts = study::loadTexts(db, id)) {
             ui->dbmQuest_state->setPlainText(texts->question);
             ui->dbmAnswer->setPlainText(texts->choices);
@@ -359,7 +362,7 @@ void StudyPage::setCheck(bool checked)
     const bool stored = guarded(
         this,
         [&] {
-            study::setCheckMark(*m_selection.database(), m_selection.field(QStringLiteral("ID")).toLongLong(),
+            study::setCheckMark(*m_selection.database(), m_selection.field(list::kId).toLongLong(),
                                 checked);
         },
         notSaved);

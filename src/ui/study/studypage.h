@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/storage/database.h"
+#include "core/storage/column.h"
 #include "core/study/answering.h"
 #include "core/study/stopwatch.h"
 
@@ -88,7 +89,7 @@ private:
     void startStopwatch();
     void stopStopwatch();
     void showPosition();
-    QList<QPair<QWidget *, QString>> boundFields() const;
+    QList<QPair<QWidget *, Column>> boundFields() const;
     QList<QWidget *> textFields() const;
     void remap();
     void showCurrent();

@@ -1,6 +1,7 @@
 #include "ui/widgets/datasetmodel.h"
 
 #include "core/storage/dataset.h"
+#include "core/storage/database.h"
 
 #include <QFont>
 
@@ -10,6 +11,9 @@ DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject 
     : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns)),
       m_allColumns(m_columns.isEmpty())
 {
+    for (const GridColumn &column : std::as_const(m_columns))
+        if (!dataset.declares(column.field))
+            throw DbError(QStringLiteral("%1: 表示する列 '%2' がありません").arg(dataset.objectName(), column.field.name()));
     mapColumns();
     connect(&dataset, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
     connect(&dataset, &Dataset::resetDone, this, [this] {
@@ -33,13 +37,13 @@ DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject 
 
 void DatasetModel::mapColumns()
 {
-    if (m_allColumns) {
-        const QStringList names = m_dataset.columnNames();
-        m_columns.clear();
-        for (const QString &name : names)
-            m_columns.append(GridColumn{name, name});
-    }
     m_source.clear();
+    if (m_allColumns) {
+        m_titles = m_dataset.columnNames();
+        for (int i = 0; i < m_titles.size(); ++i)
+            m_source.append(i);
+        return;
+    }
     for (const GridColumn &column : std::as_const(m_columns))
         m_source.append(m_dataset.columnIndex(column.field));
 }
@@ -49,10 +53,12 @@ int DatasetModel::sourceColumn(int column) const
     return m_source.value(column, -1);
 }
 
-int DatasetModel::columnOf(const QString &field) const
+int DatasetModel::columnOf(const Column &field) const
 {
+    if (m_allColumns)
+        return m_dataset.columnIndex(field);
     for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+        if (m_columns[i].field == field)
             return i;
     return -1;
 }
@@ -64,7 +70,7 @@ int DatasetModel::rowCount(const QModelIndex &parent) const
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_columns.size());
+    return parent.isValid() ? 0 : int(m_source.size());
 }
 
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
@@ -78,23 +84,24 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         if (answer.isValid())
             return answer;
     }
-    const GridColumn &column = m_columns[index.column()];
+    // Showing every column: each as stored, in the grid's own look.
+    const GridColumn *column = m_allColumns ? nullptr : &m_columns[index.column()];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
         const QVariant value = m_dataset.value(index.row(), sourceColumn(index.column()));
-        if (role == Qt::DisplayRole && column.format)
-            return column.format(value.toString());
+        if (role == Qt::DisplayRole && column && column->format)
+            return column->format(value.toString());
         return role == Qt::DisplayRole && !value.isNull() ? QVariant(value.toString()) : value;
     }
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(column.alignment);
+        return QVariant::fromValue(column ? column->alignment : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     case Qt::ForegroundRole:
-        return column.foreground.isValid() ? QVariant(column.foreground) : QVariant();
+        return column && column->foreground.isValid() ? QVariant(column->foreground) : QVariant();
     case Qt::FontRole:
-        if (column.fontPixels > 0) {
+        if (column && column->fontPixels > 0) {
             QFont font;
-            font.setPixelSize(column.fontPixels);
+            font.setPixelSize(column->fontPixels);
             return font;
         }
         return {};
@@ -106,12 +113,12 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal) {
-        if (section < 0 || section >= m_columns.size())
+        if (section < 0 || section >= columnCount())
             return {};
         if (role == Qt::DisplayRole)
-            return m_columns[section].title;
+            return m_allColumns ? m_titles.value(section) : m_columns[section].title;
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(m_columns[section].titleAlignment);
+            return QVariant::fromValue(m_allColumns ? Qt::Alignment(Qt::AlignCenter) : m_columns[section].titleAlignment);
         return {};
     }
     return {}; // the row indicator is the grid's

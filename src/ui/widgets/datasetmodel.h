@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/column.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
@@ -13,7 +15,7 @@ class Dataset;
 // One column of a grid: the dataset field it shows, its title and how its cells look.
 struct GridColumn
 {
-    QString field;
+    Column field;
     QString title;
     int width = -1; // -1: the view's default
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -25,7 +27,9 @@ struct GridColumn
 
 // A table model over a dataset. With no columns given it shows every column of the result under its
 // own name (what data-aware fields map onto); with columns it shows those, looked up by name at each
-// reset. The model follows the dataset's resets, appends and changes.
+// reset. A column the dataset does not declare is refused when the model is made (DbError naming it), so
+// a misnamed column never shows as a blank one. The model follows the dataset's resets, appends and
+// changes.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -38,10 +42,11 @@ public:
 
     Dataset &dataset() const { return m_dataset; }
     const QList<GridColumn> &columns() const { return m_columns; }
-    // The dataset column shown in a model column (-1 when the field is not in the result).
+    // The dataset column shown in a model column (-1 while the dataset is closed).
     int sourceColumn(int column) const;
-    // The model column that shows a field, -1 when none.
-    int columnOf(const QString &field) const;
+    // The model column that shows a field, -1 when none (or, showing every column, while the dataset is
+    // closed).
+    int columnOf(const Column &field) const;
 
     // A page may answer a role itself for a cell (a rate band's background, a slow answer's colour);
     // an invalid result falls through to the default.
@@ -59,6 +64,7 @@ private:
     Dataset &m_dataset;
     QList<GridColumn> m_columns;
     bool m_allColumns;
+    QStringList m_titles; // showing every column: the result's own names
     QVector<int> m_source;
     RoleHook m_hook;
 };
