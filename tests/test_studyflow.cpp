@@ -17,6 +17,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFocusFrame>
@@ -25,7 +28,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -391,8 +396,28 @@ void TestStudyFlow::exportOffersADatedNameAndSaysWhere()
     TempDb t;
     t.addQuestion(1);
     t.addAnswer(1, 0, QDate(2025, 1, 2));
+    // The learner's documents folder, as the desktop names it, in the test's own folder.
+    QTemporaryDir config;
+    const QString documents = config.filePath(QStringLiteral("書類"));
+    QVERIFY(QDir().mkpath(documents));
+    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    dirs.close();
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    auto restore = qScopeGuard([&] {
+        if (previous.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", previous);
+    });
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents);
+
     WindowSession s(t, tokyo(2025, 1, 2, 9));
     QWidget *w = s.w();
+    s.window->PageControl1()->setCurrentWidget(control(w, "TabSheet4"));
+    s.window->statusLine()->setHoldTime(50);
     QString offered;
     QLocale dialogLocale;
     const QString path = t.folder() + QStringLiteral("/履歴.csv");
@@ -404,15 +429,14 @@ void TestStudyFlow::exportOffersADatedNameAndSaysWhere()
     });
     click(w, "Button30");
     QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("解答履歴_20250102.csv"));
-    QCOMPARE(QFileInfo(offered).absolutePath(),
-             QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absoluteFilePath());
+    QCOMPARE(QFileInfo(offered).absolutePath(), documents);
     QCOMPARE(dialogLocale.language(), QLocale::Japanese);
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(s.log.texts, QStringList()); // no box on success
     StatusLine *status = s.window->statusLine();
     QVERIFY(status->isVisible());
     QVERIFY2(status->text().contains(QDir::toNativeSeparators(path)), qPrintable(status->text()));
-    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), 10000); // it fades away by itself
+    QTRY_VERIFY(!status->isVisible()); // it fades away by itself
 
     // The next export is offered in the folder used last.
     onModal<QFileDialog>([&](QFileDialog *dialog) {

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -51,9 +52,9 @@ CsvSaveDialog::CsvSaveDialog(const Clock &clock, QObject *parent) : QObject(pare
 QString CsvSaveDialog::suggestedPath(const QString &title) const
 {
     QString folder = m_lastName.isEmpty() ? QString() : QFileInfo(m_lastName).absolutePath();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     const QString name = title + u'_' + m_clock.today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv");
     return QDir::toNativeSeparators(QDir(folder).filePath(name));

@@ -24,6 +24,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace mirevo {
 
 namespace {

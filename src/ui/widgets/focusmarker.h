@@ -19,7 +19,6 @@ public:
 
     // The control framed now; null when none.
     QWidget *marked() const;
-    QFocusFrame *frame() const { return m_frame; }
 
 private:
     void follow(QWidget *now);

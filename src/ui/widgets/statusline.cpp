@@ -4,6 +4,8 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace mirevo {
 
 StatusLine::StatusLine(QWidget *parent) : QLabel(parent)
@@ -26,7 +28,7 @@ StatusLine::StatusLine(QWidget *parent) : QLabel(parent)
     hide();
 }
 
-void StatusLine::showMessage(const QString &text, int holdMs)
+void StatusLine::showMessage(const QString &text)
 {
     m_fade->stop();
     m_opacity->setOpacity(1.0);
@@ -34,7 +36,7 @@ void StatusLine::showMessage(const QString &text, int holdMs)
     place();
     show();
     raise();
-    m_hold->start(holdMs);
+    m_hold->start(m_holdMs);
 }
 
 void StatusLine::place()

@@ -17,8 +17,10 @@ class StatusLine : public QLabel
 public:
     explicit StatusLine(QWidget *parent);
 
-    // Shows the text at full strength; the fade starts after `holdMs`.
-    void showMessage(const QString &text, int holdMs = 6000);
+    // Shows the text at full strength; the fade starts after the hold time.
+    void showMessage(const QString &text);
+    // How long a text stays before it fades (6 s unless changed).
+    void setHoldTime(int ms) { m_holdMs = ms; }
     // Keeps the line along the parent's bottom edge.
     void place();
 
@@ -26,6 +28,7 @@ private:
     QGraphicsOpacityEffect *m_opacity;
     QPropertyAnimation *m_fade;
     QTimer *m_hold;
+    int m_holdMs = 6000;
 };
 
 } // namespace mirevo
