@@ -8,6 +8,7 @@
 #include "core/settings/settings.h"
 #include "core/storage/dataset.h"
 #include "core/study/marks.h"
+#include "ui/app/examdatedialog.h"
 #include "ui/app/helppage.h"
 #include "ui/app/tform1.h"
 #include "ui/stats/csvsavedialog.h"

@@ -2,6 +2,7 @@
 
 #include "core/session/studysession.h"
 #include "core/storage/backup.h"
+#include "core/storage/clock.h"
 #include "ui/app/examdatedialog.h"
 #include "ui/app/helppage.h"
 #include "ui/app/runlogpage.h"
