@@ -68,7 +68,7 @@ int openPage(const QString &path)
     {
         FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
         StudySession none(QString(), clock);
-        CsvSaveDialog dialog;
+        CsvSaveDialog dialog(clock);
         HistoryPage warm(none, dialog);
         warm.show();
         warm.grab();
@@ -81,7 +81,7 @@ int openPage(const QString &path)
     Database *db = session.database();
     TableDataset &answers = session.tblAnsRecord();
     answers.open();
-    CsvSaveDialog dialog;
+    CsvSaveDialog dialog(clock);
     HistoryPage page(session, dialog);
     page.resize(1262, 920);
     page.showAnswerCount(answers.recordCount());

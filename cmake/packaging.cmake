@@ -8,7 +8,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/sample-bank/ DESTINATION ${CMAKE_IN
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/mirevo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/mirevo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/bank-format.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mirevo)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/bank-format.md ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mirevo)
 
 # Debian keeps manual pages and changelogs compressed at the highest level; -n leaves the time out so
 # each file is the same on every build.

@@ -302,6 +302,14 @@ QStringList MessageLog::withIcon(QMessageBox::Icon icon) const
     return out;
 }
 
+namespace {
+// No window of a test asks for the exam day at start-up unless the test answers the question itself.
+const bool kNoStartUpQuestion = [] {
+    TForm1::setExamDateAsker([](QWidget *, StudySession &, const QString &) { return false; });
+    return true;
+}();
+} // namespace
+
 WindowSession::WindowSession(TempDb &db, const QDateTime &now) : t(db), clock(now)
 {
     t.close();

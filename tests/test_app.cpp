@@ -475,16 +475,22 @@ void TestApp::homePageLinkTurnsPurple()
     FixedClock clock(tokyo(2024, 5, 1, 9));
     StudySession session(QString(), clock);
     HelpPage page(session);
+    QTemporaryDir folder; // a portable copy: the manual beside the program
+    QFile manual(folder.filePath(QStringLiteral("README.md")));
+    QVERIFY(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    page.setProgramFolder(folder.path());
+    const QString path = QFileInfo(manual.fileName()).canonicalFilePath();
     QUrl opened;
     page.setOpener([&](const QUrl &url) {
         opened = url;
-        return false; // no browser here
+        return false; // no viewer here
     });
     auto *link = page.findChild<QLabel *>(QStringLiteral("Label112"));
-    QCOMPARE(link->text(), kHomePageUrl);
+    QCOMPARE(link->text(), QDir::toNativeSeparators(path));
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
     QTest::mouseClick(link, Qt::LeftButton);
-    QCOMPARE(opened, QUrl(kHomePageUrl));
+    QCOMPARE(opened, QUrl::fromLocalFile(path));
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(128, 0, 128));
     auto *orange = page.findChild<QLabel *>(QStringLiteral("Label65"));
     QCOMPARE(orange->text(), QStringLiteral("タイマーの時間は、[00:01:30]からオレンジ色に変わります。"));

@@ -594,14 +594,15 @@ void TestHistory::replacingAFileAsksFirst()
     click(s.w(), "Button30");
     QVERIFY(sameBytes(readFile(path), expected(QStringLiteral("history"))));
 
-    // The key point export offers the same name; declining the replacement goes back to the dialog,
-    // where cancelling keeps the file.
+    // The key point export offers its own dated name in the same folder; typing the existing name and
+    // declining the replacement goes back to the dialog, where cancelling keeps the file.
     QString offered;
     QString question;
     saveAs(path, &offered);
     answerQuestion(QMessageBox::No, &question, [] { cancelSave(); }); // the dialog again, after the question
     click(s.w(), "btnPointCSV");
-    QCOMPARE(QDir::toNativeSeparators(offered), QDir::toNativeSeparators(path));
+    QCOMPARE(QDir::toNativeSeparators(offered),
+             QDir::toNativeSeparators(t.folder() + QStringLiteral("/ポイント_20250102.csv")));
     QVERIFY2(question.contains(QStringLiteral("置き換えますか")), qPrintable(question));
     QVERIFY(sameBytes(readFile(path), expected(QStringLiteral("history"))));
 

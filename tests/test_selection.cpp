@@ -624,7 +624,7 @@ void TestSelection::choiceMatchingNothingGivesAnEmptySet()
     QCOMPARE(textOf(&window, "edtSall"), QStringLiteral("0"));
     QCOMPARE(textOf(&window, "dbeID"), QString());
     QCOMPARE(applied.count(), 1); // the study page is reset to the empty set
-    QCOMPARE(log.texts, QStringList());
+    QCOMPARE(log.texts, QStringList{QStringLiteral("条件に合う問題はありません")}); // and says so
 }
 
 void TestSelection::searchPanelTakesQuotesAndBlanks()

@@ -126,7 +126,7 @@ void TestSession::pagesFollowTheSession()
     StudySession session(t.path(), clock);
     MenuPage menu(session);
     ForecastPage forecast(session);
-    CsvSaveDialog dialog;
+    CsvSaveDialog dialog(clock);
     HistoryPage history(session, dialog);
     SessionChanges changes(session);
 

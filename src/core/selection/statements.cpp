@@ -141,6 +141,26 @@ Statement oneQuestion(qint64 id)
     return questions({QStringLiteral("ID=:id")}, QString()).bind(":id", id);
 }
 
+Statement byIds(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return questions({QStringLiteral("0")}, QString());
+    // Each id is bound twice: once in the list, once in the order.
+    QStringList names;
+    QString order = QStringLiteral(" ORDER BY CASE ID");
+    for (int i = 0; i < ids.size(); ++i) {
+        names << QStringLiteral(":id%1").arg(i);
+        order += QStringLiteral(" WHEN :at%1 THEN %1").arg(i);
+    }
+    order += QStringLiteral(" END");
+    Statement statement = questions({QStringLiteral("ID IN (%1)").arg(names.join(u','))}, order);
+    for (int i = 0; i < ids.size(); ++i) {
+        statement.bind(QStringLiteral(":id%1").arg(i), ids.at(i));
+        statement.bind(QStringLiteral(":at%1").arg(i), ids.at(i));
+    }
+    return statement;
+}
+
 QString modeCondition(SelectionMode mode)
 {
     switch (mode) {

@@ -6,8 +6,10 @@
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 
 namespace mirevo {
@@ -18,6 +20,18 @@ void setTextColour(QWidget *label, const QColor &colour)
     setColour(label, QPalette::WindowText, colour);
 }
 } // namespace
+
+QString manualPath(const QString &programFolder)
+{
+    const QDir here(programFolder);
+    const QStringList candidates{here.filePath(QStringLiteral("README.md")),
+                                 here.filePath(QStringLiteral("../share/doc/mirevo/README.md")),
+                                 QStringLiteral("/usr/share/doc/mirevo/README.md")};
+    for (const QString &candidate : candidates)
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).canonicalFilePath();
+    return {};
+}
 
 HelpPage::HelpPage(StudySession &session, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::HelpPage>()), m_session(session)
@@ -35,8 +49,8 @@ HelpPage::HelpPage(StudySession &session, QWidget *parent)
         setTextColour(label, Qt::red);
     for (auto *label : {ui->Label82, ui->Label84})
         setTextColour(label, Qt::blue);
-    ui->Label112->setText(kHomePageUrl);
     ui->Label112->installEventFilter(this);
+    setProgramFolder(QCoreApplication::applicationDirPath());
     m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
@@ -57,10 +71,21 @@ void HelpPage::showDatabaseFile(const QString &path)
     ui->lblDatabaseFile->setText(QStringLiteral("学習データのファイル: ") + QDir::toNativeSeparators(path));
 }
 
+void HelpPage::setProgramFolder(const QString &folder)
+{
+    m_manual = manualPath(folder);
+    ui->Label112->setText(m_manual.isEmpty() ? QStringLiteral("（説明書が見つかりません）")
+                                             : QDir::toNativeSeparators(m_manual));
+    ui->Label112->setEnabled(!m_manual.isEmpty());
+    ui->Label112->setToolTip(m_manual.isEmpty() ? QString() : QStringLiteral("クリックすると説明書を開きます"));
+}
+
 void HelpPage::Label112Click()
 {
-    // Whether a browser opened is not examined: the link turns visited either way.
-    m_opener(QUrl(ui->Label112->text()));
+    if (m_manual.isEmpty())
+        return;
+    // Whether a viewer opened is not examined: the link turns visited either way.
+    m_opener(QUrl::fromLocalFile(m_manual));
     setTextColour(ui->Label112, kLinkVisitedColour);
 }
 

@@ -11,12 +11,14 @@ class HelpPage;
 
 namespace mirevo {
 
-// The project's home page, shown and opened by the help page's link.
 class StudySession;
 
-inline const QString kHomePageUrl = QStringLiteral("https://mirevo.example.com/");
+// The manual installed with the program: the README beside the executable (a portable copy, the build
+// tree), else the one under share/doc/mirevo of the installation (/usr/share/doc/mirevo for the package).
+// Empty when none is there.
+QString manualPath(const QString &programFolder);
 
-// "学習方法": how to study with the application, and the link to the home page.
+// "学習方法": how to study with the application, and the link to its manual.
 class HelpPage : public QWidget
 {
     Q_OBJECT
@@ -25,9 +27,13 @@ public:
     explicit HelpPage(StudySession &session, QWidget *parent = nullptr);
     ~HelpPage() override;
 
-    // Opens the link's text in the default browser and shows the link as visited (purple), whether or
-    // not a browser opened.
+    // Opens the manual (the link's file) with the desktop's viewer and shows the link as visited (purple),
+    // whether or not a viewer opened.
     void Label112Click();
+    // The manual's file the link opens; empty when none was found.
+    QString manual() const { return m_manual; }
+    // For tests: the manual looked up for another program folder.
+    void setProgramFolder(const QString &folder);
 
     // Names the database file in use, so the learner knows which file to copy or back up.
     void showDatabaseFile(const QString &path);
@@ -43,6 +49,7 @@ private:
     std::unique_ptr<Ui::HelpPage> ui;
     StudySession &m_session;
     Opener m_opener;
+    QString m_manual;
 };
 
 } // namespace mirevo

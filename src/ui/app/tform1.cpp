@@ -2,6 +2,8 @@
 
 #include "core/session/studysession.h"
 #include "core/storage/backup.h"
+#include "core/storage/clock.h"
+#include "ui/app/examdatedialog.h"
 #include "ui/app/helppage.h"
 #include "ui/app/runlogpage.h"
 #include "ui/menu/menupage.h"
@@ -16,11 +18,14 @@
 #include "ui/study/studypage.h"
 #include "ui/widgets/buttonenterfilter.h"
 #include "ui/widgets/combowheelfilter.h"
+#include "ui/widgets/focusmarker.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"
+#include "ui/widgets/statusline.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QScrollArea>
 #include <QGuiApplication>
 #include <QProgressDialog>
@@ -60,7 +65,20 @@ constexpr QSize kClientSize(1270, 960);
 // Until the window manager has framed the window its frame is unknown: assume a title bar and thin
 // borders of about this size.
 constexpr QMargins kAssumedFrame(4, 32, 4, 4);
+
+TForm1::ExamDateAsker &examDateAsker()
+{
+    static TForm1::ExamDateAsker asker = [](QWidget *parent, StudySession &session, const QString &prompt) {
+        return askExamDate(parent, session, prompt);
+    };
+    return asker;
+}
 } // namespace
+
+void TForm1::setExamDateAsker(ExamDateAsker asker)
+{
+    examDateAsker() = std::move(asker);
+}
 
 QRect fitWindow(const QSize &content, const QMargins &frame, const QRect &available)
 {
@@ -80,8 +98,8 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Mirevo 1.0"));
     setFont(uiFont(20));
-    setFixedSize(kClientSize);
-    m_saveDialog = new CsvSaveDialog(this);
+    resize(kClientSize);
+    m_saveDialog = new CsvSaveDialog(clock, this);
     // A change that was stored but could not be shown everywhere: said once, the study goes on.
     connect(m_session, &StudySession::failed, this, [this](const DbError &error) { messages::databaseError(this, error); });
     connect(m_session, &StudySession::backupFailed, this, [this](const DbError &error) {
@@ -91,6 +109,10 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     });
 
     buildPages();
+    m_status = new StatusLine(this);
+    connect(m_saveDialog, &CsvSaveDialog::saved, this, [this](const QString &path) {
+        m_status->showMessage(QStringLiteral("保存しました: %1").arg(QDir::toNativeSeparators(path)));
+    });
     FormCreate();
     // The day's backup once the window is painted: the first start of a day shows as fast as any other.
     new AfterFirstPaint(m_pages, [this] {
@@ -115,7 +137,10 @@ void TForm1::buildPages()
     layout->addWidget(m_scroller);
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl1"));
+    // The pages keep their laid-out size: a larger (maximised) window shows them centred.
     m_pages->setMinimumSize(kClientSize);
+    m_pages->setMaximumSize(kClientSize);
+    m_scroller->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroller->setWidget(m_pages);
 
     StudySession &session = *m_session;
@@ -150,6 +175,7 @@ void TForm1::buildPages()
 
     // Keyboard and wheel habits of the whole window.
     qApp->installEventFilter(new ButtonEnterFilter(this));
+    new FocusMarker(this);
     ComboWheelFilter::installOn(this);
 }
 
@@ -207,8 +233,29 @@ void TForm1::showEvent(QShowEvent *event)
     if (!m_centred) {
         m_centred = true;
         placeOnScreen();
+        // Once the window is there, so that the question has the window behind it.
+        QMetaObject::invokeMethod(this, &TForm1::askExamDateAtStart, Qt::QueuedConnection);
     }
     QWidget::showEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_status)
+        m_status->place();
+}
+
+void TForm1::askExamDateAtStart()
+{
+    if (m_examDateAsked)
+        return;
+    m_examDateAsked = true; // cancelled or not, asked once in a run
+    const StudySession &session = *m_session;
+    if (!session.isOpen() || session.readOnly() || session.examDateSet()
+        || session.examDate() >= session.clock().today())
+        return;
+    examDateAsker()(this, *m_session, QStringLiteral("試験日が過ぎています。受験する試験日を設定してください。"));
 }
 
 void TForm1::placeOnScreen()
@@ -223,13 +270,9 @@ void TForm1::placeOnScreen()
     if (frame.isNull())
         frame = kAssumedFrame;
     const QRect client = fitWindow(kClientSize, frame, screen->availableGeometry());
-    if (client.size() == kClientSize) {
-        setFixedSize(kClientSize);
-    } else {
-        // Smaller than the pages: scroll bars around them; the learner may enlarge it up to full size.
-        setMinimumSize(QSize(200, 150));
-        setMaximumSize(kClientSize);
-    }
+    // Smaller than the pages: scroll bars around them. Any size up to the whole screen (maximised) can be
+    // chosen; the pages stay at their laid-out size.
+    setMinimumSize(QSize(200, 150));
     // A window's position is its frame's: the title bar lands on the screen whatever its real height.
     resize(client.size());
     move(client.topLeft() - QPoint(frame.left(), frame.top()));

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QScrollArea;
 class QTabWidget;
 
@@ -9,6 +11,7 @@ namespace mirevo {
 
 class Clock;
 class CsvSaveDialog;
+class StatusLine;
 class StudySession;
 
 // Where a window whose client area wants `content` goes on a screen whose free area is `available`, the
@@ -41,12 +44,25 @@ public:
         return findChild<Page *>(QString(), Qt::FindChildrenRecursively);
     }
 
+    // How the start-up question for the exam day asks (askExamDate unless replaced): the parent, the
+    // session and the prompt in, whether a day was stored out. For every window of the process; tests
+    // answer it without a dialog.
+    using ExamDateAsker = std::function<bool(QWidget *, StudySession &, const QString &)>;
+    static void setExamDateAsker(ExamDateAsker asker);
+    // Asks once per run, after the window shows, for the exam day when none was stored and the built-in
+    // one has passed.
+    void askExamDateAtStart();
+
+    // The fading line at the bottom of the window.
+    StatusLine *statusLine() const { return m_status; }
+
     // Completes this run's row in the run log. Runs once, when the window closes (or is destroyed).
     void FormDestroy();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildPages();
@@ -60,7 +76,9 @@ private:
     CsvSaveDialog *m_saveDialog;
     QScrollArea *m_scroller = nullptr;
     QTabWidget *m_pages = nullptr;
+    StatusLine *m_status = nullptr;
     bool m_centred = false;
+    bool m_examDateAsked = false;
     bool m_destroyed = false;
 };
 

@@ -1,11 +1,15 @@
 #include "ui/stats/csvsavedialog.h"
 
+#include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "ui/widgets/messages.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLocale>
+#include <QStandardPaths>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -35,17 +39,48 @@ QString whatIsLeft(bool existed)
 }
 } // namespace
 
-CsvSaveDialog::CsvSaveDialog(QObject *parent) : QObject(parent)
+QVariant JapaneseFileListModel::data(const QModelIndex &index, int role) const
+{
+    const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+    if (role != Qt::DisplayRole || !files || (index.column() != 2 && index.column() != 3))
+        return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == 3)
+        return QLocale(QLocale::Japanese, QLocale::Japan).toString(files->lastModified(source), QStringLiteral("yyyy/MM/dd HH:mm"));
+    const QFileInfo info = files->fileInfo(source);
+    if (info.isDir())
+        return QStringLiteral("フォルダー");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("ファイル") : suffix.toUpper() + QStringLiteral(" ファイル");
+}
+
+CsvSaveDialog::CsvSaveDialog(const Clock &clock, QObject *parent) : QObject(parent), m_clock(clock)
 {
     setObjectName(QStringLiteral("SaveDialog1"));
 }
 
-QString CsvSaveDialog::choose(QWidget *parent)
+QString CsvSaveDialog::suggestedPath(const QString &title) const
 {
-    QString offered = m_lastName;
+    QString folder = m_lastName.isEmpty() ? QString() : QFileInfo(m_lastName).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString name = title + u'_' + m_clock.today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv");
+    return QDir::toNativeSeparators(QDir(folder).filePath(name));
+}
+
+QString CsvSaveDialog::choose(QWidget *parent, const QString &title)
+{
+    QString offered = suggestedPath(title);
     for (;;) {
         QFileDialog dialog(parent, QStringLiteral("名前を付けて保存"));
         dialog.setObjectName(objectName());
+        // Qt's own dialog in Japanese, also on a system whose locale is not: its texts come from Qt's
+        // translations, its dates and type names from the list below.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+        dialog.setProxyModel(new JapaneseFileListModel(&dialog));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(QStringLiteral("CSVファイル(*.csv)"));
@@ -78,9 +113,9 @@ QString CsvSaveDialog::choose(QWidget *parent)
     }
 }
 
-bool CsvSaveDialog::exportCsv(QWidget *parent, Dataset &rows, const Write &write)
+bool CsvSaveDialog::exportCsv(QWidget *parent, Dataset &rows, const QString &title, const Write &write)
 {
-    const QString path = choose(parent);
+    const QString path = choose(parent, title);
     if (path.isEmpty())
         return false;
 
@@ -102,6 +137,7 @@ bool CsvSaveDialog::exportCsv(QWidget *parent, Dataset &rows, const Write &write
         if (!write(path, report))
             return false;
         rows.last();
+        emit saved(path);
         return true;
     } catch (const csv::CsvError &error) {
         const bool full = error.fault() == DbFault::DiskFull;

@@ -113,7 +113,7 @@ void HistoryPage::Button30Click()
 {
     // The table itself is read, not the grid: a history of any length costs the same memory.
     Database *db = m_answers.database();
-    m_saveDialog.exportCsv(this, m_answers, [db](const QString &path, const stats::CsvProgress &progress) {
+    m_saveDialog.exportCsv(this, m_answers, QStringLiteral("解答履歴"), [db](const QString &path, const stats::CsvProgress &progress) {
         if (!db)
             throw DbError(QStringLiteral("データベースが開かれていません"));
         return stats::exportAnswerHistory(*db, path, progress);

@@ -136,7 +136,7 @@ void PointsPage::btnPointSelectDispClick()
 
 void PointsPage::btnPointCSVClick()
 {
-    m_saveDialog.exportCsv(this, m_points, [this](const QString &path, const stats::CsvProgress &progress) {
+    m_saveDialog.exportCsv(this, m_points, QStringLiteral("ポイント"), [this](const QString &path, const stats::CsvProgress &progress) {
         return stats::exportKeyPoints(m_points, path, progress);
     });
 }

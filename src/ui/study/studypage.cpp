@@ -6,6 +6,7 @@
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
+#include "core/storage/timetext.h"
 #include "core/study/answering.h"
 #include "core/study/marks.h"
 #include "ui/widgets/datasetmodel.h"
@@ -18,8 +19,12 @@
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QMetaProperty>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace mirevo {
 
@@ -109,6 +114,9 @@ StudyPage::StudyPage(StudySession &session, QWidget *parent)
     ui->Button1->setToolTip(QStringLiteral("解答する（Enter）"));
     ui->Button2->setToolTip(QStringLiteral("次の問題へ（解答後は Enter または →）"));
     ui->Button3->setToolTip(QStringLiteral("前の問題へ（←）"));
+    ui->Button11->setToolTip(QStringLiteral("この問題にチェックをつける（C キーでつける・はずすを切り替え）"));
+    ui->Button12->setToolTip(QStringLiteral("この問題のチェックをはずす（C キーでつける・はずすを切り替え）"));
+    ui->dbmQuest_state->setPlaceholderText(QStringLiteral("条件に合う問題はありません"));
 
     // At the end of a set nothing is left to press: the page itself keeps the keyboard then.
     setFocusPolicy(Qt::ClickFocus);
@@ -143,6 +151,7 @@ StudyPage::StudyPage(StudySession &session, QWidget *parent)
     undo->setObjectName(QStringLiteral("scUndoAnswer"));
     ui->btnUndoAnswer->setEnabled(false);
     connect(ui->Button12, &QPushButton::clicked, this, &StudyPage::Button12Click);
+    connect(ui->btnRetryWrong, &QPushButton::clicked, this, &StudyPage::btnRetryWrongClick);
 
     remap();
     showCurrent();
@@ -157,16 +166,24 @@ void StudyPage::sessionChanged(const SessionChange &change)
     switch (change.kind) {
     case SessionChange::Kind::Opened:
         resetCounters();
+        clearAnswerPanel(true);
         break;
     case SessionChange::Kind::SelectionApplied:
+        m_setAnswers.clear();
+        m_oneQuestion = change.oneQuestion;
         studyPanelReset();
         // One question picked from a list: there is no next one to go to.
         if (change.oneQuestion)
             clearAnswerPanel(false);
+        if (!hasQuestion())
+            messages::info(this, QStringLiteral("条件に合う問題はありません"));
         break;
-    case SessionChange::Kind::AnswerUndone:
-        showUndone(change.answer->answer.id);
+    case SessionChange::Kind::AnswerUndone: {
+        const qint64 id = change.answer->answer.id;
+        m_setAnswers.removeIf([id](const SetAnswer &a) { return a.id == id; });
+        showUndone(id);
         break;
+    }
     default:
         break;
     }
@@ -197,6 +214,7 @@ void StudyPage::showUndone(qint64 id)
     showPosition();
     startStopwatch();
     focusAnswerList();
+    scrollToQuestionTop();
 }
 
 QList<QPair<QWidget *, Column>> StudyPage::boundFields() const
@@ -317,15 +335,19 @@ void StudyPage::Button1Click()
     const study::Judgement judgement = study::judge(chosen, ui->dbeCorrect->text());
     // Stored first, shown after: an answer that could not be stored never shows its judgement, and the
     // question stays answerable with the letter still chosen, so the learner can try again.
+    qint64 answerId = 0;
+    int answerSeconds = 0;
     const bool stored = guarded(
         this,
         [&] {
             study::Answer answer = study::Answer::forCurrentRow(m_selection);
+            answerId = answer.id;
             answer.chosen = chosen;
             answer.judgement = judgement;
             // The answer time is what the learner saw on the stopwatch.
             answer.seconds = m_stopwatch.seconds();
             answer.at = m_clock.now();
+            answerSeconds = answer.seconds;
             m_session.recordAnswer(answer);
         },
         notSaved);
@@ -350,6 +372,16 @@ void StudyPage::Button1Click()
         ui->Button2->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
+
+    const SetAnswer given{answerId, judgement.right, answerSeconds};
+    auto same = std::find_if(m_setAnswers.begin(), m_setAnswers.end(), [&](const SetAnswer &a) { return a.id == given.id; });
+    if (same != m_setAnswers.end())
+        *same = given;
+    else
+        m_setAnswers << given;
+    if (!m_oneQuestion && m_position >= m_selection.recordCount())
+        showSetSummary();
+    scrollToJudgement();
 }
 
 void StudyPage::setCheck(bool checked)
@@ -381,6 +413,98 @@ void StudyPage::Button12Click()
     setCheck(false);
 }
 
+void StudyPage::btnRetryWrongClick()
+{
+    QList<qint64> wrong;
+    for (const SetAnswer &a : std::as_const(m_setAnswers))
+        if (!a.right)
+            wrong << a.id;
+    if (wrong.isEmpty())
+        return;
+    // The set's order is kept: the statement lists the ids as they came.
+    const int column = m_selection.columnIndex(QStringLiteral("ID"));
+    QList<qint64> ordered;
+    for (int row = 0; row < m_selection.recordCount(); ++row) {
+        const qint64 id = m_selection.value(row, column).toLongLong();
+        if (wrong.contains(id) && !ordered.contains(id))
+            ordered << id;
+    }
+    for (qint64 id : std::as_const(wrong))
+        if (!ordered.contains(id))
+            ordered << id;
+    if (!guarded(this, [&] { m_session.applySelection(selection::byIds(ordered)); }))
+        return;
+    // Still on this page: the first of them is timed from now, ready for the keyboard.
+    startStopwatch();
+    focusAnswerList();
+    scrollToQuestionTop();
+}
+
+void StudyPage::showSetSummary()
+{
+    int right = 0;
+    int seconds = 0;
+    for (const SetAnswer &a : std::as_const(m_setAnswers)) {
+        right += a.right ? 1 : 0;
+        seconds += a.seconds;
+    }
+    const int answered = int(m_setAnswers.size());
+    ui->lblSummaryAnswered->setText(QStringLiteral("解答 %1 問").arg(answered));
+    ui->lblSummaryRight->setText(QStringLiteral("正解 %1").arg(right));
+    ui->lblSummaryWrong->setText(QStringLiteral("不正解 %1").arg(answered - right));
+    ui->lblSummaryTime->setText(QStringLiteral("解答時間 %1").arg(timetext::storeTime(seconds % 86400)));
+    ui->btnRetryWrong->setEnabled(answered > right);
+    ui->pnlSetSummary->raise();
+    ui->pnlSetSummary->setVisible(true);
+    // Nothing comes after the last question: Enter goes on to the wrong ones when there are some.
+    ui->Button2->setEnabled(false);
+    if (ui->btnRetryWrong->isEnabled())
+        ui->btnRetryWrong->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void StudyPage::showNoQuestion()
+{
+    stopStopwatch();
+    ui->edtTimer->setText(QStringLiteral("00:00:00"));
+    ui->Button1->setEnabled(false);
+    ui->cbxAns->setEnabled(false);
+    ui->cbxAns->setCurrentIndex(-1);
+    ui->Button2->setEnabled(false);
+    ui->pnlSetSummary->setVisible(false);
+}
+
+// The page's scroll area, when the window is too small to show it whole.
+static QScrollArea *scrollerOf(QWidget *widget)
+{
+    for (QWidget *p = widget->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p))
+            return area;
+    return nullptr;
+}
+
+void StudyPage::scrollToQuestionTop()
+{
+    QScrollArea *area = scrollerOf(this);
+    if (!area || !area->widget())
+        return;
+    QScrollBar *bar = area->verticalScrollBar();
+    const int top = mapTo(area->widget(), QPoint(0, 0)).y();
+    if (bar->value() > top)
+        bar->setValue(0); // the page's tabs come with it when they fit
+}
+
+void StudyPage::scrollToJudgement()
+{
+    QScrollArea *area = scrollerOf(this);
+    if (!area || !area->widget())
+        return;
+    // 次問題 lies below the judgement: both in view, the judgement first when they cannot be.
+    area->ensureWidgetVisible(ui->Button2, 0, 4);
+    area->ensureWidgetVisible(ui->edtHantei, 0, 4);
+}
+
 void StudyPage::Button2Click()
 {
     const bool moved = m_selection.next();
@@ -391,16 +515,21 @@ void StudyPage::Button2Click()
         ui->Button1->setEnabled(false);
         ui->Button2->setEnabled(false);
         setFocus(Qt::OtherFocusReason);
+        if (hasQuestion() && !m_oneQuestion && !m_setAnswers.isEmpty())
+            showSetSummary();
         return;
     }
     clearAnswerPanel(true);
     ++m_position;
     showPosition();
     focusAnswerList();
+    scrollToQuestionTop();
 }
 
 void StudyPage::Button3Click()
 {
+    if (!hasQuestion())
+        return;
     clearAnswerPanel(true);
     m_selection.prior();
     startStopwatch();
@@ -408,26 +537,33 @@ void StudyPage::Button3Click()
         --m_position;
     showPosition();
     focusAnswerList();
+    scrollToQuestionTop();
 }
 
 void StudyPage::Button4Click()
 {
+    if (!hasQuestion())
+        return;
     clearAnswerPanel(true);
     m_selection.first();
     startStopwatch();
     m_position = 1;
     showPosition();
     focusAnswerList();
+    scrollToQuestionTop();
 }
 
 void StudyPage::Button5Click()
 {
+    if (!hasQuestion())
+        return;
     clearAnswerPanel(false);
     m_selection.last();
     startStopwatch();
     m_position = m_selection.recordCount();
     showPosition();
     focusAnswerList();
+    scrollToQuestionTop();
 }
 
 void StudyPage::focusAnswerList()
@@ -451,6 +587,12 @@ bool StudyPage::studyKey(QObject *watched, const QKeyEvent *key)
 {
     if (key->modifiers() & ~Qt::KeypadModifier)
         return false;
+    // C puts the check mark on or takes it off.
+    if (key->key() == Qt::Key_C) {
+        if (!key->isAutoRepeat())
+            setCheck(ui->dbeCheck->text() != kChecked);
+        return true;
+    }
     const int letter = letterForKey(key->text());
     if (letter >= 0) {
         if (ui->cbxAns->isEnabled())
@@ -520,7 +662,7 @@ void StudyPage::studyPanelReset()
 
 void StudyPage::resetCounters()
 {
-    m_position = 1;
+    m_position = m_selection.recordCount() > 0 ? 1 : 0;
     ui->edtSall->setText(QString::number(m_selection.recordCount()));
     showPosition();
 }
@@ -532,6 +674,7 @@ void StudyPage::showPosition()
 
 void StudyPage::clearAnswerPanel(bool nextEnabled)
 {
+    ui->pnlSetSummary->setVisible(false);
     hideText(ui->dbmExplain_state);
     hideText(ui->dbmPoint);
     ui->dbiExpain_fig->setVisible(false);
@@ -541,6 +684,8 @@ void StudyPage::clearAnswerPanel(bool nextEnabled)
     hideText(ui->dbeCorrect);
     ui->edtHantei->clear();
     ui->Button2->setEnabled(nextEnabled);
+    if (!hasQuestion())
+        showNoQuestion();
 }
 
 } // namespace mirevo

@@ -48,6 +48,8 @@ public:
     // "直前の解答を取り消す" (Ctrl+Z): the newest answer of this run taken back, its question shown again
     // unanswered with the stopwatch started, ready for the right answer.
     void btnUndoAnswerClick();
+    // "間違えた問題をもう一度": the set's questions answered wrong become the new set.
+    void btnRetryWrongClick();
     // Next, previous, first, last.
     void Button2Click();
     void Button3Click();
@@ -96,6 +98,22 @@ private:
     void showContent();
     void setAnswerHidden(bool hidden);
     bool hasQuestion() const;
+    // The page with no question to answer: nothing to choose, answer or go on to, no stopwatch.
+    void showNoQuestion();
+    // The end of a set: what this set's answers came to.
+    void showSetSummary();
+    // The page's parts kept in view on a screen shorter than the page: the question's top after a move,
+    // the judgement and "次問題" after an answer.
+    void scrollToQuestionTop();
+    void scrollToJudgement();
+
+    // This set's answers of this run, the newest of each question: what the end of the set sums up.
+    struct SetAnswer
+    {
+        qint64 id = 0;
+        bool right = false;
+        int seconds = 0;
+    };
 
     std::unique_ptr<Ui::StudyPage> ui;
     StudySession &m_session;
@@ -107,6 +125,8 @@ private:
     QDataWidgetMapper *m_mapper;
     int m_position = 1;
     bool m_contentShown = false; // the texts and figures of the current question were read
+    bool m_oneQuestion = false;  // the set is one question picked from a list
+    QList<SetAnswer> m_setAnswers;
 };
 
 } // namespace mirevo
