@@ -15,6 +15,10 @@ Statement allPoints();
 // One question by its id: what the selection holds after a jump from a list.
 Statement oneQuestion(qint64 id);
 
+// The questions with these ids (each bound), by category number and newest exam first, as a mock
+// paper lists them: what its "study the wrong ones" selects.
+Statement someQuestions(const QList<qint64> &ids);
+
 // The four-way limit of the menu's filter panels and of the key points page, in the order of their radio
 // items: never answered, wrong at the last answer (※), marked for review, all.
 enum class SelectionMode { Unanswered, WrongLastTime, Checked, All };
