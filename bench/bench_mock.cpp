@@ -36,7 +36,7 @@ void run(int answers)
     history.setDatabase(db.get());
     history.open();
     FixedClock clock(QDateTime(QDate(2025, 1, 1), QTime(9, 0), QTimeZone("Asia/Tokyo")));
-    const auto weights = stats::ForecastData::load(*db).input().paperQuestions;
+    const auto weights = stats::PaperWeights::load(*db).paperQuestions;
 
     QList<double> draws, starts, choices, scorings;
     for (int round = 0; round < 7; ++round) {

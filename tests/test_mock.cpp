@@ -10,8 +10,20 @@
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 #include "core/study/answering.h"
+#include "core/session/studysession.h"
+#include "ui/app/tform1.h"
+#include "ui/mock/mockexampage.h"
+#include "ui/study/studypage.h"
+#include "ui/widgets/colours.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace mirevo;
@@ -97,6 +109,11 @@ private slots:
     void resultOfAnAttempt();
     void historyOnlyWhenScored();
     void failedScoringStoresNothing();
+    void sitAPaperInTheWindow();
+    void resumesAfterTheWindowCloses();
+    void timeRunsOutInTheWindow();
+    void wrongOnesGoToTheStudyPage();
+    void everyTabFitsTheWindow();
 };
 
 void TestMock::countsFromWeights_data()
@@ -173,7 +190,7 @@ void TestMock::drawOnTheBank()
     paperBank(t);
     for (int id = 1; id <= 20; ++id)
         t.answer(id, 0, QDate(2024, 4, 1).addDays(id));
-    const auto weights = stats::ForecastData::load(t.db()).input().paperQuestions;
+    const auto weights = stats::PaperWeights::load(t.db()).paperQuestions;
     const QList<PaperQuestion> paper = drawPaper(t.db(), weights, 7);
     QCOMPARE(paper.size(), kPaperQuestions);
     QList<qint64> pm, cpu;
@@ -196,7 +213,7 @@ void TestMock::resumesAfterClosing()
     TempDb t;
     paperBank(t);
     FixedClock clock(kStart);
-    const auto paper = drawPaper(t.db(), stats::ForecastData::load(t.db()).input().paperQuestions, 1);
+    const auto paper = drawPaper(t.db(), stats::PaperWeights::load(t.db()).paperQuestions, 1);
     qint64 id = 0;
     {
         MockAttempt a = MockAttempt::start(t.db(), clock, paper, 0.4);
@@ -241,7 +258,7 @@ void TestMock::oneAttemptAtATime()
     TempDb t;
     paperBank(t);
     FixedClock clock(kStart);
-    const auto paper = drawPaper(t.db(), stats::ForecastData::load(t.db()).input().paperQuestions, 1);
+    const auto paper = drawPaper(t.db(), stats::PaperWeights::load(t.db()).paperQuestions, 1);
     MockAttempt::start(t.db(), clock, paper, {});
     QVERIFY_THROWS_EXCEPTION(DbError, MockAttempt::start(t.db(), clock, paper, {}));
     QCOMPARE(scalar(t.db(), "SELECT count(*) FROM mock_attempt"), 1);
@@ -258,7 +275,7 @@ void TestMock::timeRunsOut()
     FixedClock clock(kStart);
     History history(t.db());
     MockAttempt a =
-        MockAttempt::start(t.db(), clock, drawPaper(t.db(), stats::ForecastData::load(t.db()).input().paperQuestions, 1), 0.5);
+        MockAttempt::start(t.db(), clock, drawPaper(t.db(), stats::PaperWeights::load(t.db()).paperQuestions, 1), 0.5);
     clock.advance(600'000);
     a.choose(1, QStringLiteral("ア"));
     clock.advance((kTimeLimitSeconds - 600 - kWarningSeconds) * 1000);
@@ -309,7 +326,7 @@ void TestMock::resultOfAnAttempt()
     paperBank(t);
     FixedClock clock(kStart);
     History history(t.db());
-    const auto paper = drawPaper(t.db(), stats::ForecastData::load(t.db()).input().paperQuestions, 3);
+    const auto paper = drawPaper(t.db(), stats::PaperWeights::load(t.db()).paperQuestions, 3);
     MockAttempt a = MockAttempt::start(t.db(), clock, paper, 0.25, 52.0);
     // Category 3 (positions 1-10, answer イ): 6 right, 2 wrong, 2 unanswered.
     // Category 14 (positions 11-25, answer ア): 10 right, 5 wrong.
@@ -358,7 +375,7 @@ void TestMock::historyOnlyWhenScored()
     t.answer(31, 1, QDate(2024, 4, 1));
     FixedClock clock(kStart);
     History history(t.db());
-    const auto paper = drawPaper(t.db(), stats::ForecastData::load(t.db()).input().paperQuestions, 5);
+    const auto paper = drawPaper(t.db(), stats::PaperWeights::load(t.db()).paperQuestions, 5);
     MockAttempt a = MockAttempt::start(t.db(), clock, paper, {});
     QMap<qint64, QString> chosen;
     for (int p = 1; p <= 20; ++p) {
@@ -404,7 +421,7 @@ void TestMock::failedScoringStoresNothing()
     paperBank(t);
     FixedClock clock(kStart);
     History history(t.db());
-    const auto paper = drawPaper(t.db(), stats::ForecastData::load(t.db()).input().paperQuestions, 5);
+    const auto paper = drawPaper(t.db(), stats::PaperWeights::load(t.db()).paperQuestions, 5);
     MockAttempt a = MockAttempt::start(t.db(), clock, paper, {});
     for (int p = 1; p <= 10; ++p)
         a.choose(p, QStringLiteral("ア"));
@@ -425,5 +442,193 @@ void TestMock::failedScoringStoresNothing()
     QCOMPARE(scalar(t.db(), "SELECT count(*) FROM \"qbpm:qbrecord\""), 10);
 }
 
-QTEST_GUILESS_MAIN(TestMock)
+namespace {
+
+// The window on the fixture's database with the mock page in front; the question before scoring an
+// unfinished paper is answered by `answer` and collected.
+struct MockWindow : WindowSession
+{
+    QStringList asked;
+    bool answer = true;
+
+    MockWindow(TempDb &t, const QDateTime &now) : WindowSession(t, now)
+    {
+        page()->setConfirm([this](QWidget *, const QString &text) {
+            asked << text;
+            return answer;
+        });
+        window->PageControl1()->setCurrentWidget(page());
+    }
+    MockExamPage *page() const { return window->page<MockExamPage>(); }
+    QString time() const { return text(w(), "lblMockTime"); }
+    // A key as the learner types it on the paper.
+    void key(Qt::Key key, char text = 0)
+    {
+        QWidget *target = control(w(), "cbxMockAns");
+        if (text)
+            QTest::keyClick(target, text);
+        else
+            QTest::keyClick(target, key);
+    }
+    void wait(int seconds)
+    {
+        clock.advance(seconds * 1000);
+        page()->tick();
+    }
+    int historyRows() const { return window->session().tblAnsRecord().recordCount(); }
+};
+
+} // namespace
+
+// Start, answer with the keys and the strip, see the countdown, and score after being asked.
+void TestMock::sitAPaperInTheWindow()
+{
+    TempDb t;
+    paperBank(t);
+    MockWindow s(t, kStart);
+    click(s.w(), "btnMockStart");
+    QVERIFY(s.page()->attempt());
+    QCOMPARE(s.time(), QStringLiteral("40:00"));
+    QVERIFY(s.page()->stripButton(kPaperQuestions));
+    QCOMPARE(text(s.w(), "edtMockID"), QString::number(s.page()->attempt()->question(1).id));
+    QVERIFY(!control(s.w(), "btnMockStart")->isEnabled());
+
+    s.key(Qt::Key_1, '1');  // ア
+    s.key(Qt::Key_Return);  // on to the next
+    QCOMPARE(s.page()->currentPosition(), 2);
+    s.key(Qt::Key_2, 'i');  // イ
+    QTest::mouseClick(s.page()->stripButton(7), Qt::LeftButton);
+    QCOMPARE(s.page()->currentPosition(), 7);
+    QCOMPARE(control<QComboBox>(s.w(), "cbxMockAns")->currentIndex(), -1);
+    s.key(Qt::Key_Left);
+    QCOMPARE(s.page()->currentPosition(), 6);
+    QCOMPARE(s.page()->attempt()->question(1).chosen, QStringLiteral("ア"));
+    QCOMPARE(s.page()->attempt()->question(2).chosen, QStringLiteral("イ"));
+    QCOMPARE(s.page()->stripButton(2)->toolTip(), QStringLiteral("解答済み"));
+    QCOMPARE(s.page()->stripButton(3)->toolTip(), QStringLiteral("未解答"));
+    s.wait(90);
+    QCOMPARE(s.time(), QStringLiteral("38:30"));
+    QCOMPARE(s.historyRows(), 0); // nothing judged, nothing recorded while the paper runs
+
+    s.answer = false;
+    click(s.w(), "btnMockFinish");
+    QCOMPARE(s.asked.size(), 1);
+    QVERIFY(s.asked[0].contains(QStringLiteral("未解答の問題が23問あります")));
+    QVERIFY(s.page()->attempt());
+    s.answer = true;
+    click(s.w(), "btnMockFinish");
+    QVERIFY(!s.page()->attempt());
+    // Category 3 first (its answer is イ), so the first two places are both on category 3: one right.
+    QCOMPARE(text(s.w(), "lblMockScore"), QStringLiteral("1/25問（4%） 不合格"));
+    QCOMPARE(s.historyRows(), 2);
+    QCOMPARE(control<QTableWidget>(s.w(), "dbgMockResults")->rowCount(), 1);
+    QCOMPARE(control<QTableWidget>(s.w(), "dbgMockResults")->item(0, 1)->text(), QStringLiteral("1/25（4%）"));
+    QCOMPARE(control<QTableWidget>(s.w(), "tblMockReview")->rowCount(), kPaperQuestions);
+    QVERIFY(text(s.w(), "dbmMockExplain").contains(QStringLiteral("の解説")));
+    QVERIFY(control(s.w(), "btnMockStart")->isEnabled());
+    QVERIFY(s.log.criticals().isEmpty());
+}
+
+// Closing the window in the middle keeps the choices and the seconds left; the time the program was
+// closed does not count.
+void TestMock::resumesAfterTheWindowCloses()
+{
+    TempDb t;
+    paperBank(t);
+    qint64 first = 0;
+    {
+        MockWindow s(t, kStart);
+        click(s.w(), "btnMockStart");
+        first = s.page()->attempt()->question(1).id;
+        s.key(Qt::Key_3, '3');
+        s.wait(75);
+        QCOMPARE(s.time(), QStringLiteral("38:45"));
+        s.window->close();
+    }
+    MockWindow s(t, kStart.addSecs(5 * 3600));
+    QVERIFY(s.page()->attempt());
+    QCOMPARE(s.time(), QStringLiteral("38:45"));
+    QCOMPARE(text(s.w(), "edtMockID"), QString::number(first));
+    QCOMPARE(control<QComboBox>(s.w(), "cbxMockAns")->currentText(), QStringLiteral("ウ"));
+    // Another page in front: the countdown stands still there too.
+    s.window->PageControl1()->setCurrentIndex(0);
+    s.wait(600);
+    s.window->PageControl1()->setCurrentWidget(s.page());
+    s.wait(15);
+    QCOMPARE(s.time(), QStringLiteral("38:30"));
+}
+
+// Orange in the last five minutes; at 00:00 the paper is scored without a question.
+void TestMock::timeRunsOutInTheWindow()
+{
+    TempDb t;
+    paperBank(t);
+    MockWindow s(t, kStart);
+    click(s.w(), "btnMockStart");
+    s.key(Qt::Key_2, '2');
+    QLabel *time = control<QLabel>(s.w(), "lblMockTime");
+    s.wait(35 * 60 - 1);
+    QCOMPARE(s.time(), QStringLiteral("05:01"));
+    QVERIFY(time->palette().color(QPalette::WindowText) != kMockLastMinutesColour);
+    s.wait(2);
+    QCOMPARE(s.time(), QStringLiteral("04:59"));
+    QCOMPARE(time->palette().color(QPalette::WindowText), kMockLastMinutesColour);
+    s.wait(5 * 60);
+    QVERIFY(!s.page()->attempt());
+    QVERIFY(s.asked.isEmpty());
+    QVERIFY(s.log.texts.contains(QStringLiteral("時間になりました。採点しました。")));
+    QCOMPARE(text(s.w(), "lblMockScore"), QStringLiteral("1/25問（4%） 不合格"));
+    QVERIFY(text(s.w(), "lblMockUsed").contains(QStringLiteral("40分00秒")));
+    QCOMPARE(s.historyRows(), 1);
+}
+
+// The wrong and unanswered questions of the paper become the study page's set, through the one
+// selection path.
+void TestMock::wrongOnesGoToTheStudyPage()
+{
+    TempDb t;
+    paperBank(t);
+    MockWindow s(t, kStart);
+    SessionChanges changes(s.window->session());
+    click(s.w(), "btnMockStart");
+    for (int p = 1; p <= 10; ++p) {
+        s.key(Qt::Key_2, '2'); // イ: right on category 3
+        s.key(Qt::Key_Return);
+    }
+    for (int p = 11; p <= 25; ++p) {
+        s.key(Qt::Key_1, p <= 22 ? '1' : '4'); // ア right on category 14, three wrong
+        s.key(Qt::Key_Return);
+    }
+    click(s.w(), "btnMockFinish");
+    QVERIFY(s.asked.isEmpty());
+    QCOMPARE(text(s.w(), "lblMockScore"), QStringLiteral("22/25問（88%） 合格"));
+    QCOMPARE(s.historyRows(), 25);
+    QCOMPARE(changes.count(SessionChange::Kind::HistoryMerged), 1);
+    QCOMPARE(changes.count(SessionChange::Kind::AnswerRecorded), 0);
+    click(s.w(), "btnMockSelectWrong");
+    QCOMPARE(s.window->session().qryQuestSelect().recordCount(), 3);
+    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->page<StudyPage>());
+    QCOMPARE(changes.count(SessionChange::Kind::SelectionApplied), 1);
+}
+
+// At the window's width every tab shows whole, without scroll arrows.
+void TestMock::everyTabFitsTheWindow()
+{
+    TempDb t;
+    MockWindow s(t, kStart);
+    // With the review page's tab too, wherever it stands.
+    if (s.window->PageControl1()->count() < 13)
+        s.window->PageControl1()->insertTab(2, new QWidget, QStringLiteral("復習"));
+    QTabBar *bar = s.window->PageControl1()->tabBar();
+    QCOMPARE(bar->count(), 13);
+    QCOMPARE(bar->count(), s.window->PageControl1()->count());
+    int right = 0;
+    for (int i = 0; i < bar->count(); ++i)
+        right = std::max(right, bar->tabRect(i).right());
+    QVERIFY2(right < s.window->PageControl1()->width(), qPrintable(QStringLiteral("tabs end at %1").arg(right)));
+    for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+        QVERIFY(!arrow->isVisible());
+}
+
+QTEST_MAIN(TestMock)
 #include "test_mock.moc"
