@@ -107,6 +107,13 @@ MockExamPage::MockExamPage(StudySession &session, QWidget *parent)
                                     QStringLiteral("所要時間"), QStringLiteral("開始時の合格予測")});
     ui->dbgMockResults->horizontalHeader()->setSectionResizeMode(AtForecast, QHeaderView::Stretch);
     buildChart();
+    ui->explainLayout->setStretch(0, 3);
+    ui->explainLayout->setStretch(1, 2);
+    ui->dbiMockExplainFig->hide();
+    ui->lblMockScore->setText(QStringLiteral("まだ模擬試験を受けていません"));
+    ui->lblMockUsed->setText(QStringLiteral("「模擬試験を開始」で%1問・%2分の試験が始まります。合格は%3問以上です。")
+                                 .arg(mock::kPaperQuestions).arg(mock::kTimeLimitSeconds / 60)
+                                 .arg(stats::questionsFor(stats::kPassMark)));
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("tmrMock"));
@@ -480,6 +487,7 @@ void MockExamPage::showReviewed(int row)
                                                  .arg(texts->correct, texts->question, texts->explanation));
         ui->dbiMockExplainFig->setImageData(study::loadFigures(*db, q.id).explanation);
     });
+    ui->dbiMockExplainFig->setVisible(ui->dbiMockExplainFig->hasImage());
 }
 
 void MockExamPage::showAttempts()
@@ -503,8 +511,9 @@ void MockExamPage::showAttempts()
         points << QPointF(i + 1, all[i].percent());
     m_scores->replace(points);
     m_points->replace(points);
+    // A tick on every attempt, or on every few once there are many.
     m_attemptAxis->setRange(0.5, std::max<qreal>(all.size(), 1) + 0.5);
-    m_attemptAxis->setTickCount(std::min<int>(std::max<int>(int(all.size()), 1), 10) + 1);
+    m_attemptAxis->setTickInterval(std::max<qsizetype>(1, (all.size() + 9) / 10));
 }
 
 void MockExamPage::buildChart()
@@ -519,8 +528,13 @@ void MockExamPage::buildChart()
     ui->chtMockScores->setRenderHint(QPainter::Antialiasing);
 
     m_attemptAxis = new QValueAxis;
-    m_attemptAxis->setLabelFormat(QStringLiteral("%d回"));
+    m_attemptAxis->setLabelFormat(QStringLiteral("%d"));
     m_attemptAxis->setLabelsFont(uiFont(13));
+    m_attemptAxis->setTitleText(QStringLiteral("回"));
+    m_attemptAxis->setTitleFont(uiFont(13));
+    m_attemptAxis->setTickType(QValueAxis::TicksDynamic);
+    m_attemptAxis->setTickAnchor(1);
+    m_attemptAxis->setTickInterval(1);
     m_attemptAxis->setRange(0.5, 1.5);
     m_chart->addAxis(m_attemptAxis, Qt::AlignBottom);
     auto *rate = new QValueAxis;
