@@ -467,8 +467,11 @@ void MockExamPage::showResult(const mock::MockResult &result)
     ui->btnMockSelectWrong->setEnabled(wrong > 0);
     ui->dbmMockExplain->clear();
     ui->dbiMockExplainFig->clear();
-    if (!result.questions.isEmpty())
+    // The first question's explanation, also when the first row was already the current one.
+    if (!result.questions.isEmpty()) {
         ui->tblMockReview->setCurrentCell(0, RvNumber);
+        showReviewed(0);
+    }
 }
 
 void MockExamPage::showReviewed(int row)
