@@ -207,6 +207,42 @@ study::RecordedAnswer StudySession::recordAnswer(const study::Answer &answer)
     return recorded;
 }
 
+QList<study::RecordedAnswer> StudySession::recordAnswers(const QList<study::Answer> &answers,
+                                                        const std::function<void()> &sameTransaction)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    const QList<study::RecordedAnswer> recorded =
+        study::recordAnswers(*m_db, *m_tblAnsRecord, answers, sameTransaction);
+    m_undoable.clear();
+    std::optional<DbError> fault;
+    for (const study::RecordedAnswer &r : recorded) {
+        if (m_counts)
+            m_counts->apply(r);
+        if (!fault) {
+            try {
+                stats::applyAnswer(rateDatasets(), r.rowid);
+            } catch (const DbError &error) {
+                fault = error;
+            }
+        }
+    }
+    try {
+        for (Dataset *rates : std::initializer_list<Dataset *>{m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate})
+            rates->first();
+        m_qryAnsDateCRate->last();
+        if (!m_counts)
+            m_counts = stats::LastAnswerCounts::load(*m_db);
+    } catch (const DbError &error) {
+        if (!fault)
+            fault = error;
+    }
+    emit changed({SessionChange::Kind::HistoryMerged, std::nullopt, false});
+    if (fault)
+        emit failed(*fault);
+    return recorded;
+}
+
 study::RecordedAnswer StudySession::undoLastAnswer()
 {
     if (!m_db || m_undoable.isEmpty())

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -127,6 +128,14 @@ public:
     // DbError when it could not be stored (nothing changed, nothing goes out). When the answer is stored
     // but a rate result could not be patched, AnswerRecorded still goes out and failed() tells the error.
     study::RecordedAnswer recordAnswer(const study::Answer &answer);
+
+    // Stores a batch of answers (a scored mock paper) in one transaction together with sameTransaction's
+    // own writes, each answer as recordAnswer stores one, moves the kept figures by each, and then
+    // HistoryMerged goes out once. The batch is no study answer to take back, and an earlier study answer
+    // can no longer be taken back past it. Throws DbError when it could not be stored (nothing changed,
+    // nothing goes out); a rate result that could not be patched is told through failed().
+    QList<study::RecordedAnswer> recordAnswers(const QList<study::Answer> &answers,
+                                               const std::function<void()> &sameTransaction = {});
 
     // Whether an answer of this run can be taken back.
     bool canUndo() const { return !m_undoable.isEmpty(); }

@@ -199,6 +199,35 @@ const QList<Step> &steps()
                            "category_main, KEYWORD, HANTEI, CKMARK, study_date)"),
             QStringLiteral("ANALYZE qbpm"),
         }),
+        // 6: reserved for the spaced review's memory model.
+        statements({}),
+        // 7: mock exam attempts and their questions. A running attempt has no finished time; each choice
+        // is stored as it is made with the seconds left, so an attempt resumes where it stood. The
+        // unique index on the running attempts' constant lets only one run at a time.
+        statements({
+            QStringLiteral("CREATE TABLE IF NOT EXISTS mock_attempt ("
+                           "id INTEGER PRIMARY KEY,"
+                           "started TEXT NOT NULL,"
+                           "finished TEXT,"
+                           "time_limit INTEGER NOT NULL,"
+                           "time_left INTEGER NOT NULL,"
+                           "questions INTEGER NOT NULL,"
+                           "score INTEGER,"
+                           "pass_chance REAL,"
+                           "expected_score REAL)"),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS mock_attempt_running ON mock_attempt((finished IS NULL)) "
+                           "WHERE finished IS NULL"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS mock_question ("
+                           "attempt INTEGER NOT NULL REFERENCES mock_attempt(id),"
+                           "position INTEGER NOT NULL,"
+                           "ID INTEGER NOT NULL,"
+                           "category_number INTEGER NOT NULL,"
+                           "chosen TEXT,"
+                           "time_left INTEGER,"
+                           "flagged INTEGER NOT NULL DEFAULT 0,"
+                           "correct TEXT,"
+                           "PRIMARY KEY (attempt, position))"),
+        }),
     };
     return all;
 }

@@ -17,7 +17,7 @@ namespace schema {
 inline const QString kDatabaseFileName = QStringLiteral("qbpm.db");
 
 // Bumped whenever the schema changes; each step of upgrade() moves one version on.
-constexpr int kVersion = 5;
+constexpr int kVersion = 7;
 // The version whose step added the statistics kept per answer.
 constexpr int kStatisticsVersion = 4;
 

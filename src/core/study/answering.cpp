@@ -28,7 +28,10 @@ Answer Answer::forCurrentRow(const Dataset &selection)
     return a;
 }
 
-RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &answer)
+namespace {
+
+// One answer's writes, inside the caller's transaction.
+RecordedAnswer storeAnswer(Database &db, TableDataset &answers, const Answer &answer)
 {
     RecordedAnswer recorded{answer, QString()};
     const QString mark = answer.judgement.mark();
@@ -52,29 +55,45 @@ RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &a
     for (int i = 0; i < names.size(); ++i)
         row.append({names[i], values[i]});
 
-    bool appended = false;
+    QSqlQuery before =
+        db.exec(Statement("SELECT HANTEI,study_date FROM qbpm WHERE ID=:id").bind(QStringLiteral(":id"), answer.id));
+    if (before.next()) {
+        recorded.previousMark = before.value(0).toString();
+        recorded.previousDate = before.value(1);
+    }
+    before.finish();
+    db.exec(Statement("update QBPM set hantei=:nowhantei where id=:nowid")
+                .bind(QStringLiteral(":nowhantei"), mark)
+                .bind(QStringLiteral(":nowid"), answer.id));
+    db.exec(Statement("update QBPM set study_date=:nowstudy_date where id=:nowid")
+                .bind(QStringLiteral(":nowstudy_date"), day)
+                .bind(QStringLiteral(":nowid"), answer.id));
+    recorded.rowid = answers.append(row);
+    return recorded;
+}
+
+} // namespace
+
+RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &answer)
+{
+    return recordAnswers(db, answers, {answer}).constFirst();
+}
+
+QList<RecordedAnswer> recordAnswers(Database &db, TableDataset &answers, const QList<Answer> &batch,
+                                    const std::function<void()> &sameTransaction)
+{
+    QList<RecordedAnswer> recorded;
     try {
         db.transaction([&] {
-            QSqlQuery before = db.exec(
-                Statement("SELECT HANTEI,study_date FROM qbpm WHERE ID=:id").bind(QStringLiteral(":id"), answer.id));
-            if (before.next()) {
-                recorded.previousMark = before.value(0).toString();
-                recorded.previousDate = before.value(1);
-            }
-            before.finish();
-            db.exec(Statement("update QBPM set hantei=:nowhantei where id=:nowid")
-                        .bind(QStringLiteral(":nowhantei"), mark)
-                        .bind(QStringLiteral(":nowid"), answer.id));
-            db.exec(Statement("update QBPM set study_date=:nowstudy_date where id=:nowid")
-                        .bind(QStringLiteral(":nowstudy_date"), day)
-                        .bind(QStringLiteral(":nowid"), answer.id));
-            recorded.rowid = answers.append(row);
-            appended = true;
+            for (const Answer &answer : batch)
+                recorded << storeAnswer(db, answers, answer);
+            if (sameTransaction)
+                sameTransaction();
         });
     } catch (...) {
-        // The commit failed after the row was listed: read the table again so the history shows only
+        // The commit failed after rows were listed: read the table again so the history shows only
         // what is stored.
-        if (appended) {
+        if (!recorded.isEmpty()) {
             try {
                 answers.open();
                 answers.last();

@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 #include "core/study/marks.h"
@@ -62,6 +64,10 @@ struct RecordedAnswer
 // all in one transaction, so a failure leaves neither a mark without its history row nor the reverse.
 // The answer table's cursor is then on the new row. Throws DbError with the engine's text.
 RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &answer);
+// Stores several answers as recordAnswer stores each, all in one transaction with sameTransaction's own
+// writes: either every answer and those writes are stored, or none. The cursor ends on the last new row.
+QList<RecordedAnswer> recordAnswers(Database &db, TableDataset &answers, const QList<Answer> &batch,
+                                    const std::function<void()> &sameTransaction = {});
 
 // Takes back a stored answer as if it had never been given, in one transaction: its history row goes, the
 // kept statistics lose it, and the question's last-answer mark and answer date return to what they were

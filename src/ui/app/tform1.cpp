@@ -7,6 +7,7 @@
 #include "ui/app/helppage.h"
 #include "ui/app/runlogpage.h"
 #include "ui/menu/menupage.h"
+#include "ui/mock/mockexampage.h"
 #include "ui/stats/categoryratepage.h"
 #include "ui/stats/csvsavedialog.h"
 #include "ui/stats/examdayratepage.h"
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -137,6 +139,9 @@ void TForm1::buildPages()
     layout->addWidget(m_scroller);
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl1"));
+    // Thirteen captions in one row at the window's width, with no scroll arrows: a smaller face than
+    // the pages' own.
+    m_pages->tabBar()->setFont(uiFont(18));
     // The pages keep their laid-out size: a larger (maximised) window shows them centred.
     m_pages->setMinimumSize(kClientSize);
     m_pages->setMaximumSize(kClientSize);
@@ -160,6 +165,7 @@ void TForm1::buildPages()
     auto *runLog = addPage(new RunLogPage(session), "TabSheet5", QStringLiteral("起動履歴"));
     addPage(new HelpPage(session), "TabSheet6", QStringLiteral("学習方法"));
     auto *forecast = addPage(new ForecastPage(session), "TabSheet11", QStringLiteral("合格予測"));
+    auto *mock = addPage(new MockExamPage(session), "TabSheet13", QStringLiteral("模擬試験"));
     m_pages->setCurrentIndex(0);
 
     // Any page change times a question that can still be answered; arriving on the study page puts the
@@ -172,6 +178,7 @@ void TForm1::buildPages()
     connect(list, &QuestionListPage::answerPanelClearingWanted, study, [study] { study->clearAnswerPanel(true); });
     connect(forecast, &ForecastPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(runLog, &RunLogPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
+    connect(mock, &MockExamPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
 
     // Keyboard and wheel habits of the whole window.
     qApp->installEventFilter(new ButtonEnterFilter(this));
@@ -219,6 +226,9 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    // A running mock paper keeps its seconds left for the next start.
+    if (auto *mock = page<MockExamPage>())
+        mock->suspendAttempt();
     guarded(this, [this] { m_session->shutDown(); });
 }
 

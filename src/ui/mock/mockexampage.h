@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/mock/mockattempt.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QChart;
+class QLineSeries;
+class QPushButton;
+class QScatterSeries;
+class QTimer;
+class QValueAxis;
+
+namespace Ui {
+class MockExamPage;
+}
+
+namespace mirevo {
+
+class StudySession;
+struct SessionChange;
+
+// "模擬試験": a timed paper of 25 questions drawn as the recent papers spread theirs, answered without
+// judgement, scored at the end into the answer history, and every attempt kept with the forecast's
+// chance of passing at its start.
+class MockExamPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MockExamPage(StudySession &session, QWidget *parent = nullptr);
+    ~MockExamPage() override;
+
+    Ui::MockExamPage *form() const { return ui.get(); }
+    const std::optional<mock::MockAttempt> &attempt() const { return m_attempt; }
+    int currentPosition() const { return m_position; }
+    // The strip's button of a place on the paper (1 to the paper's size).
+    QPushButton *stripButton(int position) const;
+
+    void btnMockStartClick();
+    void btnMockFinishClick();
+    void btnMockPrevClick();
+    void btnMockNextClick();
+    void btnMockSelectWrongClick();
+    // Shows the question at this place on the paper.
+    void showQuestion(int position);
+    // Stops the countdown and stores the seconds left: before the program closes.
+    void suspendAttempt();
+
+    // Asks the learner whether to score a paper with unanswered questions; tests answer for them.
+    using Confirm = std::function<bool(QWidget *parent, const QString &text)>;
+    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+
+public slots:
+    // The countdown's tick.
+    void tick();
+
+signals:
+    // The wrong answers of a scored paper were selected: show the study page.
+    void studyWanted();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void sessionChanged(const SessionChange &change);
+    // Reads the running attempt and the scored ones after the database opened.
+    void load();
+    void buildStrip();
+    void clearStrip();
+    void updateStrip();
+    void showCountdown();
+    void choose(int letter);
+    void flagChanged(bool flagged);
+    // Scores the paper; timeUp says the countdown ran out (nothing is asked then).
+    void finish(bool timeUp);
+    void showSitting(bool sitting);
+    void showResult(const mock::MockResult &result);
+    void showReviewed(int row);
+    void showAttempts();
+    void buildChart();
+    bool canStore(const QString &notDone);
+
+    std::unique_ptr<Ui::MockExamPage> ui;
+    StudySession &m_session;
+    std::optional<mock::MockAttempt> m_attempt;
+    std::optional<mock::MockResult> m_result;
+    int m_position = 1;
+    QTimer *m_timer = nullptr;
+    QList<QPushButton *> m_strip;
+    int m_savedLeft = -1; // the seconds left last stored by a tick
+    Confirm m_confirm;
+    QChart *m_chart = nullptr;
+    QLineSeries *m_scores = nullptr;
+    QScatterSeries *m_points = nullptr;
+    QValueAxis *m_attemptAxis = nullptr;
+};
+
+} // namespace mirevo
