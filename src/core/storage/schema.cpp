@@ -1,5 +1,6 @@
 #include "core/storage/schema.h"
 
+#include "core/review/reviewstate.h"
 #include "core/storage/database.h"
 
 #include <QSqlQuery>
@@ -184,6 +185,12 @@ const QList<Step> &steps()
                            "category_main, KEYWORD, HANTEI, CKMARK, study_date)"),
             QStringLiteral("ANALYZE qbpm"),
         }),
+        // 6: when each question is next due for review, kept per answer; the history there is replayed
+        // once in answer order (about a second or two at a million answers, so it reports progress).
+        [](Database &db, const Progress &progress) {
+            review::createTable(db);
+            review::rebuild(db, progress);
+        },
     };
     return all;
 }

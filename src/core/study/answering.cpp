@@ -65,6 +65,14 @@ RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &a
                         .bind(QStringLiteral(":nowid"), answer.id));
             recorded.rowid = answers.append(row);
             appended = true;
+            // From the values as the history row holds them, so a replay of the history gives the same.
+            if (const auto reviewed = review::ReviewedAnswer::fromHistory(
+                    row.value(QStringLiteral("ID")), row.value(QStringLiteral("MIS")),
+                    row.value(QStringLiteral("study_date")), row.value(QStringLiteral("ans_time")))) {
+                const review::Applied applied = review::applyAnswer(db, *reviewed);
+                recorded.memoryBefore = applied.before;
+                recorded.memoryAfter = applied.after;
+            }
         });
     } catch (...) {
         // The commit failed after the row was listed: read the table again so the history shows only

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "core/review/reviewstate.h"
 #include "core/study/marks.h"
 
 namespace mirevo {
@@ -53,10 +54,15 @@ struct RecordedAnswer
     Answer answer;
     QString previousMark;
     qint64 rowid = -1; // the answer's row in the history
+    // The question's review memory before the answer (nullopt: never answered before), so taking the
+    // answer back can put it back exactly, and after it: memoryAfter.due is the next review date.
+    std::optional<review::QuestionMemory> memoryBefore;
+    review::QuestionMemory memoryAfter;
 };
 
-// Stores an answer: the question's last-answer mark and answer date, and one row of the answer history,
-// all in one transaction, so a failure leaves neither a mark without its history row nor the reverse.
+// Stores an answer: the question's last-answer mark and answer date, one row of the answer history and
+// the question's review memory, all in one transaction, so a failure leaves neither a mark without its
+// history row nor the reverse.
 // The answer table's cursor is then on the new row. Throws DbError with the engine's text.
 RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &answer);
 
