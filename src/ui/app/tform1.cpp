@@ -11,6 +11,7 @@
 #include "ui/stats/csvsavedialog.h"
 #include "ui/stats/examdayratepage.h"
 #include "ui/stats/forecastpage.h"
+#include "ui/review/reviewpage.h"
 #include "ui/stats/historypage.h"
 #include "ui/stats/pointspage.h"
 #include "ui/stats/questionratepage.h"
@@ -32,6 +33,7 @@
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -101,6 +103,9 @@ void TForm1::buildPages()
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     m_pages->setMinimumSize(kClientSize);
+    // Twelve captions fit the window's width side by side only with narrower tab margins than the
+    // style's own; scroll arrows would hide the last tabs.
+    m_pages->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 7px; }"));
     m_scroller->setWidget(m_pages);
 
     auto addPage = [this](QWidget *page, const char *name, const QString &caption) {
@@ -137,6 +142,8 @@ void TForm1::buildPages()
     addPage(m_help, "TabSheet6", QStringLiteral("学習方法"));
     m_forecast = new ForecastPage;
     addPage(m_forecast, "TabSheet11", QStringLiteral("合格予測"));
+    m_review = new ReviewPage(m_clock);
+    addPage(m_review, "TabSheet12", QStringLiteral("復習"));
     m_pages->setCurrentIndex(0);
 
     connect(m_pages, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
@@ -154,6 +161,8 @@ void TForm1::buildPages()
     ComboWheelFilter::installOn(this);
     connect(this, &TForm1::answerStored, m_forecast, &ForecastPage::apply);
     connect(m_forecast, &ForecastPage::selectionWanted, this, &TForm1::applyForecastSelection);
+    connect(this, &TForm1::answerStored, m_review, &ReviewPage::apply);
+    connect(m_review, &ReviewPage::selectionWanted, this, &TForm1::applyForecastSelection);
 }
 
 void TForm1::FormCreate()
@@ -215,6 +224,7 @@ void TForm1::FormCreate()
         m_qryAnsDateCRate->last(); // the latest answer day
         resetStudyCounters();
         m_forecast->load(*m_db, *m_lastAnswerCounts);
+        m_review->load(m_db.get());
     });
     for (const QString &warning : warnings)
         messages::warning(this, warning);

@@ -28,6 +28,7 @@ class QuestionRatePage;
 class CategoryRatePage;
 class ExamDayRatePage;
 class ForecastPage;
+class ReviewPage;
 class StudyPage;
 class QuestionListPage;
 class CsvSaveDialog;
@@ -79,6 +80,7 @@ public:
     CategoryRatePage *categoryRatePage() const { return m_categoryRates; }
     ExamDayRatePage *examDayRatePage() const { return m_examDayRates; }
     ForecastPage *forecastPage() const { return m_forecast; }
+    ReviewPage *reviewPage() const { return m_review; }
 
     // After every new selection and every jump to a question: shows the new set's size in the menu
     // header and prepares the study page for the set's first question.
@@ -164,6 +166,7 @@ private:
     CategoryRatePage *m_categoryRates = nullptr;
     ExamDayRatePage *m_examDayRates = nullptr;
     ForecastPage *m_forecast = nullptr;
+    ReviewPage *m_review = nullptr;
     bool m_centred = false;
     bool m_destroyed = false;
 };

@@ -70,6 +70,7 @@ ForecastPage::ForecastPage(QWidget *parent) : QWidget(parent), ui(std::make_uniq
 {
     ui->setupUi(this);
     ui->lblForecastHeading->setFont(uiFont(24, true));
+    ui->lblExamDayForecast->setFont(uiFont(19, true));
     const QFont big = uiFont(60, true);
     for (QLabel *figure : {ui->lblExpectedScore, ui->lblPassChance, ui->lblPassZoneChance})
         figure->setFont(big);
@@ -152,6 +153,7 @@ void ForecastPage::buildChart()
 void ForecastPage::load(Database &db, const stats::LastAnswerCounts &counts)
 {
     m_data = ForecastData::load(db, counts);
+    m_examDayData = review::ExamDayData::load(db);
     showForecast();
 }
 
@@ -160,6 +162,8 @@ void ForecastPage::apply(const study::RecordedAnswer &recorded)
     if (!m_data)
         return;
     m_data->apply(recorded);
+    if (m_examDayData)
+        m_examDayData->apply(recorded);
     showForecast();
 }
 
@@ -167,6 +171,9 @@ void ForecastPage::showExamDay(const QDate &examDay, int daysLeft)
 {
     ui->lblExamDay->setText(QStringLiteral("試験日 %1年%2月%3日　あと%4日")
                                 .arg(examDay.year()).arg(examDay.month()).arg(examDay.day()).arg(daysLeft));
+    m_examDay = examDay;
+    m_today = examDay.addDays(-daysLeft);
+    showForecast();
 }
 
 void ForecastPage::showForecast()
@@ -189,6 +196,7 @@ void ForecastPage::showForecast()
         ui->lblPapers->setText(QStringLiteral("重み：直近%1回の試験の出題割合\n%2～%3")
                                    .arg(f.papers.size()).arg(f.papers.last(), f.papers.first()));
     }
+    showExamDayForecast();
     ui->lblCoverage->setText(QStringLiteral("網羅率 %1%（解答 %2問／全 %3問）")
                                  .arg(whole(100 * f.coverage())).arg(f.total.answered).arg(f.total.all));
 
@@ -242,6 +250,35 @@ void ForecastPage::showForecast()
     } else {
         ui->lblForecastTarget->setText(QStringLiteral("伸びしろのある中分類に、未解答・間違えている問題はありません"));
     }
+}
+
+void ForecastPage::showExamDayForecast()
+{
+    m_examDayForecast = m_examDayData && m_examDay.isValid() ? m_examDayData->forecast(m_forecast, m_examDay)
+                                                             : review::ExamDayForecast{};
+    const review::ExamDayForecast &e = m_examDayForecast;
+    if (!e.valid) {
+        ui->lblExamDayForecast->setText(QString());
+        setColour(ui->lblExamDayForecast, QPalette::Window, palette().color(QPalette::Window));
+        return;
+    }
+    int pass = 0, zone = 0;
+    const QString passText = percentText(e.passChance, &pass);
+    const QString zoneText = percentText(e.passZoneChance, &zone);
+    const int score = whole(e.expectedScore);
+    // What forgetting costs: the same figures for today, questions counted by their memory as on the exam
+    // day, against the exam day.
+    const review::ExamDayForecast now = m_examDayData->forecast(m_forecast, m_today);
+    const double lost = e.expectedScore - now.expectedScore;
+    ui->lblExamDayForecast->setText(
+        QStringLiteral("試験日（%1）まで何も復習しなければ：予想得点 %2点（今日の記憶なら %3点、忘れる分 %4点）"
+                       "　合格 %5　合格圏 %6")
+            .arg(m_examDay.toString(QStringLiteral("yyyy/MM/dd")))
+            .arg(score)
+            .arg(whole(now.expectedScore))
+            .arg(QString::number(lost, 'f', 1).replace(u'-', QChar(0x2212)))
+            .arg(passText, zoneText));
+    setColour(ui->lblExamDayForecast, QPalette::Window, bandColour(rateBand(score)));
 }
 
 void ForecastPage::btnForecastSelectClick()

@@ -93,6 +93,8 @@ StudyPage::StudyPage(QueryDataset &selection, TableDataset &answers, const Clock
     ui->edtHantei->setFont(judgement);
     ui->dbeCorrect->setFont(uiFont(27));
     ui->dbmPoint->setFont(uiFont(20, true));
+    ui->lblNextReview->setFont(uiFont(19, true));
+    setTextColour(ui->lblNextReview, kNavy);
 
     // Disabled after answering, yet the learner's own choice stays readable beside the correct one.
     QPalette answered = ui->cbxAns->palette();
@@ -285,6 +287,8 @@ void StudyPage::Button1Click()
     setTextColour(ui->dbeCorrect, kWindowText);
     ui->edtHantei->setText(judgement.mark());
     setTextColour(ui->edtHantei, judgement.right ? kBlue : kRed);
+    if (recorded.memoryAfter.due.isValid())
+        ui->lblNextReview->setText(QStringLiteral("次回の復習 %1").arg(recorded.memoryAfter.due.toString(QStringLiteral("yyyy/MM/dd"))));
     // Enter (on "次問題") now goes on; the disabled list and button cannot keep the keyboard.
     if (ui->Button2->isEnabled())
         ui->Button2->setFocus(Qt::OtherFocusReason);
@@ -481,6 +485,7 @@ void StudyPage::clearAnswerPanel(bool nextEnabled)
     ui->cbxAns->setCurrentIndex(-1);
     hideText(ui->dbeCorrect);
     ui->edtHantei->clear();
+    ui->lblNextReview->clear();
     ui->Button2->setEnabled(nextEnabled);
 }
 

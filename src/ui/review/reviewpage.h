@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/review/reviewstate.h"
+#include "core/storage/database.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QWidget>
+
+#include <memory>
+
+class QBarCategoryAxis;
+class QBarSet;
+class QChart;
+class QValueAxis;
+
+namespace Ui {
+class ReviewPage;
+}
+
+namespace mirevo {
+
+class Clock;
+
+namespace study {
+struct RecordedAnswer;
+}
+
+// The questions due today as the due list shows them: ID, 試験, 問題, 中分類, 想起率%, 安定度(日), 次回復習日.
+class DueListModel : public QAbstractTableModel
+{
+public:
+    enum Column { Id, Exam, Number, Category, Recall, Stability, Due, ColumnCount };
+    using QAbstractTableModel::QAbstractTableModel;
+    void setRows(QList<review::DueRow> rows);
+    const QList<review::DueRow> &rows() const { return m_rows; }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<review::DueRow> m_rows;
+};
+
+// "復習": how many questions are due for review today and which, a button that studies them, how many
+// fall due on each of the next 30 days, and the learner's target retention. Read when the database
+// opens and again after every stored answer (a few milliseconds).
+class ReviewPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReviewPage(const Clock &clock, QWidget *parent = nullptr);
+    ~ReviewPage() override;
+
+    // Reads the figures of the day from the database (null: nothing open, the page shows nothing).
+    void load(Database *db);
+    // An answer moved one question's due date: the figures are read again.
+    void apply(const study::RecordedAnswer &recorded);
+    void refresh();
+
+    void btnReviewDueClick();
+    void spnRetentionChange(double retention);
+
+    int dueCount() const { return m_model->rowCount(); }
+    const DueListModel &dueList() const { return *m_model; }
+
+signals:
+    // The learner wants to study this set now.
+    void selectionWanted(const mirevo::Statement &statement);
+    // The target retention moved every due date.
+    void retentionChanged();
+
+private:
+    void buildChart();
+    void showAhead(const QList<int> &counts);
+
+    std::unique_ptr<Ui::ReviewPage> ui;
+    const Clock &m_clock;
+    Database *m_db = nullptr;
+    DueListModel *m_model;
+    QChart *m_chart = nullptr;
+    QBarSet *m_ahead = nullptr;
+    QBarCategoryAxis *m_dayAxis = nullptr;
+    QValueAxis *m_countAxis = nullptr;
+    QDate m_shownDay;
+};
+
+} // namespace mirevo
