@@ -101,7 +101,7 @@ void benchHistory(int answers)
         }
         std::printf("  one answer stored: %s median of 50; of which the review memory moved %s\n",
                     shown(median(store)).constData(), shown(median(memory)).constData());
-        std::printf("  review page figures read again (count, due list, next 30 days): %s median of 50\n",
+        std::printf("  review page figures read whole (count, due list, next 30 days: start-up, a new day): %s median of 50\n",
                     shown(median(page)).constData());
 
         const Millis examDay = millisOf([&] {

@@ -10,8 +10,18 @@
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 #include "core/study/answering.h"
+#include "ui/app/tform1.h"
+#include "ui/review/reviewpage.h"
+#include "ui/study/studypage.h"
+#include "ui/stats/forecastpage.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QRandomGenerator>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -97,6 +107,71 @@ void compareWithReplay(Database &db)
     QCOMPARE(describe(kept), describe(fresh));
 }
 
+// Five questions answered over April 2024; on 2024-05-10 questions 1 to 3 are due, 4 and 5 later.
+const QDateTime kStudyDay = tokyo(2024, 5, 10, 9);
+
+void smallHistory(TempDb &t)
+{
+    for (int id = 1; id <= 5; ++id)
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), 10 + id, 14);
+    Recorder r(t.db());
+    r.answer(1, false, 30, tokyo(2024, 5, 1, 9));  // due 5/2
+    r.answer(2, true, 30, tokyo(2024, 5, 3, 9));   // due 5/5
+    r.answer(3, true, 100, tokyo(2024, 5, 8, 9));  // hard: due 5/9
+    r.answer(4, true, 30, tokyo(2024, 5, 1, 9));
+    r.answer(4, true, 30, tokyo(2024, 5, 9, 9));   // due later
+    r.answer(5, true, 30, tokyo(2024, 5, 9, 21));  // due 5/11
+}
+
+// The due list as the learner reads it: one "ID|試験|問題|中分類|想起率%|安定度(日)|次回復習日" line a row.
+QStringList shownDueList(QWidget *root)
+{
+    auto *grid = control<QTableView>(root, "dbgReviewDue");
+    QAbstractItemModel *m = grid->model();
+    QStringList lines;
+    for (int row = 0; row < m->rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(row, c).data().toString();
+        lines << cells.join(u'|');
+    }
+    return lines;
+}
+
+// The same figures read afresh from the database.
+QStringList freshDueList(Database &db, const QDate &day)
+{
+    QStringList lines;
+    for (const DueRow &r : dueRows(db, day))
+        lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                     .arg(r.id)
+                     .arg(r.exam)
+                     .arg(r.number)
+                     .arg(r.category)
+                     .arg(QString::number(100 * r.retrievability, 'f', 1))
+                     .arg(QString::number(r.stability, 'f', 1))
+                     .arg(r.due.toString(QStringLiteral("yyyy/MM/dd")));
+    return lines;
+}
+
+QList<qint64> selectedIds(TForm1 &w)
+{
+    QList<qint64> ids;
+    QueryDataset &selection = w.qryQuestSelect();
+    selection.first();
+    for (int row = 0; row < selection.recordCount(); ++row, selection.next())
+        ids << selection.field(QStringLiteral("ID")).toLongLong();
+    selection.first();
+    return ids;
+}
+
+void answerOnStudyPage(TForm1 &w, int letter)
+{
+    w.PageControl1()->setCurrentWidget(w.studyPage());
+    control<QComboBox>(&w, "cbxAns")->setCurrentIndex(letter);
+    click(&w, "Button1");
+}
+
 } // namespace
 
 class TestReview : public QObject
@@ -122,6 +197,13 @@ private slots:
     void dueOrderAndFigures();
     void retentionSetting_data();
     void retentionSetting();
+    void pageShowsToday();
+    void selectTodaysReviews();
+    void nothingDueKeepsTheSet();
+    void answersMoveThePage();
+    void retentionFromThePage();
+    void everyTabFitsTheWindow();
+    void examDayForecast();
 };
 
 // py-fsrs's scheduler tests with these weights, from an earlier release that held the difficulty the
@@ -451,5 +533,140 @@ void TestReview::retentionSetting()
     QCOMPARE(targetRetention(t.db()), kept);
 }
 
-QTEST_GUILESS_MAIN(TestReview)
+void TestReview::pageShowsToday()
+{
+    TempDb t;
+    smallHistory(t);
+    WindowSession s(t, kStudyDay);
+    QWidget *page = s.window->reviewPage();
+    QCOMPARE(text(page, "edtReviewDue"), QStringLiteral("3"));
+    const QStringList shown = shownDueList(page);
+    QCOMPARE(shown, freshDueList(*s.window->database(), kStudyDay.date()));
+    // Lowest chance of recall first: question 1 (forgotten 9 days ago) before 2 and 3.
+    QCOMPARE(shown.value(0).section(u'|', 0, 0), QStringLiteral("1"));
+    QCOMPARE(shown.value(0).section(u'|', 1, 3), QStringLiteral("2023年プロマネ1|11|プロジェクトマネジメント"));
+    QCOMPARE(shown.value(0).section(u'|', 6), QStringLiteral("2024/05/02"));
+    QCOMPARE(shown.value(0).section(u'|', 4, 4),
+             QString::number(100 * retrievability(9, kWeights[0]), 'f', 1));
+    auto *grid = control<QTableView>(page, "dbgReviewDue");
+    QStringList headers;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"ID", "試験", "問題", "中分類", "想起率%", "安定度(日)", "次回復習日"}));
+    QCOMPARE(s.window->reviewPage()->aheadCounts(), dueAhead(*s.window->database(), kStudyDay.date(), 30));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestReview::selectTodaysReviews()
+{
+    TempDb t;
+    smallHistory(t);
+    WindowSession s(t, kStudyDay);
+    s.window->PageControl1()->setCurrentWidget(s.window->reviewPage());
+    click(s.window->reviewPage(), "btnReviewDue");
+    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->studyPage());
+    QCOMPARE(text(s.window.get(), "dbeID"), QStringLiteral("1"));
+    QCOMPARE(selectedIds(*s.window), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestReview::nothingDueKeepsTheSet()
+{
+    TempDb t;
+    smallHistory(t);
+    WindowSession s(t, tokyo(2024, 5, 1, 12)); // before any answer falls due
+    const QList<qint64> before = selectedIds(*s.window);
+    s.window->PageControl1()->setCurrentWidget(s.window->reviewPage());
+    QCOMPARE(text(s.window->reviewPage(), "edtReviewDue"), QStringLiteral("0"));
+    click(s.window->reviewPage(), "btnReviewDue");
+    QCOMPARE(s.log.firstLines(), QStringList{QStringLiteral("今日復習する問題はありません。選択中の問題はそのままです。")});
+    QCOMPARE(selectedIds(*s.window), before);
+    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->reviewPage());
+}
+
+// Each answer moves only its own question on the page; the page then shows what a fresh read shows, also
+// after midnight.
+void TestReview::answersMoveThePage()
+{
+    TempDb t;
+    smallHistory(t);
+    WindowSession s(t, kStudyDay);
+    Database &db = *s.window->database();
+    click(s.window->reviewPage(), "btnReviewDue");
+    for (int i = 0; i < 3; ++i) {
+        const qint64 id = text(s.window.get(), "dbeID").toLongLong();
+        answerOnStudyPage(*s.window, i == 1 ? 1 : 0); // question 2 wrong, the others right
+        const QuestionMemory m = *loadMemory(db, id);
+        QCOMPARE(text(s.window.get(), "lblNextReview"),
+                 QStringLiteral("次回の復習 ") + m.due.toString(QStringLiteral("yyyy/MM/dd")));
+        const QDate today = s.clock.today();
+        QCOMPARE(shownDueList(s.window->reviewPage()), freshDueList(db, today));
+        QCOMPARE(text(s.window->reviewPage(), "edtReviewDue"), QString::number(dueCount(db, today)));
+        QCOMPARE(s.window->reviewPage()->aheadCounts(), dueAhead(db, today, 30));
+        if (i == 2)
+            break; // the last of the set: its answer stays shown
+        click(s.window.get(), "Button2");
+        QCOMPARE(text(s.window.get(), "lblNextReview"), QString());
+        if (i == 1)
+            s.clock.set(tokyo(2024, 5, 11, 0, 0, 20)); // past midnight: question 5 falls due
+    }
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestReview::retentionFromThePage()
+{
+    TempDb t;
+    smallHistory(t);
+    WindowSession s(t, kStudyDay);
+    Database &db = *s.window->database();
+    auto *spin = control<QDoubleSpinBox>(s.window->reviewPage(), "spnRetention");
+    QCOMPARE(spin->value(), 0.90);
+    spin->setValue(0.80);
+    QCOMPARE(targetRetention(db), 0.80);
+    compareWithReplay(db);
+    QCOMPARE(shownDueList(s.window->reviewPage()), freshDueList(db, kStudyDay.date()));
+    QCOMPARE(s.window->reviewPage()->aheadCounts(), dueAhead(db, kStudyDay.date(), 30));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+// Twelve tabs side by side at the window's width, with no scroll arrows hiding any of them.
+void TestReview::everyTabFitsTheWindow()
+{
+    TempDb t;
+    WindowSession s(t, kStudyDay);
+    QTabWidget *tabs = s.window->PageControl1();
+    QCOMPARE(tabs->count(), 12);
+    QCOMPARE(tabs->tabText(tabs->indexOf(s.window->reviewPage())), QStringLiteral("復習"));
+    QCOMPARE(tabs->indexOf(s.window->reviewPage()), tabs->indexOf(s.window->forecastPage()) + 1);
+    QTabBar *bar = tabs->tabBar();
+    const QRect last = bar->tabRect(bar->count() - 1);
+    QCOMPARE(tabs->width(), 1270); // the pages keep their laid-out width (a smaller screen scrolls them)
+    QVERIFY2(last.right() < tabs->width(), qPrintable(QString::number(last.right())));
+    for (QObject *child : bar->children())
+        if (auto *arrow = qobject_cast<QWidget *>(child))
+            QVERIFY(!arrow->isVisible());
+}
+
+void TestReview::examDayForecast()
+{
+    TempDb t;
+    smallHistory(t);
+    WindowSession s(t, kStudyDay);
+    ForecastPage *page = s.window->forecastPage();
+    const review::ExamDayForecast &e = page->examDayForecast();
+    QVERIFY(e.valid);
+    QCOMPARE(e.day, QDate(2024, 10, 13));
+    // All five questions are project management ones, all answered: the category's chance is the mean of
+    // R + (1 − R)/4 over them on the exam day.
+    double sum = 0;
+    for (const QuestionMemory &m : loadAll(*s.window->database()))
+        sum += chanceOn(m, e.day);
+    QCOMPARE(e.categoryChance[13], sum / 5);
+    QVERIFY(text(page, "lblExamDayForecast").startsWith(QStringLiteral("試験日（2024/10/13）まで何も復習しなければ")));
+    const double before = e.expectedScore;
+    answerOnStudyPage(*s.window, 0);
+    QVERIFY(page->examDayForecast().expectedScore != before);
+}
+
+QTEST_MAIN(TestReview)
 #include "test_review.moc"

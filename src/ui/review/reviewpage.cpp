@@ -158,9 +158,34 @@ void ReviewPage::load(Database *db)
     refresh();
 }
 
-void ReviewPage::apply(const study::RecordedAnswer &)
+void ReviewPage::apply(const study::RecordedAnswer &recorded)
 {
-    refresh();
+    // A new day (the learner studied past midnight) changes every figure: read them again.
+    if (m_clock.today() != m_shownDay || !m_db) {
+        refresh();
+        return;
+    }
+    // An answer moves only its question: out of today's list (an answer's next review is at least a day
+    // later), from its old day of the chart to its new one.
+    const qint64 id = recorded.answer.id;
+    const QList<review::DueRow> &rows = m_model->rows();
+    const auto it = std::find_if(rows.begin(), rows.end(), [id](const review::DueRow &r) { return r.id == id; });
+    if (it != rows.end()) {
+        QList<review::DueRow> left = rows;
+        left.removeAt(it - rows.begin());
+        m_model->setRows(std::move(left));
+        ui->edtReviewDue->setText(QString::number(m_model->rowCount()));
+    }
+    auto move = [&](const QDate &due, int by) {
+        const qint64 day = m_shownDay.daysTo(due);
+        if (due.isValid() && day >= 1 && day <= kAheadDays)
+            m_aheadCounts[int(day - 1)] += by;
+    };
+    if (recorded.memoryBefore)
+        move(recorded.memoryBefore->due, -1);
+    if (recorded.memoryAfter.id == id)
+        move(recorded.memoryAfter.due, +1);
+    showAhead(m_aheadCounts);
 }
 
 void ReviewPage::refresh()
@@ -177,6 +202,7 @@ void ReviewPage::refresh()
         });
     ui->edtReviewDue->setText(QString::number(rows.size()));
     m_model->setRows(std::move(rows));
+    m_aheadCounts = ahead;
     ui->btnReviewDue->setEnabled(m_db != nullptr);
 
     // Tomorrow at the top: horizontal bars run from the bottom up.

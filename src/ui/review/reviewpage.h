@@ -45,7 +45,7 @@ private:
 
 // "復習": how many questions are due for review today and which, a button that studies them, how many
 // fall due on each of the next 30 days, and the learner's target retention. Read when the database
-// opens and again after every stored answer (a few milliseconds).
+// opens (and on a new day); each stored answer then moves only its own question.
 class ReviewPage : public QWidget
 {
     Q_OBJECT
@@ -56,7 +56,8 @@ public:
 
     // Reads the figures of the day from the database (null: nothing open, the page shows nothing).
     void load(Database *db);
-    // An answer moved one question's due date: the figures are read again.
+    // An answer moved one question's due date: its row leaves today's list and its count moves from the
+    // old day of the chart to the new one.
     void apply(const study::RecordedAnswer &recorded);
     void refresh();
 
@@ -64,6 +65,7 @@ public:
     void spnRetentionChange(double retention);
 
     int dueCount() const { return m_model->rowCount(); }
+    const QList<int> &aheadCounts() const { return m_aheadCounts; }
     const DueListModel &dueList() const { return *m_model; }
 
 signals:
@@ -85,6 +87,7 @@ private:
     QBarCategoryAxis *m_dayAxis = nullptr;
     QValueAxis *m_countAxis = nullptr;
     QDate m_shownDay;
+    QList<int> m_aheadCounts; // the chart's figures, index 0: the day after m_shownDay
 };
 
 } // namespace mirevo
