@@ -247,7 +247,7 @@ void TestApp::missingDatabaseShowsErrorAndOpensWindow()
         window.show();
         QCOMPARE(log.criticals().size(), 1);
         QVERIFY(log.criticals()[0].contains(QStringLiteral("見つかりません")));
-        QCOMPARE(window.PageControl1()->count(), 11);
+        QCOMPARE(window.PageControl1()->count(), 12);
         QCOMPARE(textOf(&window, "edtAllRC"), QString());
         QCOMPARE(textOf(&window, "edtRemainderday"), QString());
         window.close();
@@ -300,7 +300,7 @@ void TestApp::startUpFaultSaysWhatToDo()
         QCOMPARE(log.icons[0], readOnly ? QMessageBox::Warning : QMessageBox::Critical);
         const QString line = log.firstLines()[0];
         QVERIFY2(line.contains(firstLine) && line.contains(path), qPrintable(line));
-        QCOMPARE(window.PageControl1()->count(), 11);
+        QCOMPARE(window.PageControl1()->count(), 12);
         // A read-only database is still shown; the others leave the displays after the failing step empty.
         QCOMPARE(textOf(&window, "edtAllRC"), readOnly ? QStringLiteral("1") : QString());
         window.close();
@@ -379,12 +379,14 @@ void TestApp::windowHasElevenPagesAndHeader()
     QCOMPARE(window.windowTitle(), QStringLiteral("Mirevo 1.0"));
     QCOMPARE(window.size(), QSize(1270, 960));
     const QStringList names{"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet7",
-                            "TabSheet9", "TabSheet8", "TabSheet10", "TabSheet5", "TabSheet6", "TabSheet11"};
+                            "TabSheet9", "TabSheet8", "TabSheet10", "TabSheet5", "TabSheet6", "TabSheet11",
+                            "TabSheet12"};
     const QStringList captions{"メニュー", "問題と解答", "選択問題一覧", "全解答履歴", "問題別正解率",
-                               "中分類別正解率", "試験別・解答日別正解率", "ポイント", "起動履歴", "学習方法", "合格予測"};
+                               "中分類別正解率", "試験別・解答日別正解率", "ポイント", "起動履歴", "学習方法", "合格予測",
+                               "復習"};
     QTabWidget *pages = window.PageControl1();
-    QCOMPARE(pages->count(), 11);
-    for (int i = 0; i < 11; ++i) {
+    QCOMPARE(pages->count(), 12);
+    for (int i = 0; i < 12; ++i) {
         QCOMPARE(pages->widget(i)->objectName(), names[i]);
         QCOMPARE(pages->tabText(i), captions[i]);
     }
