@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirevo::review {
 
@@ -118,8 +119,8 @@ void setTargetRetention(Database &db, double retention)
         throw DbError(QStringLiteral("目標の想起率は %1〜%2 の範囲で設定してください")
                           .arg(kMinRetention, 0, 'f', 2)
                           .arg(kMaxRetention, 0, 'f', 2));
-    const QHash<qint64, QuestionMemory> all = loadAll(db);
     db.transaction([&] {
+        const QHash<qint64, QuestionMemory> all = loadAll(db);
         db.exec(Statement("INSERT INTO settings(name,value) VALUES(:name,:value) "
                           "ON CONFLICT(name) DO UPDATE SET value=excluded.value")
                     .bind(QStringLiteral(":name"), kRetentionName)
