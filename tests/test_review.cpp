@@ -8,6 +8,7 @@
 #include "core/selection/statements.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
+#include "core/session/studysession.h"
 #include "core/storage/timetext.h"
 #include "core/study/answering.h"
 #include "ui/app/tform1.h"
@@ -157,7 +158,7 @@ QStringList freshDueList(Database &db, const QDate &day)
 QList<qint64> selectedIds(TForm1 &w)
 {
     QList<qint64> ids;
-    QueryDataset &selection = w.qryQuestSelect();
+    QueryDataset &selection = w.session().qryQuestSelect();
     selection.first();
     for (int row = 0; row < selection.recordCount(); ++row, selection.next())
         ids << selection.field(QStringLiteral("ID")).toLongLong();
@@ -167,7 +168,7 @@ QList<qint64> selectedIds(TForm1 &w)
 
 void answerOnStudyPage(TForm1 &w, int letter)
 {
-    w.PageControl1()->setCurrentWidget(w.studyPage());
+    w.PageControl1()->setCurrentWidget(w.page<StudyPage>());
     control<QComboBox>(&w, "cbxAns")->setCurrentIndex(letter);
     click(&w, "Button1");
 }
@@ -538,10 +539,10 @@ void TestReview::pageShowsToday()
     TempDb t;
     smallHistory(t);
     WindowSession s(t, kStudyDay);
-    QWidget *page = s.window->reviewPage();
+    QWidget *page = s.window->page<ReviewPage>();
     QCOMPARE(text(page, "edtReviewDue"), QStringLiteral("3"));
     const QStringList shown = shownDueList(page);
-    QCOMPARE(shown, freshDueList(*s.window->database(), kStudyDay.date()));
+    QCOMPARE(shown, freshDueList(*s.window->session().database(), kStudyDay.date()));
     // Lowest chance of recall first: question 1 (forgotten 9 days ago) before 2 and 3.
     QCOMPARE(shown.value(0).section(u'|', 0, 0), QStringLiteral("1"));
     QCOMPARE(shown.value(0).section(u'|', 1, 3), QStringLiteral("2023年プロマネ1|11|プロジェクトマネジメント"));
@@ -553,7 +554,7 @@ void TestReview::pageShowsToday()
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         headers << grid->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"ID", "試験", "問題", "中分類", "想起率%", "安定度(日)", "次回復習日"}));
-    QCOMPARE(s.window->reviewPage()->aheadCounts(), dueAhead(*s.window->database(), kStudyDay.date(), 30));
+    QCOMPARE(s.window->page<ReviewPage>()->aheadCounts(), dueAhead(*s.window->session().database(), kStudyDay.date(), 30));
     QCOMPARE(s.log.texts, QStringList());
 }
 
@@ -562,9 +563,9 @@ void TestReview::selectTodaysReviews()
     TempDb t;
     smallHistory(t);
     WindowSession s(t, kStudyDay);
-    s.window->PageControl1()->setCurrentWidget(s.window->reviewPage());
-    click(s.window->reviewPage(), "btnReviewDue");
-    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->studyPage());
+    s.window->PageControl1()->setCurrentWidget(s.window->page<ReviewPage>());
+    click(s.window->page<ReviewPage>(), "btnReviewDue");
+    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->page<StudyPage>());
     QCOMPARE(text(s.window.get(), "dbeID"), QStringLiteral("1"));
     QCOMPARE(selectedIds(*s.window), (QList<qint64>{1, 2, 3}));
     QCOMPARE(s.log.texts, QStringList());
@@ -576,12 +577,12 @@ void TestReview::nothingDueKeepsTheSet()
     smallHistory(t);
     WindowSession s(t, tokyo(2024, 5, 1, 12)); // before any answer falls due
     const QList<qint64> before = selectedIds(*s.window);
-    s.window->PageControl1()->setCurrentWidget(s.window->reviewPage());
-    QCOMPARE(text(s.window->reviewPage(), "edtReviewDue"), QStringLiteral("0"));
-    click(s.window->reviewPage(), "btnReviewDue");
+    s.window->PageControl1()->setCurrentWidget(s.window->page<ReviewPage>());
+    QCOMPARE(text(s.window->page<ReviewPage>(), "edtReviewDue"), QStringLiteral("0"));
+    click(s.window->page<ReviewPage>(), "btnReviewDue");
     QCOMPARE(s.log.firstLines(), QStringList{QStringLiteral("今日復習する問題はありません。選択中の問題はそのままです。")});
     QCOMPARE(selectedIds(*s.window), before);
-    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->reviewPage());
+    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->page<ReviewPage>());
 }
 
 // Each answer moves only its own question on the page; the page then shows what a fresh read shows, also
@@ -591,8 +592,8 @@ void TestReview::answersMoveThePage()
     TempDb t;
     smallHistory(t);
     WindowSession s(t, kStudyDay);
-    Database &db = *s.window->database();
-    click(s.window->reviewPage(), "btnReviewDue");
+    Database &db = *s.window->session().database();
+    click(s.window->page<ReviewPage>(), "btnReviewDue");
     for (int i = 0; i < 3; ++i) {
         const qint64 id = text(s.window.get(), "dbeID").toLongLong();
         answerOnStudyPage(*s.window, i == 1 ? 1 : 0); // question 2 wrong, the others right
@@ -600,9 +601,9 @@ void TestReview::answersMoveThePage()
         QCOMPARE(text(s.window.get(), "lblNextReview"),
                  QStringLiteral("次回の復習 ") + m.due.toString(QStringLiteral("yyyy/MM/dd")));
         const QDate today = s.clock.today();
-        QCOMPARE(shownDueList(s.window->reviewPage()), freshDueList(db, today));
-        QCOMPARE(text(s.window->reviewPage(), "edtReviewDue"), QString::number(dueCount(db, today)));
-        QCOMPARE(s.window->reviewPage()->aheadCounts(), dueAhead(db, today, 30));
+        QCOMPARE(shownDueList(s.window->page<ReviewPage>()), freshDueList(db, today));
+        QCOMPARE(text(s.window->page<ReviewPage>(), "edtReviewDue"), QString::number(dueCount(db, today)));
+        QCOMPARE(s.window->page<ReviewPage>()->aheadCounts(), dueAhead(db, today, 30));
         if (i == 2)
             break; // the last of the set: its answer stays shown
         click(s.window.get(), "Button2");
@@ -610,6 +611,12 @@ void TestReview::answersMoveThePage()
         if (i == 1)
             s.clock.set(tokyo(2024, 5, 11, 0, 0, 20)); // past midnight: question 5 falls due
     }
+    // Taking the last answer back puts its question's memory back as a replay of what is left has it.
+    const study::RecordedAnswer undone = s.window->session().undoLastAnswer();
+    QCOMPARE(loadMemory(db, undone.answer.id), undone.memoryBefore);
+    compareWithReplay(db);
+    QCOMPARE(shownDueList(s.window->page<ReviewPage>()), freshDueList(db, s.clock.today()));
+    QCOMPARE(s.window->page<ReviewPage>()->aheadCounts(), dueAhead(db, s.clock.today(), 30));
     QCOMPARE(s.log.texts, QStringList());
 }
 
@@ -618,14 +625,14 @@ void TestReview::retentionFromThePage()
     TempDb t;
     smallHistory(t);
     WindowSession s(t, kStudyDay);
-    Database &db = *s.window->database();
-    auto *spin = control<QDoubleSpinBox>(s.window->reviewPage(), "spnRetention");
+    Database &db = *s.window->session().database();
+    auto *spin = control<QDoubleSpinBox>(s.window->page<ReviewPage>(), "spnRetention");
     QCOMPARE(spin->value(), 0.90);
     spin->setValue(0.80);
     QCOMPARE(targetRetention(db), 0.80);
     compareWithReplay(db);
-    QCOMPARE(shownDueList(s.window->reviewPage()), freshDueList(db, kStudyDay.date()));
-    QCOMPARE(s.window->reviewPage()->aheadCounts(), dueAhead(db, kStudyDay.date(), 30));
+    QCOMPARE(shownDueList(s.window->page<ReviewPage>()), freshDueList(db, kStudyDay.date()));
+    QCOMPARE(s.window->page<ReviewPage>()->aheadCounts(), dueAhead(db, kStudyDay.date(), 30));
     QCOMPARE(s.log.texts, QStringList());
 }
 
@@ -636,8 +643,8 @@ void TestReview::everyTabFitsTheWindow()
     WindowSession s(t, kStudyDay);
     QTabWidget *tabs = s.window->PageControl1();
     QCOMPARE(tabs->count(), 12);
-    QCOMPARE(tabs->tabText(tabs->indexOf(s.window->reviewPage())), QStringLiteral("復習"));
-    QCOMPARE(tabs->indexOf(s.window->reviewPage()), tabs->indexOf(s.window->forecastPage()) + 1);
+    QCOMPARE(tabs->tabText(tabs->indexOf(s.window->page<ReviewPage>())), QStringLiteral("復習"));
+    QCOMPARE(tabs->indexOf(s.window->page<ReviewPage>()), tabs->indexOf(s.window->page<ForecastPage>()) + 1);
     QTabBar *bar = tabs->tabBar();
     const QRect last = bar->tabRect(bar->count() - 1);
     QCOMPARE(tabs->width(), 1270); // the pages keep their laid-out width (a smaller screen scrolls them)
@@ -652,14 +659,14 @@ void TestReview::examDayForecast()
     TempDb t;
     smallHistory(t);
     WindowSession s(t, kStudyDay);
-    ForecastPage *page = s.window->forecastPage();
+    ForecastPage *page = s.window->page<ForecastPage>();
     const review::ExamDayForecast &e = page->examDayForecast();
     QVERIFY(e.valid);
     QCOMPARE(e.day, QDate(2024, 10, 13));
     // All five questions are project management ones, all answered: the category's chance is the mean of
     // R + (1 − R)/4 over them on the exam day.
     double sum = 0;
-    for (const QuestionMemory &m : loadAll(*s.window->database()))
+    for (const QuestionMemory &m : loadAll(*s.window->session().database()))
         sum += chanceOn(m, e.day);
     QCOMPARE(e.categoryChance[13], sum / 5);
     QVERIFY(text(page, "lblExamDayForecast").startsWith(QStringLiteral("試験日（2024/10/13）まで何も復習しなければ")));

@@ -39,6 +39,13 @@ void ExamDayData::apply(const study::RecordedAnswer &recorded)
         it->memory = recorded.memoryAfter;
 }
 
+void ExamDayData::undo(const study::RecordedAnswer &recorded)
+{
+    const auto it = m_questions.find(recorded.answer.id);
+    if (it != m_questions.end() && recorded.memoryAfter.id == recorded.answer.id)
+        it->memory = recorded.memoryBefore;
+}
+
 ExamDayForecast ExamDayData::forecast(const stats::Forecast &today, const QDate &examDay) const
 {
     ExamDayForecast f;

@@ -41,6 +41,8 @@ class ExamDayData
 public:
     static ExamDayData load(Database &db);
     void apply(const study::RecordedAnswer &recorded);
+    // An answer taken back: its question's memory returns to what it was before.
+    void undo(const study::RecordedAnswer &recorded);
     ExamDayForecast forecast(const stats::Forecast &today, const QDate &examDay) const;
 
 private:

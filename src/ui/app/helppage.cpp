@@ -2,6 +2,7 @@
 
 #include "ui_helppage.h"
 
+#include "core/session/studysession.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 
@@ -18,9 +19,11 @@ void setTextColour(QWidget *label, const QColor &colour)
 }
 } // namespace
 
-HelpPage::HelpPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::HelpPage>())
+HelpPage::HelpPage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::HelpPage>()), m_session(session)
 {
     ui->setupUi(this);
+    showDatabaseFile(session.databasePath());
     QFont link = uiFont(15);
     link.setUnderline(true);
     ui->Label112->setFont(link);

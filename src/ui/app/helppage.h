@@ -12,6 +12,8 @@ class HelpPage;
 namespace mirevo {
 
 // The project's home page, shown and opened by the help page's link.
+class StudySession;
+
 inline const QString kHomePageUrl = QStringLiteral("https://mirevo.example.com/");
 
 // "学習方法": how to study with the application, and the link to the home page.
@@ -20,7 +22,7 @@ class HelpPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit HelpPage(QWidget *parent = nullptr);
+    explicit HelpPage(StudySession &session, QWidget *parent = nullptr);
     ~HelpPage() override;
 
     // Opens the link's text in the default browser and shows the link as visited (purple), whether or
@@ -39,6 +41,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::HelpPage> ui;
+    StudySession &m_session;
     Opener m_opener;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui_reviewpage.h"
 
+#include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/study/answering.h"
 #include "ui/widgets/colours.h"
@@ -81,8 +82,8 @@ QVariant DueListModel::headerData(int section, Qt::Orientation orientation, int 
     return captions.value(section);
 }
 
-ReviewPage::ReviewPage(const Clock &clock, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ReviewPage>()), m_clock(clock)
+ReviewPage::ReviewPage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::ReviewPage>()), m_session(session)
 {
     ui->setupUi(this);
     ui->lblReviewHeading->setFont(uiFont(24, true));
@@ -108,7 +109,27 @@ ReviewPage::ReviewPage(const Clock &clock, QWidget *parent)
     buildChart();
     connect(ui->btnReviewDue, &QPushButton::clicked, this, &ReviewPage::btnReviewDueClick);
     connect(ui->spnRetention, &QDoubleSpinBox::valueChanged, this, &ReviewPage::spnRetentionChange);
-    load(nullptr);
+    connect(&session, &StudySession::changed, this, &ReviewPage::sessionChanged);
+    load();
+}
+
+void ReviewPage::sessionChanged(const SessionChange &change)
+{
+    switch (change.kind) {
+    case SessionChange::Kind::Opened:
+        load();
+        break;
+    case SessionChange::Kind::AnswerRecorded:
+        if (change.answer)
+            apply(*change.answer);
+        break;
+    case SessionChange::Kind::AnswerUndone:
+    case SessionChange::Kind::HistoryMerged:
+        refresh();
+        break;
+    default:
+        break;
+    }
 }
 
 ReviewPage::~ReviewPage() = default;
@@ -147,21 +168,21 @@ void ReviewPage::buildChart()
     bars->attachAxis(m_countAxis);
 }
 
-void ReviewPage::load(Database *db)
+void ReviewPage::load()
 {
-    m_db = db;
+    Database *db = m_session.database();
     const QSignalBlocker quiet(ui->spnRetention);
     ui->spnRetention->setValue(review::kDefaultRetention);
-    if (m_db)
-        guarded(this, [&] { ui->spnRetention->setValue(review::targetRetention(*m_db)); });
-    ui->spnRetention->setEnabled(m_db && !m_db->readOnly());
+    if (db)
+        guarded(this, [&] { ui->spnRetention->setValue(review::targetRetention(*db)); });
+    ui->spnRetention->setEnabled(!m_session.readOnly());
     refresh();
 }
 
 void ReviewPage::apply(const study::RecordedAnswer &recorded)
 {
     // A new day (the learner studied past midnight) changes every figure: read them again.
-    if (m_clock.today() != m_shownDay || !m_db) {
+    if (m_session.clock().today() != m_shownDay || !m_session.database()) {
         refresh();
         return;
     }
@@ -190,20 +211,21 @@ void ReviewPage::apply(const study::RecordedAnswer &recorded)
 
 void ReviewPage::refresh()
 {
-    const QDate today = m_clock.today();
+    const QDate today = m_session.clock().today();
+    Database *db = m_session.database();
     m_shownDay = today;
     ui->lblReviewDay->setText(QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
     QList<review::DueRow> rows;
     QList<int> ahead(kAheadDays, 0);
-    if (m_db)
+    if (db)
         guarded(this, [&] {
-            rows = review::dueRows(*m_db, today);
-            ahead = review::dueAhead(*m_db, today, kAheadDays);
+            rows = review::dueRows(*db, today);
+            ahead = review::dueAhead(*db, today, kAheadDays);
         });
     ui->edtReviewDue->setText(QString::number(rows.size()));
     m_model->setRows(std::move(rows));
     m_aheadCounts = ahead;
-    ui->btnReviewDue->setEnabled(m_db != nullptr);
+    ui->btnReviewDue->setEnabled(db != nullptr);
 
     // Tomorrow at the top: horizontal bars run from the bottom up.
     QStringList labels;
@@ -234,32 +256,35 @@ void ReviewPage::showAhead(const QList<int> &counts)
 
 void ReviewPage::btnReviewDueClick()
 {
-    if (!m_db)
+    Database *db = m_session.database();
+    if (!db)
         return;
-    const QDate today = m_clock.today();
+    const QDate today = m_session.clock().today();
     int due = 0;
-    if (!guarded(this, [&] { due = review::dueCount(*m_db, today); }))
+    if (!guarded(this, [&] { due = review::dueCount(*db, today); }))
         return;
     if (due == 0) {
         messages::info(this, QStringLiteral("今日復習する問題はありません。選択中の問題はそのままです。"));
         return;
     }
-    emit selectionWanted(review::dueOn(today));
+    // Through the one selection path of the menu's buttons.
+    if (guarded(this, [&] { m_session.applySelection(review::dueOn(today)); }))
+        emit studyWanted();
 }
 
 void ReviewPage::spnRetentionChange(double retention)
 {
-    if (!m_db)
+    Database *db = m_session.database();
+    if (!db)
         return;
-    const bool stored = guarded(this, [&] { review::setTargetRetention(*m_db, retention); },
+    const bool stored = guarded(this, [&] { review::setTargetRetention(*db, retention); },
                                 QStringLiteral("目標の想起率は変更されていません。"));
     if (!stored) {
         const QSignalBlocker quiet(ui->spnRetention);
-        guarded(this, [&] { ui->spnRetention->setValue(review::targetRetention(*m_db)); });
+        guarded(this, [&] { ui->spnRetention->setValue(review::targetRetention(*db)); });
         return;
     }
     refresh();
-    emit retentionChanged();
 }
 
 } // namespace mirevo

@@ -20,7 +20,8 @@ class ReviewPage;
 
 namespace mirevo {
 
-class Clock;
+class StudySession;
+struct SessionChange;
 
 namespace study {
 struct RecordedAnswer;
@@ -44,18 +45,19 @@ private:
 };
 
 // "復習": how many questions are due for review today and which, a button that studies them, how many
-// fall due on each of the next 30 days, and the learner's target retention. Read when the database
-// opens (and on a new day); each stored answer then moves only its own question.
+// fall due on each of the next 30 days, and the learner's target retention. Read when the session opens
+// (and on a new day, after an answer is taken back or a history merged); each stored answer then moves
+// only its own question.
 class ReviewPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ReviewPage(const Clock &clock, QWidget *parent = nullptr);
+    explicit ReviewPage(StudySession &session, QWidget *parent = nullptr);
     ~ReviewPage() override;
 
-    // Reads the figures of the day from the database (null: nothing open, the page shows nothing).
-    void load(Database *db);
+    // Reads the target retention and the figures of the day (nothing open: the page shows nothing).
+    void load();
     // An answer moved one question's due date: its row leaves today's list and its count moves from the
     // old day of the chart to the new one.
     void apply(const study::RecordedAnswer &recorded);
@@ -69,18 +71,16 @@ public:
     const DueListModel &dueList() const { return *m_model; }
 
 signals:
-    // The learner wants to study this set now.
-    void selectionWanted(const mirevo::Statement &statement);
-    // The target retention moved every due date.
-    void retentionChanged();
+    // Today's reviews are on the study page: show it.
+    void studyWanted();
 
 private:
+    void sessionChanged(const SessionChange &change);
     void buildChart();
     void showAhead(const QList<int> &counts);
 
     std::unique_ptr<Ui::ReviewPage> ui;
-    const Clock &m_clock;
-    Database *m_db = nullptr;
+    StudySession &m_session;
     DueListModel *m_model;
     QChart *m_chart = nullptr;
     QBarSet *m_ahead = nullptr;
