@@ -105,12 +105,12 @@ void benchHistory(int answers)
                     shown(median(page)).constData());
 
         const Millis examDay = millisOf([&] {
-            const stats::Forecast today = stats::ForecastData::load(*db).forecast();
+            const stats::Forecast today = stats::forecastOf(*db);
             const review::ExamDayData data = review::ExamDayData::load(*db);
             (void)data.forecast(today, kToday.addDays(60));
         });
         const review::ExamDayData data = review::ExamDayData::load(*db);
-        const stats::Forecast today = stats::ForecastData::load(*db).forecast();
+        const stats::Forecast today = stats::forecastOf(*db);
         QList<Millis> computes;
         for (int i = 0; i < 20; ++i)
             computes << millisOf([&] { (void)data.forecast(today, kToday.addDays(60)); });
