@@ -299,9 +299,8 @@ void ForecastPage::showExamDayForecast()
         setColour(ui->lblExamDayForecast, QPalette::Window, palette().color(QPalette::Window));
         return;
     }
-    int pass = 0, zone = 0;
-    const QString passText = percentText(e.passChance, &pass);
-    const QString zoneText = percentText(e.passZoneChance, &zone);
+    const QString passText = percentText(e.passChance);
+    const QString zoneText = percentText(e.passZoneChance);
     const int score = whole(e.expectedScore);
     // What forgetting costs: the same figures for today, questions counted by their memory as on the exam
     // day, against the exam day.
