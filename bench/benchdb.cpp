@@ -1,6 +1,7 @@
 #include "benchdb.h"
 
 #include "core/bank/bankdomain.h"
+#include "core/review/reviewstate.h"
 #include "core/storage/database.h"
 #include "core/storage/schema.h"
 #include "timing.h"
@@ -90,6 +91,9 @@ WriteTimes writeDatabase(const QString &path, int questions, int answers)
         Stopwatch statistics;
         schema::buildStatistics(*db);
         times.statistics = statistics.elapsed().wall;
+        Stopwatch review;
+        review::rebuild(*db);
+        times.review = review.elapsed().wall;
     });
     db->exec(Statement("ANALYZE"));
     db->exec(Statement("PRAGMA journal_mode=WAL"));

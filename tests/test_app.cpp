@@ -454,10 +454,10 @@ void TestApp::windowHasItsPagesAndHeader()
     QCOMPARE(window.size(), QSize(1270, 960));
     const QStringList names{"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet7",
                             "TabSheet9", "TabSheet8", "TabSheet10", "TabSheet5", "TabSheet6", "TabSheet11",
-                            "TabSheet13"};
+                            "TabSheet12", "TabSheet13"};
     const QStringList captions{"メニュー", "問題と解答", "選択問題一覧", "全解答履歴", "問題別正解率",
                                "中分類別正解率", "試験別・解答日別正解率", "ポイント", "起動履歴", "学習方法", "合格予測",
-                               "模擬試験"};
+                               "復習", "模擬試験"};
     QTabWidget *pages = window.PageControl1();
     QCOMPARE(pages->count(), int(names.size()));
     for (int i = 0; i < names.size(); ++i) {

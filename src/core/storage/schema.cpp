@@ -1,5 +1,6 @@
 #include "core/storage/schema.h"
 
+#include "core/review/reviewstate.h"
 #include "core/storage/database.h"
 
 #include <QSqlQuery>
@@ -199,8 +200,12 @@ const QList<Step> &steps()
                            "category_main, KEYWORD, HANTEI, CKMARK, study_date)"),
             QStringLiteral("ANALYZE qbpm"),
         }),
-        // 6: reserved for the spaced review's memory model.
-        statements({}),
+        // 6: when each question is next due for review, kept per answer; the history there is replayed
+        // once in answer order (about a second or two at a million answers, so it reports progress).
+        [](Database &db, const Progress &progress) {
+            review::createTable(db);
+            review::rebuild(db, progress);
+        },
         // 7: mock exam attempts and their questions. A running attempt has no finished time; each choice
         // is stored as it is made with the seconds left, so an attempt resumes where it stood. The
         // unique index on the running attempts' constant lets only one run at a time.

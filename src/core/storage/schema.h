@@ -20,6 +20,8 @@ inline const QString kDatabaseFileName = QStringLiteral("qbpm.db");
 constexpr int kVersion = 7;
 // The version whose step added the statistics kept per answer.
 constexpr int kStatisticsVersion = 4;
+// The version whose step added the review memory kept per answer.
+constexpr int kReviewVersion = 6;
 
 // The three tables. SQLite's table and column names are case-insensitive, so statements may write "qbpm"
 // or "QBPM" for the same table. The colon in the other two names needs the double quotes.

@@ -69,6 +69,13 @@ RecordedAnswer storeAnswer(Database &db, TableDataset &answers, const Answer &an
                 .bind(QStringLiteral(":nowstudy_date"), day)
                 .bind(QStringLiteral(":nowid"), answer.id));
     recorded.rowid = answers.append(row);
+    // From the values as the history row holds them, so a replay of the history gives the same.
+    if (const auto reviewed = review::ReviewedAnswer::fromHistory(answer.id, answer.judgement.mis(), day,
+                                                                   timetext::storeTime(answer.seconds))) {
+        const review::Applied applied = review::applyAnswer(db, *reviewed);
+        recorded.memoryBefore = applied.before;
+        recorded.memoryAfter = applied.after;
+    }
     return recorded;
 }
 
@@ -123,6 +130,9 @@ void undoAnswer(Database &db, const RecordedAnswer &recorded)
                     .bind(QStringLiteral(":mark"), recorded.previousMark.isNull() ? QVariant() : QVariant(recorded.previousMark))
                     .bind(QStringLiteral(":day"), recorded.previousDate)
                     .bind(QStringLiteral(":id"), a.id));
+        // The review memory as it was before the answer (none for a first answer).
+        if (recorded.memoryAfter.id == a.id)
+            review::restoreMemory(db, a.id, recorded.memoryBefore);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/review/reviewstate.h"
 #include "core/study/marks.h"
 
 namespace mirevo {
@@ -58,10 +59,15 @@ struct RecordedAnswer
     QString previousMark;
     QVariant previousDate; // study_date as stored before the answer
     qint64 rowid = -1;     // the answer's row in the history
+    // The question's review memory before the answer (nullopt: never answered before), so taking the
+    // answer back puts it back exactly, and after it: memoryAfter.due is the next review date.
+    std::optional<review::QuestionMemory> memoryBefore;
+    review::QuestionMemory memoryAfter;
 };
 
-// Stores an answer: the question's last-answer mark and answer date, and one row of the answer history,
-// all in one transaction, so a failure leaves neither a mark without its history row nor the reverse.
+// Stores an answer: the question's last-answer mark and answer date, one row of the answer history and
+// the question's review memory, all in one transaction, so a failure leaves neither a mark without its
+// history row nor the reverse.
 // The answer table's cursor is then on the new row. Throws DbError with the engine's text.
 RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &answer);
 // Stores several answers as recordAnswer stores each, all in one transaction with sameTransaction's own
@@ -70,8 +76,8 @@ QList<RecordedAnswer> recordAnswers(Database &db, TableDataset &answers, const Q
                                     const std::function<void()> &sameTransaction = {});
 
 // Takes back a stored answer as if it had never been given, in one transaction: its history row goes, the
-// kept statistics lose it, and the question's last-answer mark and answer date return to what they were
-// before it. Throws DbError (and changes nothing) when it cannot, or when the row is no longer that answer.
+// kept statistics lose it, and the question's last-answer mark, answer date and review memory return to
+// what they were before it. Throws DbError (and changes nothing) when it cannot, or when the row is no longer that answer.
 void undoAnswer(Database &db, const RecordedAnswer &recorded);
 
 // Marks a question for review, or takes the mark off.

@@ -12,6 +12,7 @@
 #include "ui/stats/csvsavedialog.h"
 #include "ui/stats/examdayratepage.h"
 #include "ui/stats/forecastpage.h"
+#include "ui/review/reviewpage.h"
 #include "ui/stats/historypage.h"
 #include "ui/stats/pointspage.h"
 #include "ui/stats/questionratepage.h"
@@ -146,6 +147,9 @@ void TForm1::buildPages()
     m_pages->setMinimumSize(kClientSize);
     m_pages->setMaximumSize(kClientSize);
     m_scroller->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Twelve captions fit the window's width side by side only with narrower tab margins than the
+    // style's own; scroll arrows would hide the last tabs.
+    m_pages->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 7px; }"));
     m_scroller->setWidget(m_pages);
 
     StudySession &session = *m_session;
@@ -165,6 +169,7 @@ void TForm1::buildPages()
     auto *runLog = addPage(new RunLogPage(session), "TabSheet5", QStringLiteral("起動履歴"));
     addPage(new HelpPage(session), "TabSheet6", QStringLiteral("学習方法"));
     auto *forecast = addPage(new ForecastPage(session), "TabSheet11", QStringLiteral("合格予測"));
+    auto *review = addPage(new ReviewPage(session), "TabSheet12", QStringLiteral("復習"));
     auto *mock = addPage(new MockExamPage(session), "TabSheet13", QStringLiteral("模擬試験"));
     m_pages->setCurrentIndex(0);
 
@@ -177,6 +182,7 @@ void TForm1::buildPages()
     });
     connect(list, &QuestionListPage::answerPanelClearingWanted, study, [study] { study->clearAnswerPanel(true); });
     connect(forecast, &ForecastPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
+    connect(review, &ReviewPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(runLog, &RunLogPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(mock, &MockExamPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
 

@@ -79,6 +79,7 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
 {
     ui->setupUi(this);
     ui->lblForecastHeading->setFont(uiFont(24, true));
+    ui->lblExamDayForecast->setFont(uiFont(19, true));
     const QFont big = uiFont(60, true);
     for (QLabel *figure : {ui->lblExpectedScore, ui->lblPassChance, ui->lblPassZoneChance})
         figure->setFont(big);
@@ -112,6 +113,25 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
 
 void ForecastPage::sessionChanged(const SessionChange &change)
 {
+    // The exam-day figures: every question's memory, read once and moved by each answer.
+    switch (change.kind) {
+    case SessionChange::Kind::Opened:
+    case SessionChange::Kind::HistoryMerged:
+        m_examDayData.reset();
+        if (Database *db = m_session.database())
+            guarded(this, [&] { m_examDayData = review::ExamDayData::load(*db); });
+        break;
+    case SessionChange::Kind::AnswerRecorded:
+        if (m_examDayData && change.answer)
+            m_examDayData->apply(*change.answer);
+        break;
+    case SessionChange::Kind::AnswerUndone:
+        if (m_examDayData && change.answer)
+            m_examDayData->undo(*change.answer);
+        break;
+    default:
+        break;
+    }
     switch (change.kind) {
     case SessionChange::Kind::Opened:
     case SessionChange::Kind::ExamDateChanged:
@@ -188,6 +208,9 @@ void ForecastPage::showExamDay(const QDate &examDay, int daysLeft)
 {
     ui->lblExamDay->setText(QStringLiteral("試験日 %1年%2月%3日　あと%4日")
                                 .arg(examDay.year()).arg(examDay.month()).arg(examDay.day()).arg(daysLeft));
+    m_examDay = examDay;
+    m_today = examDay.addDays(-daysLeft);
+    showForecast();
 }
 
 void ForecastPage::showForecast()
@@ -210,6 +233,7 @@ void ForecastPage::showForecast()
         ui->lblPapers->setText(QStringLiteral("重み：直近%1回の試験の出題割合\n%2～%3")
                                    .arg(f.papers.size()).arg(f.papers.last(), f.papers.first()));
     }
+    showExamDayForecast();
     ui->lblFewAnswered->setVisible(f.valid() && f.fewAnswered());
     ui->lblCoverage->setText(QStringLiteral("網羅率 %1%（解答 %2問／全 %3問）")
                                  .arg(whole(100 * f.coverage())).arg(f.total.answered).arg(f.total.all));
@@ -264,6 +288,34 @@ void ForecastPage::showForecast()
     } else {
         ui->lblForecastTarget->setText(QStringLiteral("伸びしろのある中分類に、未解答・間違えている問題はありません"));
     }
+}
+
+void ForecastPage::showExamDayForecast()
+{
+    m_examDayForecast = m_examDayData && m_examDay.isValid() ? m_examDayData->forecast(m_forecast, m_examDay)
+                                                             : review::ExamDayForecast{};
+    const review::ExamDayForecast &e = m_examDayForecast;
+    if (!e.valid) {
+        ui->lblExamDayForecast->setText(QString());
+        setColour(ui->lblExamDayForecast, QPalette::Window, palette().color(QPalette::Window));
+        return;
+    }
+    const QString passText = percentText(e.passChance);
+    const QString zoneText = percentText(e.passZoneChance);
+    const int score = whole(e.expectedScore);
+    // What forgetting costs: the same figures for today, questions counted by their memory as on the exam
+    // day, against the exam day.
+    const review::ExamDayForecast now = m_examDayData->forecast(m_forecast, m_today);
+    const double lost = e.expectedScore - now.expectedScore;
+    ui->lblExamDayForecast->setText(
+        QStringLiteral("試験日（%1）まで何も復習しなければ：予想得点 %2点（今日の記憶なら %3点、忘れる分 %4点）"
+                       "　合格 %5　合格圏 %6")
+            .arg(m_examDay.toString(QStringLiteral("yyyy/MM/dd")))
+            .arg(score)
+            .arg(whole(now.expectedScore))
+            .arg(QString::number(lost, 'f', 1).replace(u'-', QChar(0x2212)))
+            .arg(passText, zoneText));
+    setColour(ui->lblExamDayForecast, QPalette::Window, bandColour(rateBand(score)));
 }
 
 void ForecastPage::btnForecastSelectClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/review/examday.h"
 #include "core/stats/forecast.h"
 #include "core/storage/database.h"
 
@@ -35,6 +36,8 @@ public:
     void showExamDay(const QDate &examDay, int daysLeft);
 
     const stats::Forecast &forecast() const { return m_forecast; }
+    // The same on the exam day if nothing more is reviewed until then.
+    const review::ExamDayForecast &examDayForecast() const { return m_examDayForecast; }
     // The category the select button studies: the best gain among those with questions left to learn
     // (never answered or wrong at the last answer); 0 when there is none.
     int targetCategory() const { return m_target; }
@@ -48,11 +51,16 @@ signals:
 private:
     void sessionChanged(const SessionChange &change);
     void showForecast();
+    void showExamDayForecast();
     void buildChart();
 
     std::unique_ptr<Ui::ForecastPage> ui;
     StudySession &m_session;
     stats::Forecast m_forecast;
+    std::optional<review::ExamDayData> m_examDayData;
+    review::ExamDayForecast m_examDayForecast;
+    QDate m_examDay;
+    QDate m_today;
     int m_target = 0;
     QChart *m_chart = nullptr;
     QBarSet *m_chances = nullptr;

@@ -102,6 +102,8 @@ StudyPage::StudyPage(StudySession &session, QWidget *parent)
     ui->edtHantei->setFont(judgement);
     ui->dbeCorrect->setFont(uiFont(27));
     ui->dbmPoint->setFont(uiFont(20, true));
+    ui->lblNextReview->setFont(uiFont(19, true));
+    setTextColour(ui->lblNextReview, kNavy);
 
     // Disabled after answering, yet the learner's own choice stays readable beside the correct one.
     QPalette answered = ui->cbxAns->palette();
@@ -337,6 +339,7 @@ void StudyPage::Button1Click()
     // question stays answerable with the letter still chosen, so the learner can try again.
     qint64 answerId = 0;
     int answerSeconds = 0;
+    study::RecordedAnswer recorded;
     const bool stored = guarded(
         this,
         [&] {
@@ -348,7 +351,7 @@ void StudyPage::Button1Click()
             answer.seconds = m_stopwatch.seconds();
             answer.at = m_clock.now();
             answerSeconds = answer.seconds;
-            m_session.recordAnswer(answer);
+            recorded = m_session.recordAnswer(answer);
         },
         notSaved);
     if (!stored) {
@@ -367,6 +370,9 @@ void StudyPage::Button1Click()
     setTextColour(ui->dbeCorrect, kWindowText);
     ui->edtHantei->setText(judgement.mark());
     setTextColour(ui->edtHantei, judgement.right ? kBlue : kRed);
+    if (recorded.memoryAfter.due.isValid())
+        ui->lblNextReview->setText(
+            QStringLiteral("次回の復習 %1").arg(recorded.memoryAfter.due.toString(QStringLiteral("yyyy/MM/dd"))));
     // Enter (on "次問題") now goes on; the disabled list and button cannot keep the keyboard.
     if (ui->Button2->isEnabled())
         ui->Button2->setFocus(Qt::OtherFocusReason);
@@ -683,6 +689,7 @@ void StudyPage::clearAnswerPanel(bool nextEnabled)
     ui->cbxAns->setCurrentIndex(-1);
     hideText(ui->dbeCorrect);
     ui->edtHantei->clear();
+    ui->lblNextReview->clear();
     ui->Button2->setEnabled(nextEnabled);
     if (!hasQuestion())
         showNoQuestion();

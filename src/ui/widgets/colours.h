@@ -30,6 +30,7 @@ inline const QColor kMiddleBandColour(255, 255, 128);
 inline const QColor kPassBandColour(132, 198, 251);
 inline const QColor kPassSwatchColour(134, 197, 249);
 inline const QColor kRateChartColour(255, 128, 0); // the rate points and the daily rate line
+inline const QColor kReviewChartColour(0, 160, 120); // the questions falling due on each coming day
 inline const QColor kPassLineColour(0, 0, 255);    // the pass line at 70 and its caption
 inline const QColor kChartGridColour(200, 200, 200); // the daily rate chart's grid, paler than its lines
 inline const QColor kCurrentCellFrame(0, 0, 0);    // the frame round the selected cell of a rate grid

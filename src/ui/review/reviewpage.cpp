@@ -1,0 +1,290 @@
+#include "ui/review/reviewpage.h"
+
+#include "ui_reviewpage.h"
+
+#include "core/session/studysession.h"
+#include "core/storage/clock.h"
+#include "core/study/answering.h"
+#include "ui/widgets/colours.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/messages.h"
+
+#include <QBarCategoryAxis>
+#include <QHorizontalBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace mirevo {
+
+namespace {
+
+constexpr int kAheadDays = 30;
+
+QString dateText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+} // namespace
+
+void DueListModel::setRows(QList<review::DueRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int DueListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int DueListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant DueListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const review::DueRow &r = m_rows[index.row()];
+    if (role == Qt::TextAlignmentRole)
+        return int((index.column() == Exam || index.column() == Category ? Qt::AlignLeft : Qt::AlignRight)
+                   | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case Id: return QString::number(r.id);
+    case Exam: return r.exam;
+    case Number: return QString::number(r.number);
+    case Category: return r.category;
+    case Recall: return QString::number(100 * r.retrievability, 'f', 1);
+    case Stability: return QString::number(r.stability, 'f', 1);
+    case Due: return dateText(r.due);
+    }
+    return {};
+}
+
+QVariant DueListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const QStringList captions{QStringLiteral("ID"),          QStringLiteral("試験"),
+                                      QStringLiteral("問題"),        QStringLiteral("中分類"),
+                                      QStringLiteral("想起率%"),     QStringLiteral("安定度(日)"),
+                                      QStringLiteral("次回復習日")};
+    return captions.value(section);
+}
+
+ReviewPage::ReviewPage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::ReviewPage>()), m_session(session)
+{
+    ui->setupUi(this);
+    ui->lblReviewHeading->setFont(uiFont(24, true));
+    ui->lblReviewDay->setFont(uiFont(21, true));
+    setColour(ui->lblReviewDay, QPalette::WindowText, kDaysLeftColour);
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->lblReviewDueCaption, ui->lblReviewDueUnit, ui->btnReviewDue,
+                                                       ui->lblRetentionCaption, ui->spnRetention})
+        w->setFont(uiFont(20, true));
+    ui->edtReviewDue->setFont(uiFont(24, true));
+    for (QLabel *small : {ui->lblReviewNote, ui->lblRetentionNote})
+        small->setFont(uiFont(17));
+
+    m_model = new DueListModel(this);
+    ui->dbgReviewDue->setModel(m_model);
+    ui->dbgReviewDue->setFont(uiFont(17));
+    ui->dbgReviewDue->horizontalHeader()->setFont(uiFont(17, true));
+    ui->dbgReviewDue->verticalHeader()->hide();
+    ui->dbgReviewDue->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->dbgReviewDue->verticalHeader()->setDefaultSectionSize(24);
+    ui->dbgReviewDue->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->dbgReviewDue->horizontalHeader()->setSectionResizeMode(DueListModel::Category, QHeaderView::Stretch);
+
+    buildChart();
+    connect(ui->btnReviewDue, &QPushButton::clicked, this, &ReviewPage::btnReviewDueClick);
+    connect(ui->spnRetention, &QDoubleSpinBox::valueChanged, this, &ReviewPage::spnRetentionChange);
+    connect(&session, &StudySession::changed, this, &ReviewPage::sessionChanged);
+    load();
+}
+
+void ReviewPage::sessionChanged(const SessionChange &change)
+{
+    switch (change.kind) {
+    case SessionChange::Kind::Opened:
+        load();
+        break;
+    case SessionChange::Kind::AnswerRecorded:
+        if (change.answer)
+            apply(*change.answer);
+        break;
+    case SessionChange::Kind::AnswerUndone:
+    case SessionChange::Kind::HistoryMerged:
+        refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+ReviewPage::~ReviewPage() = default;
+
+void ReviewPage::buildChart()
+{
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    m_chart->setBackgroundRoundness(0);
+    m_chart->setMargins(QMargins(4, 4, 8, 4));
+    m_chart->setTitle(QStringLiteral("これから30日間の復習予定（問）"));
+    m_chart->setTitleFont(uiFont(17, true));
+    ui->chtReviewAhead->setChart(m_chart);
+
+    m_ahead = new QBarSet(QStringLiteral("復習予定"));
+    m_ahead->setColor(kReviewChartColour);
+    m_ahead->setBorderColor(kReviewChartColour.darker(130));
+    for (int i = 0; i < kAheadDays; ++i)
+        *m_ahead << 0;
+    auto *bars = new QHorizontalBarSeries;
+    bars->append(m_ahead);
+    bars->setBarWidth(0.7);
+    m_chart->addSeries(bars);
+
+    m_dayAxis = new QBarCategoryAxis;
+    m_dayAxis->setLabelsFont(uiFont(12));
+    m_chart->addAxis(m_dayAxis, Qt::AlignLeft);
+    bars->attachAxis(m_dayAxis);
+
+    m_countAxis = new QValueAxis;
+    m_countAxis->setLabelFormat(QStringLiteral("%d"));
+    m_countAxis->setLabelsFont(uiFont(14));
+    m_countAxis->setRange(0, 5);
+    m_countAxis->setTickCount(6);
+    m_chart->addAxis(m_countAxis, Qt::AlignBottom);
+    bars->attachAxis(m_countAxis);
+}
+
+void ReviewPage::load()
+{
+    Database *db = m_session.database();
+    const QSignalBlocker quiet(ui->spnRetention);
+    ui->spnRetention->setValue(review::kDefaultRetention);
+    if (db)
+        guarded(this, [&] { ui->spnRetention->setValue(review::targetRetention(*db)); });
+    ui->spnRetention->setEnabled(!m_session.readOnly());
+    refresh();
+}
+
+void ReviewPage::apply(const study::RecordedAnswer &recorded)
+{
+    // A new day (the learner studied past midnight) changes every figure: read them again.
+    if (m_session.clock().today() != m_shownDay || !m_session.database()) {
+        refresh();
+        return;
+    }
+    // An answer moves only its question: out of today's list (an answer's next review is at least a day
+    // later), from its old day of the chart to its new one.
+    const qint64 id = recorded.answer.id;
+    const QList<review::DueRow> &rows = m_model->rows();
+    const auto it = std::find_if(rows.begin(), rows.end(), [id](const review::DueRow &r) { return r.id == id; });
+    if (it != rows.end()) {
+        QList<review::DueRow> left = rows;
+        left.removeAt(it - rows.begin());
+        m_model->setRows(std::move(left));
+        ui->edtReviewDue->setText(QString::number(m_model->rowCount()));
+    }
+    auto move = [&](const QDate &due, int by) {
+        const qint64 day = m_shownDay.daysTo(due);
+        if (due.isValid() && day >= 1 && day <= kAheadDays)
+            m_aheadCounts[int(day - 1)] += by;
+    };
+    if (recorded.memoryBefore)
+        move(recorded.memoryBefore->due, -1);
+    if (recorded.memoryAfter.id == id)
+        move(recorded.memoryAfter.due, +1);
+    showAhead(m_aheadCounts);
+}
+
+void ReviewPage::refresh()
+{
+    const QDate today = m_session.clock().today();
+    Database *db = m_session.database();
+    m_shownDay = today;
+    ui->lblReviewDay->setText(QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
+    QList<review::DueRow> rows;
+    QList<int> ahead(kAheadDays, 0);
+    if (db)
+        guarded(this, [&] {
+            rows = review::dueRows(*db, today);
+            ahead = review::dueAhead(*db, today, kAheadDays);
+        });
+    ui->edtReviewDue->setText(QString::number(rows.size()));
+    m_model->setRows(std::move(rows));
+    m_aheadCounts = ahead;
+    ui->btnReviewDue->setEnabled(db != nullptr);
+
+    // Tomorrow at the top: horizontal bars run from the bottom up.
+    QStringList labels;
+    for (int i = kAheadDays; i >= 1; --i) {
+        const QDate day = today.addDays(i);
+        labels << QStringLiteral("%1/%2").arg(day.month()).arg(day.day());
+    }
+    if (m_dayAxis->categories() != labels)
+        m_dayAxis->setCategories(labels);
+    showAhead(ahead);
+}
+
+void ReviewPage::showAhead(const QList<int> &counts)
+{
+    int most = 0;
+    for (int i = 0; i < kAheadDays; ++i) {
+        const int n = counts.value(i);
+        most = std::max(most, n);
+        const int bar = kAheadDays - 1 - i;
+        if (m_ahead->at(bar) != n)
+            m_ahead->replace(bar, n);
+    }
+    // Whole questions on the axis: a top of at least 5, rounded up to a multiple of 5.
+    const int top = std::max(5, (most + 4) / 5 * 5);
+    if (m_countAxis->max() != top)
+        m_countAxis->setRange(0, top);
+}
+
+void ReviewPage::btnReviewDueClick()
+{
+    Database *db = m_session.database();
+    if (!db)
+        return;
+    const QDate today = m_session.clock().today();
+    int due = 0;
+    if (!guarded(this, [&] { due = review::dueCount(*db, today); }))
+        return;
+    if (due == 0) {
+        messages::info(this, QStringLiteral("今日復習する問題はありません。選択中の問題はそのままです。"));
+        return;
+    }
+    // Through the one selection path of the menu's buttons.
+    if (guarded(this, [&] { m_session.applySelection(review::dueOn(today)); }))
+        emit studyWanted();
+}
+
+void ReviewPage::spnRetentionChange(double retention)
+{
+    Database *db = m_session.database();
+    if (!db)
+        return;
+    const bool stored = guarded(this, [&] { review::setTargetRetention(*db, retention); },
+                                QStringLiteral("目標の想起率は変更されていません。"));
+    if (!stored) {
+        const QSignalBlocker quiet(ui->spnRetention);
+        guarded(this, [&] { ui->spnRetention->setValue(review::targetRetention(*db)); });
+        return;
+    }
+    refresh();
+}
+
+} // namespace mirevo
