@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,12 @@ QStringList existing(const QString &databasePath);
 // and renamed when complete, so a copy that failed halfway never passes for a good one. Returns the new
 // copy's path, or an empty text when today's copy already existed. Throws DbError when it cannot be made.
 QString makeDaily(Database &db, const QDate &today);
+
+// A copy made just before another computer's answers are brought in, made the same way and named after
+// the moment: backups/qbpm-merge-2024-05-01-235950.db. These are not daily copies: the last kKeptMerges
+// of them are kept beside the daily ones. Returns the copy's path; throws DbError.
+constexpr int kKeptMerges = 3;
+QString makeBeforeMerge(Database &db, const QDateTime &now);
 
 } // namespace backup
 } // namespace mirevo

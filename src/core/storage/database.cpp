@@ -103,10 +103,11 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-std::unique_ptr<Database> Database::openExisting(const QString &path,
-                                                 const std::function<void(int done, int total)> &progress)
+namespace {
+
+// A file the engine may open: there, a file, and starting with SQLite's header.
+void checkFile(const QString &path, const QFileInfo &info)
 {
-    const QFileInfo info(path);
     if (!info.exists())
         throw DbError(QStringLiteral("データベースファイルが見つかりません: %1").arg(path), DbFault::Missing, path);
     if (!info.isFile())
@@ -123,6 +124,20 @@ std::unique_ptr<Database> Database::openExisting(const QString &path,
             throw DbError(QStringLiteral("SQLite のデータベースファイルではありません: %1").arg(path),
                           DbFault::NotDatabase, path);
     }
+}
+
+bool logLeftBeside(const QString &path)
+{
+    return QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+}
+
+} // namespace
+
+std::unique_ptr<Database> Database::openExisting(const QString &path,
+                                                 const std::function<void(int done, int total)> &progress)
+{
+    const QFileInfo info(path);
+    checkFile(path, info);
 
     std::unique_ptr<Database> db(new Database(path));
     db->m_readOnly = !writable(info) || !writable(QFileInfo(info.absolutePath()));
@@ -139,7 +154,7 @@ std::unique_ptr<Database> Database::openExisting(const QString &path,
     // Without a write-ahead log left by a crash the file alone is the database, and it is read as a file
     // that cannot change: the engine then adds no files of its own beside it. A log that is there is read
     // too, through the engine's shared-memory file, when the folder lets it be made.
-    const bool logLeft = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    const bool logLeft = logLeftBeside(path);
     db->open(logLeft ? Mode::ReadOnly : Mode::Immutable);
     try {
         schema::verify(*db);
@@ -154,6 +169,22 @@ std::unique_ptr<Database> Database::openExisting(const QString &path,
         throw DbError(QStringLiteral("古い版のデータベースを新しい版にできません (書き込めないため): %1").arg(path),
                       DbFault::ReadOnly, path);
     return db;
+}
+
+std::unique_ptr<Database> Database::openForReading(const QString &path)
+{
+    checkFile(path, QFileInfo(path));
+    std::unique_ptr<Database> db(new Database(path));
+    db->m_readOnly = true;
+    db->open(logLeftBeside(path) ? Mode::ReadOnly : Mode::Immutable);
+    schema::verify(*db);
+    return db;
+}
+
+QString Database::readOnlyUri(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+        + (logLeftBeside(path) ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1"));
 }
 
 std::unique_ptr<Database> Database::createNew(const QString &path)
@@ -175,16 +206,12 @@ void Database::open(Mode mode)
         throw DbError(QStringLiteral("SQLite ドライバーを読み込めません (QSQLITE)"));
     // Another program holding the database is waited for briefly, never long enough to freeze the window.
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
-    if (mode == Mode::Create) {
-        db.setDatabaseName(m_path);
-    } else {
-        // The driver creates a missing file by default; "mode=rw" opens an existing file only, so a
-        // database that vanished after the caller's check is not replaced by an empty one.
-        static const char *const query[] = {"", "?mode=rw", "?mode=ro", "?mode=ro&immutable=1"};
-        options += QStringLiteral(";QSQLITE_OPEN_URI");
-        db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded)
-                           + QString::fromLatin1(query[int(mode)]));
-    }
+    // Always through a URI, so that the connection also reads the URIs of files it attaches. The driver
+    // creates a missing file by default; "mode=rw" opens an existing file only, so a database that vanished
+    // after the caller's check is not replaced by an empty one.
+    static const char *const query[] = {"?mode=rwc", "?mode=rw", "?mode=ro", "?mode=ro&immutable=1"};
+    options += QStringLiteral(";QSQLITE_OPEN_URI");
+    db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QString::fromLatin1(query[int(mode)]));
     db.setConnectOptions(options);
     if (!db.open())
         throw engineError(db.lastError());
