@@ -4,6 +4,7 @@
 // a long history, and the confirmation's dry run.
 //   build/bench/bench_merge                  # 1,000,000 answers on each side
 //   build/bench/bench_merge 100000 [folder]  # another size; a folder keeps the generated files
+//   build/bench/bench_merge 1000000 folder main   # only the dry run, all new, and nothing new
 #include "benchdb.h"
 
 #include "core/merge/merge.h"
@@ -72,23 +73,26 @@ void run(const char *what, const QString &targetSource, const QString &other, co
 {
     const QString target = freshTarget(targetSource, work);
     auto db = Database::openExisting(target);
-    Millis atTotal{-1, -1};
-    Millis atEnd{-1, -1};
-    qint64 lastTotal = 0;
+    // When each part ended: the checks and the copy of the target (the second busy step), the search for
+    // what is new (the first step with a total), the appending and recounting (the last step).
+    double copied = 0, found = 0, appended = 0;
     int calls = 0;
     Stopwatch watch;
     const merge::Counts counts = merge::mergeFrom(*db, other, kNow, [&](qint64 done, qint64 total) {
         ++calls;
-        if (total > 0 && lastTotal == 0)
-            atTotal = watch.elapsed();
-        lastTotal = total;
+        if (total == 0)
+            copied = watch.elapsed().wall;
+        else if (found == 0)
+            found = watch.elapsed().wall;
         if (total > 0 && done == total)
-            atEnd = watch.elapsed();
-    }, way);
+            appended = watch.elapsed().wall;
+    }, way).counts;
     const Millis all = watch.elapsed();
-    std::printf("%-44s %s  (answers +%s, runs +%s, marks %s; copy and search %.1f s, commit %.1f s, %d progress calls)\n",
+    std::printf("%-42s %s  (answers +%s, runs +%s, marks %s; checks and copy %.1f s, search %.1f s, "
+                "append and count %.1f s, commit %.1f s; %d progress steps)\n",
                 what, shown(all).constData(), number(counts.answers).constData(), number(counts.runs).constData(),
-                number(counts.questions).constData(), atTotal.wall / 1000, (all.wall - atEnd.wall) / 1000, calls);
+                number(counts.questions).constData(), copied / 1000, (found - copied) / 1000,
+                (appended - found) / 1000, (all.wall - appended) / 1000, calls);
     std::fflush(stdout);
 }
 
@@ -118,6 +122,8 @@ int main(int argc, char *argv[])
     });
     std::printf("files of %s answers ready in %.1f s (%.0f MB each)\n", number(answers).constData(),
                 making.elapsed().wall / 1000, QFileInfo(target).size() / 1e6);
+    std::fflush(stdout);
+    const bool all = args.value(3) != u"main";
     const QString work = QDir(folder).filePath(QStringLiteral("work"));
 
     {
@@ -125,14 +131,17 @@ int main(int argc, char *argv[])
         auto db = Database::openExisting(path);
         Stopwatch watch;
         const merge::Counts counts = merge::preview(*db, other);
-        std::printf("%-44s %s  (%s)\n", "dry run (the confirmation's counts)", shown(watch.elapsed()).constData(),
+        std::printf("%-42s %s  (%s)\n", "dry run (the confirmation's counts)", shown(watch.elapsed()).constData(),
                     merge::countsText(counts).toUtf8().constData());
+        std::fflush(stdout);
     }
     run("all new, chosen way", target, other, work);
-    run("all new, statistics counted again", target, other, work, merge::StatisticsWay::Recount);
-    run("all new, statistics through the trigger", target, other, work, merge::StatisticsWay::Trigger);
-    run("1,000 new, chosen way", target, few, work);
-    run("1,000 new, statistics counted again", target, few, work, merge::StatisticsWay::Recount);
+    if (all) {
+        run("all new, statistics counted again", target, other, work, merge::StatisticsWay::Recount);
+        run("all new, statistics through the trigger", target, other, work, merge::StatisticsWay::Trigger);
+        run("1,000 new, chosen way", target, few, work);
+        run("1,000 new, statistics counted again", target, few, work, merge::StatisticsWay::Recount);
+    }
     run("the same file again (nothing new)", target, target, work);
     QDir(work).removeRecursively();
     return 0;

@@ -276,8 +276,9 @@ void TestMerge::overlappingHistories()
     Database &db = f.t.db();
     const qint64 before = count(db, schema::kAnswerTable);
     QList<QPair<qint64, qint64>> steps;
-    const merge::Counts counts =
+    const merge::Merged merged =
         merge::mergeFrom(db, f.o.path(), kNow, [&](qint64 done, qint64 total) { steps << qMakePair(done, total); }, way);
+    const merge::Counts counts = merged.counts;
 
     QCOMPARE(counts, (merge::Counts{4, 1, 2}));
     QCOMPARE(count(db, schema::kAnswerTable), before + 4);
@@ -303,6 +304,7 @@ void TestMerge::overlappingHistories()
     // A copy of the file as it was came first, named after the moment.
     const QStringList copies = QDir(backup::folderFor(f.t.path())).entryList({QStringLiteral("*.db")});
     QCOMPARE(copies, QStringList{QStringLiteral("qbpm-merge-2024-05-01-213000.db")});
+    QCOMPARE(QFileInfo(merged.backup).fileName(), copies.first());
     {
         auto copy = Database::openForReading(QDir(backup::folderFor(f.t.path())).filePath(copies.first()));
         QCOMPARE(count(*copy, schema::kAnswerTable), before);
@@ -324,13 +326,13 @@ void TestMerge::mergingTwiceAddsNothing()
     merge::mergeFrom(db, f.o.path(), kNow);
     const QByteArray once = contents(db);
     QCOMPARE(merge::preview(db, f.o.path()), merge::Counts{});
-    QCOMPARE(merge::mergeFrom(db, f.o.path(), kNow.addSecs(60)), merge::Counts{});
+    QCOMPARE(merge::mergeFrom(db, f.o.path(), kNow.addSecs(60)).counts, merge::Counts{});
     QCOMPARE(contents(db), once);
 
     // And back: the other computer takes this file in and ends with the same history and marks.
     f.t.close();
     f.o.reopen();
-    const merge::Counts back = merge::mergeFrom(f.o.db(), f.t.path(), kNow.addSecs(120));
+    const merge::Counts back = merge::mergeFrom(f.o.db(), f.t.path(), kNow.addSecs(120)).counts;
     QCOMPARE(back.answers, 3); // questions 2, 3 and 6 as answered here
     f.t.reopen();
     const Statement history("SELECT ID,DATE_TIME,ANS,HANTEI FROM \"qbpm:qbrecord\" ORDER BY ID,DATE_TIME,ANS");
@@ -381,7 +383,7 @@ void TestMerge::keptFiguresEqualFreshCount()
     TempDb t;
     TempDb o;
     divergingHistories(t, o, seed, common, here, there);
-    const merge::Counts counts = merge::mergeFrom(t.db(), o.path(), kNow, {}, way);
+    const merge::Counts counts = merge::mergeFrom(t.db(), o.path(), kNow, {}, way).counts;
     QCOMPARE(counts.answers, qint64(there));
     QCOMPARE(count(t.db(), schema::kAnswerTable), qint64(common + here + there));
     QCOMPARE(differencesFromFreshCount(t.db()), QString());
@@ -482,7 +484,7 @@ void TestMerge::olderOtherIsReadAsItIs()
     f.o.close();
     const QMap<QString, QByteArray> other = folderBytes(f.o.folder());
 
-    QCOMPARE(merge::mergeFrom(f.t.db(), f.o.path(), kNow), (merge::Counts{4, 1, 2}));
+    QCOMPARE(merge::mergeFrom(f.t.db(), f.o.path(), kNow).counts, (merge::Counts{4, 1, 2}));
     QCOMPARE(differencesFromFreshCount(f.t.db()), QString());
     QCOMPARE(folderBytes(f.o.folder()), other);
 }
@@ -503,7 +505,7 @@ void TestMerge::otherWithLogBesideIt()
     const QString other = copied.filePath(QStringLiteral("qbpm.db"));
     QMap<QString, QByteArray> before = folderBytes(copied.path());
 
-    QCOMPARE(merge::mergeFrom(f.t.db(), other, kNow).answers, 5);
+    QCOMPARE(merge::mergeFrom(f.t.db(), other, kNow).counts.answers, 5);
     QCOMPARE(marksOf(f.t.db(), 5).first(), QStringLiteral("×"));
     QMap<QString, QByteArray> after = folderBytes(copied.path());
     after.remove(QStringLiteral("qbpm.db-shm")); // the engine's shared memory for reading the log
@@ -574,7 +576,7 @@ void TestMerge::killedDuringMergeLeavesTargetAsBefore()
     t.close();
     // And then the merge runs to its end on the same file.
     t.reopen();
-    const merge::Counts counts = merge::mergeFrom(t.db(), o.path(), kNow);
+    const merge::Counts counts = merge::mergeFrom(t.db(), o.path(), kNow).counts;
     QVERIFY(counts.answers == 60000 || counts.answers == 0);
     QCOMPARE(count(t.db(), schema::kAnswerTable), 80000);
     QCOMPARE(differencesFromFreshCount(t.db()), QString());

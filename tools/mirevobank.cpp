@@ -113,7 +113,7 @@ int mergeCommand(const QString &target, const QString &other)
     int shown = -1; // the percentage last printed
     try {
         auto db = Database::openExisting(target);
-        const merge::Counts counts =
+        const merge::Merged merged =
             merge::mergeFrom(*db, other, SystemClock().now(), [&](qint64 done, qint64 total) {
                 if (total == 0) { // a copy of DB and the search for what is new come first
                     if (shown < 0)
@@ -128,9 +128,10 @@ int mergeCommand(const QString &target, const QString &other)
                 print(stderr, QStringLiteral("%1取り込み中 %2%").arg(terminal ? QStringLiteral("\r") : QString()).arg(percent)
                                   + (terminal && done != total ? QString() : QStringLiteral("\n")));
             });
-        print(stdout, QStringLiteral("%1: %2を取り込みました (印と日付を取り込んだ問題 %3 問)\n")
-                          .arg(target, merge::countsText(counts))
-                          .arg(counts.questions));
+        print(stdout, QStringLiteral("%1: %2を取り込みました (最後の解答の印と日付を取り込んだ問題 %3 問)。取り込む前のコピー: %4\n")
+                          .arg(target, merge::countsText(merged.counts))
+                          .arg(merged.counts.questions)
+                          .arg(merged.backup));
         return Ok;
     } catch (const merge::Refused &refused) {
         print(stderr, refused.text() + u'\n');

@@ -224,10 +224,13 @@ public:
                                                "WHERE NOT EXISTS (SELECT 1 FROM merge_known k WHERE k.ID IS o.ID "
                                                "AND k.DATE_TIME IS o.DATE_TIME AND k.ANS IS o.ANS) ORDER BY o.rowid")
                                     .arg(kOther, schema::kAnswerTable)));
-            // SQLite takes the bare columns of a max() group from the row holding the maximum.
+            // OTHER's newest answer of a question can be newer than all of TARGET's only when TARGET does
+            // not have it, so only the new answers are looked at. SQLite takes the bare columns of a
+            // max() group from the row holding the maximum.
             m_db.exec(Statement(QStringLiteral("CREATE TEMP TABLE merge_newest AS SELECT o.ID,o.at,o.HANTEI,o.study_date FROM "
-                                               "(SELECT ID,max(DATE_TIME) AS at,HANTEI,study_date FROM %1.%2 "
-                                               "WHERE ID IS NOT NULL AND DATE_TIME IS NOT NULL GROUP BY ID) o "
+                                               "(SELECT a.ID,max(a.DATE_TIME) AS at,a.HANTEI,a.study_date FROM merge_new n "
+                                               "JOIN %1.%2 a ON a.rowid=n.r WHERE a.ID IS NOT NULL AND a.DATE_TIME IS NOT NULL "
+                                               "GROUP BY a.ID) o "
                                                "WHERE o.at > coalesce((SELECT max(k.DATE_TIME) FROM merge_known k WHERE k.ID=o.ID),'')")
                                     .arg(kOther, schema::kAnswerTable)));
         });
@@ -261,6 +264,36 @@ private:
     QString m_path;
 };
 
+// A larger page cache for TARGET and the scratch tables while a merge runs: a million appended answers
+// go into the history's index on question ID all over it, and the search sorts a million keys. The
+// connection's own sizes come back afterwards.
+class LargerCache
+{
+public:
+    explicit LargerCache(Database &db) : m_db(db)
+    {
+        for (const char *schema : {"main", "temp"}) {
+            m_before << m_db.scalar(Statement(QStringLiteral("PRAGMA %1.cache_size").arg(QLatin1String(schema)))).toLongLong();
+            m_db.exec(Statement(QStringLiteral("PRAGMA %1.cache_size=%2").arg(QLatin1String(schema)).arg(-kKibibytes)));
+        }
+    }
+    ~LargerCache()
+    {
+        try {
+            m_db.exec(Statement(QStringLiteral("PRAGMA main.cache_size=%1").arg(m_before.value(0))));
+            m_db.exec(Statement(QStringLiteral("PRAGMA temp.cache_size=%1").arg(m_before.value(1))));
+        } catch (const DbError &) {
+        }
+    }
+    LargerCache(const LargerCache &) = delete;
+    LargerCache &operator=(const LargerCache &) = delete;
+
+private:
+    static constexpr qint64 kKibibytes = 64 * 1024;
+    Database &m_db;
+    QList<qint64> m_before;
+};
+
 // Figures derived from the whole answer history other than the kept statistics (which the merge keeps
 // itself) are brought up to date here, inside the merge's transaction, after the answers were appended:
 // appended answers are older than some of TARGET's, so figures built answer by answer in time order
@@ -274,6 +307,7 @@ void refreshDerivedFigures(Database &)
 Counts preview(Database &target, const QString &otherPath)
 {
     checkOther(target, otherPath);
+    LargerCache cache(target);
     Attachment other(target, otherPath);
     other.checkBanks();
     Counts counts;
@@ -283,7 +317,7 @@ Counts preview(Database &target, const QString &otherPath)
     return counts;
 }
 
-Counts mergeFrom(Database &target, const QString &otherPath, const QDateTime &now, const Progress &progress,
+Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &now, const Progress &progress,
                  StatisticsWay way)
 {
     if (target.readOnly())
@@ -302,10 +336,11 @@ Counts mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
         Attachment other(target, otherPath);
         other.checkBanks();
     }
-    backup::makeBeforeMerge(target, now);
+    const QString copy = backup::makeBeforeMerge(target, now);
     tell(0, 0);
 
     Counts counts;
+    LargerCache cache(target);
     Attachment other(target, otherPath);
     target.transaction([&] {
         counts.answers = other.findNew();
@@ -368,7 +403,7 @@ Counts mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
         other.dropScratch();
         tell(total, total);
     });
-    return counts;
+    return {counts, copy};
 }
 
 } // namespace mirevo::merge

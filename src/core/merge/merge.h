@@ -79,9 +79,16 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // figures). Throws Refused, or DbError for a fault of TARGET.
 Counts preview(Database &target, const QString &otherPath);
 
+// What a merge brought in, and where the copy of TARGET made before it is.
+struct Merged
+{
+    Counts counts;
+    QString backup;
+};
+
 // Brings OTHER in. The backup copy is named after now. Throws Refused (nothing written, no copy made), or
 // DbError (TARGET unchanged; the copy may have been made).
-Counts mergeFrom(Database &target, const QString &otherPath, const QDateTime &now, const Progress &progress = {},
+Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &now, const Progress &progress = {},
                  StatisticsWay way = StatisticsWay::Auto);
 
 } // namespace merge

@@ -7,6 +7,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QMouseEvent>
 
 namespace mirevo {
@@ -35,6 +37,8 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::H
     ui->Label112->setText(kHomePageUrl);
     ui->Label112->installEventFilter(this);
     m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    ui->btnMergeOther->setEnabled(false);
+    connect(ui->btnMergeOther, &QPushButton::clicked, this, &HelpPage::btnMergeOtherClick);
 }
 
 HelpPage::~HelpPage() = default;
@@ -51,7 +55,22 @@ bool HelpPage::eventFilter(QObject *watched, QEvent *event)
 
 void HelpPage::showDatabaseFile(const QString &path)
 {
+    m_databasePath = path;
     ui->lblDatabaseFile->setText(QStringLiteral("学習データのファイル: ") + QDir::toNativeSeparators(path));
+}
+
+void HelpPage::setMergeFlow(MergeFlow flow)
+{
+    m_mergeFlow = std::move(flow);
+    ui->btnMergeOther->setEnabled(bool(m_mergeFlow.merge));
+}
+
+void HelpPage::btnMergeOtherClick()
+{
+    if (!m_mergeFlow.merge)
+        return;
+    // The other computer's copy is usually put beside this one (or on a memory stick): start there.
+    m_mergeFlow.run(this, m_databasePath.isEmpty() ? QDir::homePath() : QFileInfo(m_databasePath).absolutePath());
 }
 
 void HelpPage::Label112Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/app/mergeflow.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -30,6 +32,11 @@ public:
     // Names the database file in use, so the learner knows which file to copy or back up.
     void showDatabaseFile(const QString &path);
 
+    // "別のPCの学習データを取り込む…": runs the merge flow given (see MergeFlow); the button is disabled
+    // until one is given.
+    void setMergeFlow(MergeFlow flow);
+    void btnMergeOtherClick();
+
     // Tests replace the opener so that no browser starts; it returns whether the address opened.
     using Opener = std::function<bool(const QUrl &)>;
     void setOpener(Opener opener) { m_opener = std::move(opener); }
@@ -40,6 +47,8 @@ protected:
 private:
     std::unique_ptr<Ui::HelpPage> ui;
     Opener m_opener;
+    MergeFlow m_mergeFlow;
+    QString m_databasePath;
 };
 
 } // namespace mirevo
