@@ -14,6 +14,16 @@
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 #include "core/study/answering.h"
+#include "ui/app/helppage.h"
+#include "ui/app/tform1.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -240,6 +250,22 @@ void divergingHistories(TempDb &t, TempDb &o, quint32 seed, int common, int here
     o.close();
 }
 
+// Acts on the next modal dialog of type T as soon as it is open.
+template<typename T>
+void onModal(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
+}
+
 } // namespace
 
 class TestMerge : public QObject
@@ -260,6 +286,8 @@ private slots:
     void killedDuringMergeLeavesTargetAsBefore();
     void commandLine_data();
     void commandLine();
+    void helpPageButton_data();
+    void helpPageButton();
 };
 
 void TestMerge::overlappingHistories_data()
@@ -622,5 +650,71 @@ void TestMerge::commandLine()
     }
 }
 
-QTEST_GUILESS_MAIN(TestMerge)
+void TestMerge::helpPageButton_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("brought in") << "other" << "解答 4 件、起動履歴 1 件を取り込みます"
+                                << "解答 4 件、起動履歴 1 件を取り込みました。";
+    QTest::newRow("refused") << "random bytes" << QString() << "は Mirevo の学習データ (qbpm.db) ではないため、取り込めません。";
+}
+
+void TestMerge::helpPageButton()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, message);
+    TwoFiles f;
+    QTemporaryDir elsewhere;
+    QString otherPath = f.o.path();
+    if (other != u"other")
+        writeFaultyFile(otherPath = elsewhere.filePath(QStringLiteral("qbpm.db")), other);
+    WindowSession s(f.t, kNow);
+    TForm1 &window = *s.window;
+    Database &db = *window.database();
+    window.PageControl1()->setCurrentWidget(window.helpPage());
+    const int runs = window.tblProgSCount().recordCount();
+    const QByteArray before = contents(db);
+
+    QString asked;
+    onModal<QFileDialog>([&](QFileDialog *dialog) {
+        if (!confirmation.isEmpty())
+            onModal<QMessageBox>([&](QMessageBox *box) {
+                asked = box->text();
+                box->button(QMessageBox::Ok)->click();
+            });
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(otherPath);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    click(s.w(), "btnMergeOther");
+    QCOMPARE(text(s.w(), "btnMergeOther"), QStringLiteral("別のPCの学習データを取り込む…"));
+    QCOMPARE(asked, confirmation);
+    QCOMPARE(s.log.texts.size(), 1);
+    QVERIFY2(s.log.firstLines().first().contains(message), qPrintable(s.log.texts.first()));
+    if (confirmation.isEmpty()) {
+        QCOMPARE(s.log.icons.first(), QMessageBox::Critical);
+        QCOMPARE(contents(db), before);
+        return;
+    }
+    // Every view reads the merged history: the history and run log, the selection's marks, the rates.
+    QCOMPARE(window.tblAnsRecord().recordCount(), 8);
+    QCOMPARE(window.tblProgSCount().recordCount(), runs + 1);
+    window.qryQuestSelect().first();
+    while (window.qryQuestSelect().field(QStringLiteral("ID")).toInt() != 2)
+        QVERIFY(window.qryQuestSelect().next());
+    QCOMPARE(window.qryQuestSelect().text(QStringLiteral("HANTEI")), QStringLiteral("○"));
+    QCOMPARE(window.qryQuestSelect().text(QStringLiteral("CKMARK")), QStringLiteral("◆"));
+    QList<QVariantList> shown;
+    window.qryQuestCRate().walk([&](int row) {
+        QVariantList values;
+        for (int c = 0; c < window.qryQuestCRate().columnCount(); ++c)
+            values << window.qryQuestCRate().value(row, c);
+        shown << values;
+    });
+    QCOMPARE(shown, rows(db, stats::reference::questionRates(stats::QuestionRateOrder::StartUp)));
+    QCOMPARE(differencesFromFreshCount(db), QString());
+}
+
+QTEST_MAIN(TestMerge)
 #include "test_merge.moc"

@@ -1,6 +1,7 @@
 #include "ui/app/tform1.h"
 
 #include "ui/app/examdatedialog.h"
+#include "core/merge/merge.h"
 #include "ui/app/helppage.h"
 #include "ui/app/menupage.h"
 #include "ui/app/runlogpage.h"
@@ -82,6 +83,15 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     buildPages();
     m_help->showDatabaseFile(m_databasePath);
     FormCreate();
+    if (m_db && !m_db->readOnly()) {
+        m_help->setMergeFlow(MergeFlow{
+            [this](const QString &path) { return merge::preview(*m_db, path); },
+            [this](const QString &path, const merge::Progress &progress) {
+                const merge::Merged merged = merge::mergeFrom(*m_db, path, m_clock.now(), progress);
+                afterHistoryMerged();
+                return merged;
+            }});
+    }
 }
 
 TForm1::~TForm1()
@@ -298,6 +308,28 @@ void TForm1::afterAnswerStored(const study::RecordedAnswer &recorded)
             refreshCategoryStatistics();
     });
     emit answerStored(recorded);
+}
+
+void TForm1::afterHistoryMerged()
+{
+    guarded(this, [&] {
+        m_tblAnsRecord->open();
+        m_tblAnsRecord->last(); // the history shows the newest answer
+        m_history->showAnswerCount(m_tblAnsRecord->recordCount());
+        m_tblProgSCount->open();
+        m_runLogPage->showRunCount(m_tblProgSCount->recordCount());
+        // The marks of the listed questions may have changed: the same selection, read again.
+        m_qryQuestSelect->refresh(m_qryQuestSelect->statement());
+        studyPanelReset();
+        m_qryPointSelect->refresh(m_qryPointSelect->statement());
+        m_points->showPointCount(m_qryPointSelect->recordCount());
+        refreshCategoryStatistics();
+        refreshRateQueries(stats::QuestionRateOrder::StartUp);
+        m_qryDateStudyTime->refresh(studyMinutesPerDay());
+        m_qryAnsDateCRate->last();
+        m_forecast->load(*m_db, *m_lastAnswerCounts);
+    });
+    emit historyMerged();
 }
 
 void TForm1::studyPanelReset()

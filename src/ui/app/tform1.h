@@ -103,12 +103,19 @@ public:
     // After an answer is stored: the answer count, then the rate views and the category statistics.
     void afterAnswerStored(const study::RecordedAnswer &recorded);
 
+    // After another computer's answers and run log came in (the help page's merge): every dataset and
+    // figure is read again, the selection included, so each page shows the merged history. A failure is
+    // shown; what was merged stays merged.
+    void afterHistoryMerged();
+
 signals:
     // An answer was stored; views of the answer history and the statistics patch themselves from what it
     // changed.
     void answerStored(const mirevo::study::RecordedAnswer &recorded);
     // The learner set a new exam day.
     void examDateChanged(const QDate &day);
+    // Another computer's learning data came in and every view was read again.
+    void historyMerged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
