@@ -1,7 +1,12 @@
 // Prints what the pass forecast costs on a bank of 5,000 questions over 35 papers: reading its figures at
-// start-up, computing the forecast, and the forecast page's refresh after one answer (patch, compute,
-// table and chart), which runs inside the answer's own frame; and what drawing the page costs.
+// start-up, computing the forecast, and one answer stored through the session with the forecast page's
+// refresh after it (compute, table and chart), which runs inside the answer's own frame; and what drawing
+// the page costs.
 #include "core/bank/bankdomain.h"
+#include "core/selection/statements.h"
+#include "core/session/studysession.h"
+#include "core/storage/clock.h"
+#include "core/storage/dataset.h"
 #include "core/stats/forecast.h"
 #include "core/storage/database.h"
 #include "core/study/answering.h"
@@ -41,23 +46,35 @@ int main(int argc, char **argv)
     });
 
     std::printf("questions %d over %lld papers\n", questions, qsizetype(papers.size()));
-    stats::ForecastData data;
-    std::printf("read the figures (start-up):             %8.3f ms\n",
-                millis([&] { data = stats::ForecastData::load(*db); }));
-    std::printf("compute the forecast:                    %8.4f ms\n", millis([&] { data.forecast(); }, 100));
+    stats::PaperWeights weights;
+    stats::LastAnswerCounts counts;
+    std::printf("read the figures (start-up):             %8.3f ms\n", millis([&] {
+                    weights = stats::PaperWeights::load(*db);
+                    counts = stats::LastAnswerCounts::load(*db);
+                }));
+    std::printf("compute the forecast:                    %8.4f ms\n",
+                millis([&] { stats::computeForecast(weights.with(counts)); }, 100));
 
-    ForecastPage page;
+    FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+    StudySession session(QString(), clock);
+    session.adopt(std::move(db));
+    ForecastPage page(session);
     page.resize(1262, 920);
-    page.load(*db, stats::LastAnswerCounts::load(*db));
+    session.reloadCounts();
+    session.qryQuestSelect().refresh(selection::allQuestions());
     const int answers = 500;
-    // One answer after another, moving questions of every category between the marks.
+    // One answer after another (stored, then the page refreshed), moving questions of every category
+    // between the marks.
+    int next = 0;
     auto answerAll = [&](bool drawn) {
-        for (int i = 0; i < answers; ++i) {
-            study::RecordedAnswer r;
-            r.answer.category = middleCategories()[i % middleCategories().size()].name;
-            r.answer.judgement.right = i % 2;
-            r.previousMark = i % 2 ? kWrong : kRight;
-            page.apply(r);
+        for (int i = 0; i < answers; ++i, ++next) {
+            session.qryQuestSelect().moveTo((next * 37) % session.qryQuestSelect().recordCount());
+            study::Answer answer = study::Answer::forCurrentRow(session.qryQuestSelect());
+            answer.chosen = QStringLiteral("ア");
+            answer.judgement.right = next % 2;
+            answer.at = clock.now();
+            clock.advance(1000);
+            session.recordAnswer(answer);
             QApplication::processEvents(); // the chart lays its bars out again
             if (drawn)
                 page.repaint();            // the table and the chart drawn again, as on screen
@@ -65,10 +82,10 @@ int main(int argc, char **argv)
     };
     // While the learner answers, the page is a tab behind the study page: it is patched, not drawn.
     page.hide();
-    std::printf("page refresh after one answer, behind:   %8.3f ms (mean of %d)\n",
+    std::printf("answer stored + page refresh, behind:    %8.3f ms (mean of %d)\n",
                 millis([&] { answerAll(false); }, 3) / answers, answers);
     page.show();
-    std::printf("page refresh after one answer, in front: %8.3f ms (mean of %d)\n",
+    std::printf("answer stored + page refresh, in front:  %8.3f ms (mean of %d)\n",
                 millis([&] { answerAll(true); }, 3) / answers, answers);
     std::printf("page drawn with nothing changed:         %8.3f ms\n", millis([&] {
                     QApplication::processEvents();

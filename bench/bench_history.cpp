@@ -8,7 +8,9 @@
 #include "benchdb.h"
 #include "timing.h"
 
+#include "core/session/studysession.h"
 #include "core/stats/csvexports.h"
+#include "core/storage/clock.h"
 #include "core/storage/database.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
@@ -64,7 +66,8 @@ int openPage(const QString &path)
 {
     // The fonts and the style are loaded once per process, whatever the page: load them first.
     {
-        TableDataset none(schema::kAnswerTable);
+        FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+        StudySession none(QString(), clock);
         CsvSaveDialog dialog;
         HistoryPage warm(none, dialog);
         warm.show();
@@ -72,12 +75,14 @@ int openPage(const QString &path)
     }
     const auto before = residentMb();
     const bench::Stopwatch watch;
-    auto db = Database::openExisting(path);
-    TableDataset answers(schema::kAnswerTable);
-    answers.setDatabase(db.get());
+    FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+    StudySession session(path, clock);
+    session.adopt(Database::openExisting(path));
+    Database *db = session.database();
+    TableDataset &answers = session.tblAnsRecord();
     answers.open();
     CsvSaveDialog dialog;
-    HistoryPage page(answers, dialog);
+    HistoryPage page(session, dialog);
     page.resize(1262, 920);
     page.showAnswerCount(answers.recordCount());
     answers.last();

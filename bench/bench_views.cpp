@@ -6,6 +6,7 @@
 #include "benchdb.h"
 #include "timing.h"
 
+#include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/study/answering.h"
@@ -74,7 +75,7 @@ void answers(const QString &path, FixedClock &clock, int history)
     window.PageControl1()->setCurrentIndex(6);
     QApplication::processEvents();
 
-    QueryDataset &selection = window.qryQuestSelect();
+    QueryDataset &selection = window.session().qryQuestSelect();
     QList<double> views, whole;
     for (int i = 0; i < kAnswers; ++i) {
         selection.moveTo((i * 97) % selection.recordCount());
@@ -84,9 +85,8 @@ void answers(const QString &path, FixedClock &clock, int history)
         answer.seconds = 20;
         answer.at = clock.now();
         clock.advance(30'000);
-        const study::RecordedAnswer recorded = study::recordAnswer(*window.database(), window.tblAnsRecord(), answer);
         views << millisOf([&] {
-            window.afterAnswerStored(recorded);
+            window.session().recordAnswer(answer);
             QApplication::processEvents();
         });
     }
@@ -103,7 +103,7 @@ void answers(const QString &path, FixedClock &clock, int history)
         });
         button2->click();
     }
-    std::printf("%9d answers: every view refreshed after an answer %.2f ms median (max %.2f); "
+    std::printf("%9d answers: answer stored through the session, every view refreshed %.2f ms median (max %.2f); "
                 "the whole answer %.2f ms median\n",
                 history, median(views), *std::max_element(views.begin(), views.end()), median(whole));
     window.close();

@@ -10,14 +10,33 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/mirevo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/bank-format.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mirevo)
 
-# Debian keeps manual pages compressed; -n leaves the time out so the file is the same on every build.
-set(mirevo_man ${CMAKE_CURRENT_BINARY_DIR}/mirevo-bank.1.gz)
-add_custom_command(OUTPUT ${mirevo_man}
-  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/mirevo-bank.1 > ${mirevo_man}
-  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/mirevo-bank.1
-  VERBATIM)
-add_custom_target(mirevo_manpages ALL DEPENDS ${mirevo_man})
-install(FILES ${mirevo_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian keeps manual pages and changelogs compressed at the highest level; -n leaves the time out so
+# each file is the same on every build.
+set(mirevo_gzipped)
+function(mirevo_gzip source name)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/${source} > ${output}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${source}
+    VERBATIM)
+  set(mirevo_gzipped ${mirevo_gzipped} ${output} PARENT_SCOPE)
+endfunction()
+mirevo_gzip(mirevo.1 mirevo.1)
+mirevo_gzip(mirevo-bank.1 mirevo-bank.1)
+mirevo_gzip(changelog changelog)
+add_custom_target(mirevo_packaging_files ALL DEPENDS ${mirevo_gzipped})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/mirevo.1.gz ${CMAKE_CURRENT_BINARY_DIR}/packaging/mirevo-bank.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The package's own changelog (Debian's format) and its machine-readable copyright file.
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mirevo)
+# The changelog's newest entry names the version being packaged.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog mirevo_changelog_top LIMIT_COUNT 1)
+if(NOT mirevo_changelog_top MATCHES "^mirevo \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with \"${mirevo_changelog_top}\": "
+                      "add an entry for version ${PROJECT_VERSION} at its top")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirevo)
@@ -25,10 +44,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Mirevo)
 set(CPACK_PACKAGE_CONTACT "Mirevo <mirevo@example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Study application for past exam multiple-choice questions (Japanese)")
+# Lines of the long description stay within Debian's 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Mirevo picks sets of past-exam multiple-choice questions by many criteria, times each answer,\n\
-marks questions for review and shows correct rates in coloured grids and charts. The whole\n\
-interface is Japanese. The learner's data lives in ~/.local/share/Mirevo/qbpm.db.")
+    "Mirevo picks sets of past-exam multiple-choice questions by many criteria,\n\
+times each answer, marks questions for review and shows correct rates in\n\
+coloured grids and charts. The whole interface is Japanese. The learner's data\n\
+lives in ~/.local/share/Mirevo/qbpm.db.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # mirevo_<version>_amd64.deb

@@ -17,6 +17,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace mirevo::test {
 
 namespace {
@@ -296,6 +298,21 @@ WindowSession::WindowSession(TempDb &db, const QDateTime &now) : t(db), clock(no
 }
 
 WindowSession::~WindowSession() = default;
+
+SessionChanges::SessionChanges(StudySession &session)
+{
+    m_connection = QObject::connect(&session, &StudySession::changed, [this](const SessionChange &change) { all << change; });
+}
+
+SessionChanges::~SessionChanges()
+{
+    QObject::disconnect(m_connection);
+}
+
+int SessionChanges::count(SessionChange::Kind kind) const
+{
+    return int(std::count_if(all.begin(), all.end(), [kind](const SessionChange &c) { return c.kind == kind; }));
+}
 
 QWidget *WindowSession::w() const
 {

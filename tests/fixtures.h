@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include "core/session/studysession.h"
+
 namespace mirevo {
 class TForm1;
 }
@@ -101,6 +103,19 @@ struct WindowSession
     WindowSession(TempDb &db, const QDateTime &now);
     ~WindowSession();
     QWidget *w() const;
+};
+
+// Collects the changes a session announces, so a test can tell which kinds went out.
+class SessionChanges
+{
+public:
+    explicit SessionChanges(StudySession &session);
+    ~SessionChanges();
+    QList<SessionChange> all;
+    int count(SessionChange::Kind kind) const;
+
+private:
+    QMetaObject::Connection m_connection;
 };
 
 // A control of the window by its object name; a missing one ends the test program.

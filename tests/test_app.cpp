@@ -4,7 +4,9 @@
 
 #include "ui/app/helppage.h"
 #include "core/runlog/runlog.h"
+#include "core/settings/settings.h"
 #include "ui/app/runlogpage.h"
+#include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
@@ -148,7 +150,7 @@ void TestApp::firstRunShowsOneRunWithItsStartOnly()
 
     // The chart is drawn when its page is shown.
     window.show();
-    window.PageControl1()->setCurrentWidget(window.runLogPage());
+    window.PageControl1()->setCurrentWidget(window.page<RunLogPage>());
     auto *chart = window.findChild<QChartView *>(QStringLiteral("DBChart3"));
     auto *bars = qobject_cast<QBarSeries *>(chart->chart()->series().value(0));
     QVERIFY(bars);
@@ -202,7 +204,7 @@ void TestApp::gridCursorDoesNotChooseTheCompletedRow()
         QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("3"));
         auto *grid = window.findChild<QTableView *>(QStringLiteral("dbgProgSDateTime"));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
-        QCOMPARE(window.tblProgSCount().position(), 1);
+        QCOMPARE(window.session().tblProgSCount().position(), 1);
         clock.advance(60'000);
     }
     t.reopen();
@@ -226,7 +228,7 @@ void TestApp::studyMinutesPerDay()
     auto *chart = window.findChild<QChartView *>(QStringLiteral("DBChart3"));
     QVERIFY(chart->chart()->series().isEmpty()); // not drawn before its page is shown
     window.show();
-    window.PageControl1()->setCurrentWidget(window.runLogPage());
+    window.PageControl1()->setCurrentWidget(window.page<RunLogPage>());
     auto *bars = qobject_cast<QBarSeries *>(chart->chart()->series().value(0));
     QBarSet *set = bars->barSets().value(0);
     QCOMPARE(set->count(), 2);
@@ -301,8 +303,10 @@ void TestApp::startUpFaultSaysWhatToDo()
         const QString line = log.firstLines()[0];
         QVERIFY2(line.contains(firstLine) && line.contains(path), qPrintable(line));
         QCOMPARE(window.PageControl1()->count(), 11);
-        // A read-only database is still shown; the others leave the displays after the failing step empty.
-        QCOMPARE(textOf(&window, "edtAllRC"), readOnly ? QStringLiteral("1") : QString());
+        // A file that opens is shown, read-only or locked by another program (only writing waits for it);
+        // a file that cannot be opened leaves the displays empty.
+        const bool opens = readOnly || kind == QLatin1String("locked");
+        QCOMPARE(textOf(&window, "edtAllRC"), opens ? QStringLiteral("1") : QString());
         window.close();
     }
     QCOMPARE(log.texts.size(), 1);
@@ -398,7 +402,9 @@ void TestApp::windowHasElevenPagesAndHeader()
 
 void TestApp::homePageLinkTurnsPurple()
 {
-    HelpPage page;
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    StudySession session(QString(), clock);
+    HelpPage page(session);
     QUrl opened;
     page.setOpener([&](const QUrl &url) {
         opened = url;
@@ -448,7 +454,7 @@ void TestApp::examDateSetFromTheCountdownMenu()
     {
         TForm1 window(t.path(), clock);
         window.show();
-        QSignalSpy changed(&window, &TForm1::examDateChanged);
+        SessionChanges changes(window.session());
         auto *countdown = window.findChild<QLineEdit *>(QStringLiteral("edtRemainderday"));
         QCOMPARE(countdown->contextMenuPolicy(), Qt::ActionsContextMenu);
         QAction *setDate = countdown->actions().value(0);
@@ -467,8 +473,8 @@ void TestApp::examDateSetFromTheCountdownMenu()
         setDate->trigger();
         QVERIFY(picked);
         QCOMPARE(countdown->text(), QStringLiteral("10"));
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(examDate(*window.database()), QDate(2024, 5, 11));
+        QCOMPARE(changes.count(SessionChange::Kind::ExamDateChanged), 1);
+        QCOMPARE(examDate(*window.session().database()), QDate(2024, 5, 11));
     }
     // Kept with the learner's data: the next start counts to it as well.
     TForm1 again(t.path(), clock);
@@ -511,11 +517,11 @@ void TestApp::chartValueLabelsStayInsideAndApart()
     MessageLog log;
     TForm1 window(t.path(), clock);
     window.show();
-    window.PageControl1()->setCurrentWidget(window.runLogPage());
+    window.PageControl1()->setCurrentWidget(window.page<RunLogPage>());
     auto *view = window.findChild<QChartView *>(QStringLiteral("DBChart3"));
     QTRY_VERIFY(view->chart()->plotArea().width() > 100);
     const QRectF plot = view->chart()->plotArea();
-    const QList<QGraphicsRectItem *> &labels = window.runLogPage()->valueLabels()->labels();
+    const QList<QGraphicsRectItem *> &labels = window.page<RunLogPage>()->valueLabels()->labels();
     QCOMPARE(labels.size(), 90);
     QCOMPARE(BarValueLabels::textOf(labels[0])->text(), QStringLiteral("39.817"));
     QVERIFY(labels[0]->isVisible());

@@ -5,7 +5,7 @@
 #include "core/bank/bankimport.h"
 #include "core/storage/database.h"
 #include "core/storage/schema.h"
-#include "pngcheck.h"
+#include "core/bank/pngcheck.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -244,8 +244,11 @@ void TestBank::badBankIsReportedAndWritesNothing_data()
         << QStringList{"bank.json:10: CATEGORY「プロジェクトマネジメント」は category_number 10 の中分類「ネットワーク」と一致しません"};
     QTest::newRow("オ as correct choice") << "correct-o" << QStringList{"bank.json:14: CORRECT は ア・イ・ウ・エ のどれか一つです (「オ」)"};
     QTest::newRow("missing figure") << "missing-figure" << QStringList{"bank.json:15: QUEST_FIG の図「figures/none.png」がありません"};
-    QTest::newRow("broken image") << "broken-image"
-                                  << QStringList{"bank.json:15: EXPLAIN_FIG の図「figures/broken.png」は PNG 画像として読めません"};
+    QTest::newRow("damaged figures, in the tool's own words")
+        << "broken-image"
+        << QStringList{"bank.json:15: EXPLAIN_FIG の図「figures/broken.png」は PNG 画像として読めません: ファイルが途中で切れています",
+                       "bank.json:27: QUEST_FIG の図「figures/cut.png」は PNG 画像として読めません: ファイルが途中で切れています",
+                       "bank.json:39: QUEST_FIG の図「figures/flipped.png」は PNG 画像として読めません: 画像のデータが壊れています"};
     QTest::newRow("bad UTF-8") << "bad-utf8" << QStringList{"bank.json:23: UTF-8 として読めない文字があります"};
     QTest::newRow("every fault, in line order")
         << "several-faults"
@@ -288,14 +291,15 @@ void TestBank::badBankIsReportedAndWritesNothing()
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY2(reported[i].startsWith(bankDir + u'/' + expected[i]), qPrintable(reported[i]));
 
-    // The tool reports the same lines and leaves an existing database as it was.
+    // The tool reports the same lines and nothing else (no decoder's own English lines), and leaves an
+    // existing database as it was.
     QTemporaryDir dir;
     const QString path = databaseWithHistory(dir);
     const QStringList before = contents(path);
     const ToolRun update = runTool({QStringLiteral("update"), path, bankDir});
     QCOMPARE(update.exitCode, 1);
-    for (const QString &line : reported)
-        QVERIFY2(update.err.contains(line + u'\n'), qPrintable(update.err));
+    QCOMPARE(update.err, reported.join(u'\n')
+                             + QStringLiteral("\n問題集に誤りが %1 件あります。何も書き込んでいません。\n").arg(reported.size()));
     QCOMPARE(contents(path), before);
 
     // Nor does a bad bank leave a database file behind.
@@ -453,8 +457,12 @@ void TestBank::pngCheck_data()
 
     QByteArray flipped = whole;
     flipped[flipped.size() - 20] = char(flipped[flipped.size() - 20] ^ 0x40);
-    QTest::newRow("a flipped bit") << flipped << QStringLiteral("!");
-    QTest::newRow("cut short") << whole.left(whole.size() - 13) << QStringLiteral("!");
+    QTest::newRow("a flipped bit in the pixels") << flipped << QStringLiteral("画像のデータが壊れています");
+    QByteArray wrongHeader = whole;
+    wrongHeader[18] = char(wrongHeader[18] ^ 0x01); // the width, so the header's check sum fails
+    QTest::newRow("a flipped bit in the header") << wrongHeader << QStringLiteral("画像の見出し (大きさと色の形式) が壊れています");
+    QTest::newRow("cut short") << whole.left(whole.size() - 13) << QStringLiteral("ファイルが途中で切れています");
+    QTest::newRow("cut inside the header") << whole.left(20) << QStringLiteral("ファイルが途中で切れています");
     QTest::newRow("not a PNG") << QByteArray("GIF89a not a png at all") << QStringLiteral("PNG 画像ではありません");
 }
 
@@ -463,9 +471,7 @@ void TestBank::pngCheck()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, problem);
     const QString found = pngProblem(bytes);
-    // "!": some problem, in the decoder's words.
-    QVERIFY2(problem.isEmpty() ? found.isEmpty() : problem == u"!" ? !found.isEmpty() : found.startsWith(problem),
-             qPrintable(found));
+    QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.startsWith(problem), qPrintable(found));
     // What the check accepts, the figure display can show.
     QCOMPARE(QImage::fromData(bytes, "PNG").isNull(), !problem.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/study/answering.h"
+#include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "ui/stats/forecastpage.h"
 #include "ui/study/studypage.h"
@@ -106,9 +107,9 @@ struct Session : WindowSession
 {
     explicit Session(TempDb &t) : WindowSession(t, tokyo(2024, 5, 1, 9))
     {
-        window->PageControl1()->setCurrentWidget(window->forecastPage());
+        window->PageControl1()->setCurrentWidget(window->page<ForecastPage>());
     }
-    QWidget *page() const { return window->forecastPage(); }
+    QWidget *page() const { return window->page<ForecastPage>(); }
 };
 
 } // namespace
@@ -137,7 +138,7 @@ void TestForecast::modelOnASmallBank()
 {
     TempDb t;
     smallBank(t);
-    const Forecast f = ForecastData::load(t.db()).forecast();
+    const Forecast f = forecastOf(t.db());
 
     QCOMPARE(f.papers, QStringList({QStringLiteral("2023年プロマネ1"), QStringLiteral("2022年プロマネ2")}));
     QCOMPARE(f.category(kPM).weight, 0.75);
@@ -181,7 +182,7 @@ void TestForecast::weightsComeFromTheFiveNewestPapers()
     t.addQuestion(9, papers.last(), 2, kPM);
     t.db().exec(Statement("UPDATE qbpm SET CATEGORY='その他' WHERE ID=9"));
 
-    const Forecast f = ForecastData::load(t.db()).forecast();
+    const Forecast f = forecastOf(t.db());
     QCOMPARE(f.papers, QStringList({papers[5], papers[4], papers[3], papers[2], papers[1]}));
     QCOMPARE(f.category(kBasics).weight, 0.0);
     QCOMPARE(f.category(2).weight, 0.2);
@@ -240,7 +241,7 @@ void TestForecast::rankingByGain()
 void TestForecast::emptyBankHasNoForecast()
 {
     TempDb t;
-    const Forecast f = ForecastData::load(t.db()).forecast();
+    const Forecast f = forecastOf(t.db());
     QVERIFY(!f.valid());
     QCOMPARE(f.passChance, 0.0);
     QCOMPARE(f.total.all, 0);
@@ -266,13 +267,14 @@ void TestForecast::answersPatchTheFigures()
     smallBank(t);
     t.addQuestion(5, QStringLiteral("2022年プロマネ2"), 3, kBasics);
     t.db().exec(Statement("UPDATE qbpm SET HANTEI=:h WHERE ID=5").bind(":h", before));
-    ForecastData data = ForecastData::load(t.db());
+    const PaperWeights weights = PaperWeights::load(t.db());
+    LastAnswerCounts counts = LastAnswerCounts::load(t.db());
 
     t.answer(5, right ? 0 : 1, QDate(2024, 5, 1));
-    data.apply(recorded(5, kBasics, right, before.toString()));
+    counts.apply(recorded(5, kBasics, right, before.toString()));
 
-    const Forecast fresh = ForecastData::load(t.db()).forecast();
-    const Forecast patched = data.forecast();
+    const Forecast fresh = forecastOf(t.db());
+    const Forecast patched = computeForecast(weights.with(counts));
     QCOMPARE(patched.category(kBasics).counts, fresh.category(kBasics).counts);
     QCOMPARE(patched.total, fresh.total);
     QCOMPARE(patched.chance, fresh.chance);
@@ -331,7 +333,7 @@ void TestForecast::answerUpdatesThePage()
     TempDb t;
     smallBank(t);
     Session s(t);
-    s.window->PageControl1()->setCurrentWidget(s.window->studyPage());
+    s.window->PageControl1()->setCurrentWidget(s.window->page<StudyPage>());
     click(s.window.get(), "Button5"); // the last question, 4
     control<QComboBox>(s.window.get(), "cbxAns")->setCurrentIndex(0);                   // ア, the right letter
     click(s.window.get(), "Button1");
@@ -356,8 +358,8 @@ void TestForecast::selectButtonStudiesTheTopCategory()
     smallBank(t);
     Session s(t);
     click(s.page(), "btnForecastSelect");
-    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->studyPage());
-    QCOMPARE(s.window->qryQuestSelect().recordCount(), 1);
+    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->page<StudyPage>());
+    QCOMPARE(s.window->session().qryQuestSelect().recordCount(), 1);
     QCOMPARE(control<QLineEdit>(s.window.get(), "dbeID")->text(), QStringLiteral("3"));
     QCOMPARE(control<QLineEdit>(s.window.get(), "edtRC")->text(), QStringLiteral("1"));
     QCOMPARE(control<QLineEdit>(s.window.get(), "edtSall")->text(), QStringLiteral("1"));
@@ -380,16 +382,16 @@ void TestForecast::selectButtonPassesOverACategoryWithNothingLeft()
     t.answer(5, 0, QDate(2024, 4, 1));
     t.addQuestion(6, QStringLiteral("2008年プロマネ"), 1, kBasics);
     Session s(t);
-    QCOMPARE(s.window->forecastPage()->forecast().ranking.mid(0, 2), QList<int>({kPM, kBasics}));
-    QCOMPARE(s.window->forecastPage()->targetCategory(), kBasics);
+    QCOMPARE(s.window->page<ForecastPage>()->forecast().ranking.mid(0, 2), QList<int>({kPM, kBasics}));
+    QCOMPARE(s.window->page<ForecastPage>()->targetCategory(), kBasics);
     click(s.page(), "btnForecastSelect");
-    QCOMPARE(s.window->qryQuestSelect().recordCount(), 1);
+    QCOMPARE(s.window->session().qryQuestSelect().recordCount(), 1);
     QCOMPARE(control<QLineEdit>(s.window.get(), "dbeID")->text(), QStringLiteral("6"));
 
     // Once that question is answered right nothing with a gain is left to learn: the button rests.
     control<QComboBox>(s.window.get(), "cbxAns")->setCurrentIndex(0);
     click(s.window.get(), "Button1");
-    QCOMPARE(s.window->forecastPage()->targetCategory(), 0);
+    QCOMPARE(s.window->page<ForecastPage>()->targetCategory(), 0);
     QVERIFY(!control<QPushButton>(s.page(), "btnForecastSelect")->isEnabled());
 }
 

@@ -1,15 +1,15 @@
-// Records: the answer history page with its slow answers, the key points page and its selections, the
-// CSV writer and both exports (bytes compared with the expected files under csv/), the save dialog, and
-// the jumps from a list to one question; driven through the real window on a fixed clock.
+// Records: the answer history page with its slow answers, the key points page and its selections, both
+// CSV exports (bytes compared with the expected files under csv/), the save dialog, and the jumps from a
+// list to one question; driven through the real window on a fixed clock.
 #include "fixtures.h"
 
 #include "core/selection/statements.h"
-#include "core/stats/csv.h"
 #include "core/stats/csvexports.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
+#include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "ui/stats/csvsavedialog.h"
 #include "ui/stats/historypage.h"
@@ -240,10 +240,6 @@ class TestHistory : public QObject
     Q_OBJECT
 
 private slots:
-    void commaTextRow_data();
-    void commaTextRow();
-    void cp932AsWindowsWritesIt_data();
-    void cp932AsWindowsWritesIt();
     void regionalTexts_data();
     void regionalTexts();
     void historyExport_data();
@@ -273,63 +269,6 @@ private slots:
     void jumpFromAnEmptyListDoesNothing();
     void menuSelectionGoesThroughTheSamePath();
 };
-
-void TestHistory::commaTextRow_data()
-{
-    QTest::addColumn<QStringList>("values");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("plain Japanese") << QStringList{"プロジェクト", "WBS"} << "プロジェクト,WBS";
-    QTest::newRow("space") << QStringList{"a b"} << "\"a b\"";
-    QTest::newRow("comma") << QStringList{"a,b", "c"} << "\"a,b\",c";
-    QTest::newRow("quote") << QStringList{"say \"hi\""} << "\"say \"\"hi\"\"\"";
-    QTest::newRow("lone quote") << QStringList{"\""} << "\"\"\"\"";
-    QTest::newRow("tab") << QStringList{"a\tb"} << "\"a\tb\"";
-    QTest::newRow("line break") << QStringList{"一\n二"} << "\"一\n二\"";
-    QTest::newRow("CR LF") << QStringList{"一\r\n二"} << "\"一\r\n二\"";
-    QTest::newRow("code 1") << QStringList{QString(QChar(1))} << QString("\"") + QChar(1) + "\"";
-    QTest::newRow("full-width space") << QStringList{"品質　管理"} << "品質　管理";
-    QTest::newRow("times sign") << QStringList{"×"} << "×";
-    QTest::newRow("empty and null") << QStringList{"", QString(), "x"} << ",,x";
-    QTest::newRow("no values") << QStringList{} << "";
-}
-
-void TestHistory::commaTextRow()
-{
-    QFETCH(QStringList, values);
-    QFETCH(QString, line);
-    QCOMPARE(stats::commaTextRow(values), line);
-}
-
-void TestHistory::cp932AsWindowsWritesIt_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("U+2212 minus") << QString(QChar(0x2212)) << QByteArray("\x81\x7c");
-    QTest::newRow("U+301C wave dash") << QString(QChar(0x301c)) << QByteArray("\x81\x60");
-    QTest::newRow("U+2016 double bar") << QString(QChar(0x2016)) << QByteArray("\x81\x61");
-    QTest::newRow("U+2014 em dash") << QString(QChar(0x2014)) << QByteArray("\x81\x5c");
-    QTest::newRow("U+00A2 cent") << QString(QChar(0x00a2)) << QByteArray("\x81\x91");
-    QTest::newRow("U+00A3 pound") << QString(QChar(0x00a3)) << QByteArray("\x81\x92");
-    QTest::newRow("U+00AC not") << QString(QChar(0x00ac)) << QByteArray("\x81\xca");
-    QTest::newRow("full-width minus") << QString(QChar(0xff0d)) << QByteArray("\x81\x7c");
-    QTest::newRow("times and circle") << QStringLiteral("×○◆") << QByteArray("\x81\x7e\x81\x9b\x81\x9f");
-    QTest::newRow("NEC special") << QStringLiteral("①") << QByteArray("\x87\x40");
-    QTest::newRow("IBM extension") << QStringLiteral("髙") << QByteArray("\xfb\xfc");
-    QTest::newRow("half-width kana") << QStringLiteral("ｱ") << QByteArray("\xb1");
-    QTest::newRow("ASCII and CR LF") << QStringLiteral("a,\"b\"\r\n") << QByteArray("a,\"b\"\r\n");
-    QTest::newRow("outside: accent") << QStringLiteral("café") << QByteArray("caf?");
-    QTest::newRow("outside: emoji") << QStringLiteral("a😀b") << QByteArray("a?b");
-    QTest::newRow("outside: lone surrogate") << (QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b"))
-                                             << QByteArray("a?b");
-    QTest::newRow("empty") << QString() << QByteArray();
-}
-
-void TestHistory::cp932AsWindowsWritesIt()
-{
-    QFETCH(QString, text);
-    QFETCH(QByteArray, bytes);
-    QCOMPARE(stats::toCp932(text).toHex(' '), bytes.toHex(' '));
-}
 
 void TestHistory::regionalTexts_data()
 {
@@ -424,7 +363,7 @@ void TestHistory::failedExportLeavesNothing()
     try {
         stats::exportAnswerHistory(t.db(), path);
         QFAIL("the export did not fail");
-    } catch (const stats::CsvError &error) {
+    } catch (const csv::CsvError &error) {
         QCOMPARE(error.path(), path);
         QVERIFY(!error.reason().isEmpty());
     }
@@ -479,7 +418,7 @@ void TestHistory::slowAnswersArePaintedWholeRows()
     t.db().exec(Statement("UPDATE \"qbpm:qbrecord\" SET ans_time=:t").bind(":t", answerTime));
     t.addAnswer(1, 0, QDate(2024, 5, 1)); // the current (last) row, quick
     Session s(t, tokyo(2024, 5, 2));
-    DatasetModel *model = s.window->historyPage()->model();
+    DatasetModel *model = s.window->page<HistoryPage>()->model();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     for (int column = 0; column < model->columnCount(); ++column) {
         const QVariant background = model->index(0, column).data(Qt::BackgroundRole);
@@ -499,7 +438,7 @@ void TestHistory::selectedSlowRowKeepsItsHighlight()
     Session s(t, tokyo(2024, 5, 2));
     s.window->PageControl1()->setCurrentIndex(kHistoryTab);
     auto *grid = control<QTableView>(s.w(), "dbgAnsRecord");
-    QCOMPARE(s.window->tblAnsRecord().position(), 1); // the newest answer is the current row
+    QCOMPARE(s.window->session().tblAnsRecord().position(), 1); // the newest answer is the current row
     const QImage shot = grid->viewport()->grab().toImage();
     auto colourAt = [&](int row) {
         const QRect cell = grid->visualRect(grid->model()->index(row, 1));
@@ -588,14 +527,14 @@ void TestHistory::historyButtonExportsThroughTheDialog()
     TempDb t;
     historyRows(t.db());
     Session s(t, tokyo(2025, 1, 2));
-    s.window->tblAnsRecord().first();
+    s.window->session().tblAnsRecord().first();
     QCOMPARE(text(s.w(), "dbeAnsRecordID"), QStringLiteral("7"));
     const QString typed = t.folder() + QStringLiteral("/履歴"); // no extension: ".csv" is added
     saveAs(typed);
     click(s.w(), "Button30");
     QVERIFY(sameBytes(readFile(typed + QStringLiteral(".csv")), expected(QStringLiteral("history"))));
     QVERIFY(!QFileInfo::exists(typed));
-    QCOMPARE(s.window->tblAnsRecord().position(), 3); // left on the last row
+    QCOMPARE(s.window->session().tblAnsRecord().position(), 3); // left on the last row
     QCOMPARE(text(s.w(), "dbeAnsRecordID"), QStringLiteral("10"));
     QCOMPARE(s.log.texts, QStringList());
 }
@@ -605,10 +544,10 @@ void TestHistory::cancellingTheDialogWritesNothing()
     TempDb t;
     historyRows(t.db());
     Session s(t, tokyo(2025, 1, 2));
-    s.window->tblAnsRecord().moveTo(1);
+    s.window->session().tblAnsRecord().moveTo(1);
     cancelSave();
     click(s.w(), "Button30");
-    QCOMPARE(s.window->tblAnsRecord().position(), 1);
+    QCOMPARE(s.window->session().tblAnsRecord().position(), 1);
     QCOMPARE(QDir(t.folder()).entryList(QStringList{"*.csv"}, QDir::Files), QStringList());
     QCOMPARE(s.log.texts, QStringList());
 }
@@ -699,16 +638,16 @@ void TestHistory::keyPointSelections()
     t.setCheck(4, QStringLiteral("◆"));
     t.setCheck(6, QStringLiteral(" ")); // a mark taken off
     Session s(t, tokyo(2024, 5, 1));
-    const QList<qint64> studied = idsOf(s.window->qryQuestSelect());
+    const QList<qint64> studied = idsOf(s.window->session().qryQuestSelect());
     auto *categories = control<QComboBox>(s.w(), "cbxPointCategorySelect");
     categories->setCurrentIndex(categories->findText(QStringLiteral("プロジェクトマネジメント")));
     chooseItem(s.w(), group.toLatin1().constData(), item);
 
     click(s.w(), button.toLatin1().constData());
-    QCOMPARE(idsOf(s.window->qryPointSelect()), ids);
+    QCOMPARE(idsOf(s.window->session().qryPointSelect()), ids);
     QCOMPARE(text(s.w(), "edtPointAllRC"), QString::number(ids.size()));
     QCOMPARE(text(s.w(), "dbeIDDisp"), QString::number(ids.first()));
-    QCOMPARE(idsOf(s.window->qryQuestSelect()), studied); // the studied set is another list
+    QCOMPARE(idsOf(s.window->session().qryQuestSelect()), studied); // the studied set is another list
     QCOMPARE(s.log.texts, QStringList());
 }
 
@@ -718,13 +657,13 @@ void TestHistory::missingCategoryKeepsTheList()
     t.addQuestion(1);
     t.addQuestion(2);
     Session s(t, tokyo(2024, 5, 1));
-    const Statement before = s.window->qryPointSelect().statement();
+    const Statement before = s.window->session().qryPointSelect().statement();
     QCOMPARE(text(s.w(), "edtPointAllRC"), QStringLiteral("2"));
     chooseItem(s.w(), "rgpPointCategory", 3);
     click(s.w(), "btnPointcategory");
     QCOMPARE(s.log.texts, QStringList{QStringLiteral("中分類が選択されていません")});
     QCOMPARE(s.log.icons, QList<QMessageBox::Icon>{QMessageBox::Information});
-    QCOMPARE(s.window->qryPointSelect().statement(), before);
+    QCOMPARE(s.window->session().qryPointSelect().statement(), before);
     QCOMPARE(text(s.w(), "edtPointAllRC"), QStringLiteral("2"));
     QCOMPARE(control<QComboBox>(s.w(), "cbxPointCategorySelect")->count(), 23);
 }
@@ -735,7 +674,7 @@ void TestHistory::keyPointControlsFollowTheRow()
     pointRows(t);
     t.db().exec(Statement("UPDATE qbpm SET QUEST_FIG=:f WHERE ID=1").bind(":f", png(40, 30)));
     Session s(t, tokyo(2024, 5, 1));
-    QueryDataset &points = s.window->qryPointSelect();
+    QueryDataset &points = s.window->session().qryPointSelect();
     auto *figure = control<FigureView>(s.w(), "dbiQuestFigDisp");
     points.moveTo(1); // question 1 (category 11 comes first)
     QCOMPARE(text(s.w(), "dbeIDDisp"), QStringLiteral("1"));
@@ -772,12 +711,12 @@ void TestHistory::keyPointButtonExportsTheList()
     Session s(t, tokyo(2024, 5, 1));
     chooseItem(s.w(), "rgpPointAll", 3);
     click(s.w(), "btnPointAll");
-    QCOMPARE(s.window->qryPointSelect().position(), 0);
+    QCOMPARE(s.window->session().qryPointSelect().position(), 0);
     const QString path = t.folder() + QStringLiteral("/ポイント.csv");
     saveAs(path);
     click(s.w(), "btnPointCSV");
     QVERIFY(sameBytes(readFile(path), expected(QStringLiteral("points"))));
-    QCOMPARE(s.window->qryPointSelect().position(), 2); // left on the last row
+    QCOMPARE(s.window->session().qryPointSelect().position(), 2); // left on the last row
     QCOMPARE(s.log.texts, QStringList());
 }
 
@@ -792,10 +731,10 @@ void TestHistory::jumpFromHistoryShowsTheQuestionOnce()
     }
     Session s(t, tokyo(2024, 5, 1));
     s.window->PageControl1()->setCurrentIndex(kHistoryTab);
-    s.window->tblAnsRecord().moveTo(2); // the second answer to question 2
+    s.window->session().tblAnsRecord().moveTo(2); // the second answer to question 2
     QCOMPARE(text(s.w(), "dbeAnsRecordID"), QStringLiteral("2"));
     click(s.w(), "Button31");
-    QCOMPARE(idsOf(s.window->qryQuestSelect()), QList<qint64>{2});
+    QCOMPARE(idsOf(s.window->session().qryQuestSelect()), QList<qint64>{2});
     QCOMPARE(text(s.w(), "edtRC"), QStringLiteral("1"));
     QCOMPARE(text(s.w(), "edtSall"), QStringLiteral("1"));
     QCOMPARE(text(s.w(), "edtSnow"), QStringLiteral("1"));
@@ -811,13 +750,13 @@ void TestHistory::jumpFromKeyPoints()
     TempDb t;
     pointRows(t);
     Session s(t, tokyo(2024, 5, 1));
-    s.window->qryPointSelect().moveTo(2); // question 2
+    s.window->session().qryPointSelect().moveTo(2); // question 2
     click(s.w(), "btnPointSelectDisp");
-    QCOMPARE(idsOf(s.window->qryQuestSelect()), QList<qint64>{2});
+    QCOMPARE(idsOf(s.window->session().qryQuestSelect()), QList<qint64>{2});
     QCOMPARE(text(s.w(), "edtSall"), QStringLiteral("1"));
     QCOMPARE(text(s.w(), "dbeID"), QStringLiteral("2"));
     QVERIFY(!control(s.w(), "Button2")->isEnabled());
-    QCOMPARE(idsOf(s.window->qryPointSelect()), (QList<qint64>{3, 1, 2})); // the list stays
+    QCOMPARE(idsOf(s.window->session().qryPointSelect()), (QList<qint64>{3, 1, 2})); // the list stays
 }
 
 void TestHistory::jumpFromAnEmptyListDoesNothing()
@@ -828,11 +767,11 @@ void TestHistory::jumpFromAnEmptyListDoesNothing()
     Session s(t, tokyo(2024, 5, 1));
     chooseItem(s.w(), "rgpPointAll", 2); // nothing is checked: an empty list
     click(s.w(), "btnPointAll");
-    const Statement before = s.window->qryQuestSelect().statement();
-    QSignalSpy studied(&s.window->qryQuestSelect(), &Dataset::resetDone);
+    const Statement before = s.window->session().qryQuestSelect().statement();
+    QSignalSpy studied(&s.window->session().qryQuestSelect(), &Dataset::resetDone);
     for (const char *button : {"btnPointSelectDisp", "Button31"}) { // the history is empty too
         click(s.w(), button);
-        QCOMPARE(s.window->qryQuestSelect().statement(), before);
+        QCOMPARE(s.window->session().qryQuestSelect().statement(), before);
         QCOMPARE(studied.count(), 0);
         QCOMPARE(text(s.w(), "edtSall"), QStringLiteral("2"));
         QVERIFY(control(s.w(), "Button2")->isEnabled());
@@ -846,7 +785,7 @@ void TestHistory::menuSelectionGoesThroughTheSamePath()
     t.addQuestion(1);
     t.addQuestion(2);
     Session s(t, tokyo(2024, 5, 1));
-    s.window->jumpToQuestion(2);
+    s.window->session().jumpToQuestion(2);
     QVERIFY(!control(s.w(), "Button2")->isEnabled());
     chooseItem(s.w(), "rgpAll", 3);
     click(s.w(), "Button8");
@@ -855,10 +794,10 @@ void TestHistory::menuSelectionGoesThroughTheSamePath()
     QVERIFY(control(s.w(), "Button2")->isEnabled());
 
     // A failing jump is reported; the selection is then empty, as after any failing selection.
-    s.window->database()->exec(Statement("ALTER TABLE qbpm RENAME TO qbpm_gone"));
-    s.window->jumpToQuestion(1);
+    s.window->session().database()->exec(Statement("ALTER TABLE qbpm RENAME TO qbpm_gone"));
+    guarded(s.w(), [&] { s.window->session().jumpToQuestion(1); });
     QCOMPARE(s.log.criticals().size(), 1);
-    QCOMPARE(s.window->qryQuestSelect().recordCount(), 0);
+    QCOMPARE(s.window->session().qryQuestSelect().recordCount(), 0);
 }
 
 QTEST_MAIN(TestHistory)

@@ -5,6 +5,7 @@
 #include "fixtures.h"
 
 #include "core/merge/merge.h"
+#include "core/session/studysession.h"
 #include "core/selection/statements.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/stats/questioncounts.h"
@@ -672,10 +673,13 @@ void TestMerge::helpPageButton()
         writeFaultyFile(otherPath = elsewhere.filePath(QStringLiteral("qbpm.db")), other);
     WindowSession s(f.t, kNow);
     TForm1 &window = *s.window;
-    Database &db = *window.database();
-    window.PageControl1()->setCurrentWidget(window.helpPage());
-    const int runs = window.tblProgSCount().recordCount();
+    StudySession &session = window.session();
+    Database &db = *session.database();
+    window.PageControl1()->setCurrentWidget(window.page<HelpPage>());
+    const int runs = session.tblProgSCount().recordCount();
     const QByteArray before = contents(db);
+    QList<SessionChange::Kind> kinds;
+    QObject::connect(&session, &StudySession::changed, [&](const SessionChange &change) { kinds << change.kind; });
 
     QString asked;
     onModal<QFileDialog>([&](QFileDialog *dialog) {
@@ -695,24 +699,30 @@ void TestMerge::helpPageButton()
     if (confirmation.isEmpty()) {
         QCOMPARE(s.log.icons.first(), QMessageBox::Critical);
         QCOMPARE(contents(db), before);
+        QVERIFY(kinds.isEmpty());
         return;
     }
-    // Every view reads the merged history: the history and run log, the selection's marks, the rates.
-    QCOMPARE(window.tblAnsRecord().recordCount(), 8);
-    QCOMPARE(window.tblProgSCount().recordCount(), runs + 1);
-    window.qryQuestSelect().first();
-    while (window.qryQuestSelect().field(QStringLiteral("ID")).toInt() != 2)
-        QVERIFY(window.qryQuestSelect().next());
-    QCOMPARE(window.qryQuestSelect().text(QStringLiteral("HANTEI")), QStringLiteral("○"));
-    QCOMPARE(window.qryQuestSelect().text(QStringLiteral("CKMARK")), QStringLiteral("◆"));
+    QCOMPARE(kinds, QList<SessionChange::Kind>{SessionChange::Kind::HistoryMerged});
+    // Every view reads the merged history: the history and run log, the selection's marks, the rates,
+    // the panel's counts.
+    QCOMPARE(session.tblAnsRecord().recordCount(), 8);
+    QCOMPARE(text(s.w(), "edtAnsRC"), QStringLiteral("8"));
+    QCOMPARE(session.tblProgSCount().recordCount(), runs + 1);
+    QueryDataset &selection = session.qryQuestSelect();
+    selection.first();
+    while (selection.field(QStringLiteral("ID")).toInt() != 2)
+        QVERIFY(selection.next());
+    QCOMPARE(selection.text(QStringLiteral("HANTEI")), QStringLiteral("○"));
+    QCOMPARE(selection.text(QStringLiteral("CKMARK")), QStringLiteral("◆"));
     QList<QVariantList> shown;
-    window.qryQuestCRate().walk([&](int row) {
+    session.qryQuestCRate().walk([&](int row) {
         QVariantList values;
-        for (int c = 0; c < window.qryQuestCRate().columnCount(); ++c)
-            values << window.qryQuestCRate().value(row, c);
+        for (int c = 0; c < session.qryQuestCRate().columnCount(); ++c)
+            values << session.qryQuestCRate().value(row, c);
         shown << values;
     });
     QCOMPARE(shown, rows(db, stats::reference::questionRates(stats::QuestionRateOrder::StartUp)));
+    QVERIFY(*session.counts() == stats::reference::lastAnswerCounts(db));
     QCOMPARE(differencesFromFreshCount(db), QString());
 }
 

@@ -6,6 +6,7 @@
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/study/marks.h"
+#include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/zoomchartview.h"
@@ -228,10 +229,10 @@ void TestRatePages::currentRowsAfterStartUp()
     t.answer(1, 0, kDay1);
     t.answer(2, 1, kDay2);
     Session s(t, tokyo(2024, 5, 2, 8));
-    QCOMPARE(s.window->qryQuestCRate().position(), 0);
-    QCOMPARE(s.window->qryMcatCRate().position(), 0);
-    QCOMPARE(s.window->qryExamCRate().position(), 0);
-    QCOMPARE(s.window->qryAnsDateCRate().position(), 1);
+    QCOMPARE(s.window->session().qryQuestCRate().position(), 0);
+    QCOMPARE(s.window->session().qryMcatCRate().position(), 0);
+    QCOMPARE(s.window->session().qryExamCRate().position(), 0);
+    QCOMPARE(s.window->session().qryAnsDateCRate().position(), 1);
     QTableView *days = s.grid("dbgAnsDateCRate");
     QCOMPARE(days->currentIndex().row(), 1);
     QCOMPARE(cell(days, 1, 0), QStringLiteral("2024/05/01"));
@@ -257,7 +258,7 @@ void TestRatePages::questionOrderDiffersAfterAnAnswer()
     Session s(t, tokyo(2024, 5, 1, 9));
     auto ids = [&] {
         QStringList out;
-        QueryDataset &rates = s.window->qryQuestCRate();
+        QueryDataset &rates = s.window->session().qryQuestCRate();
         rates.walk([&](int row) { out << rates.value(row, 0).toString(); });
         return out;
     };
@@ -297,7 +298,7 @@ void TestRatePages::answersMoveTheirQuestionsRow()
     QCOMPARE(ids(), QStringList({"2", "3", "1"}));
     QCOMPARE(cell(quest, 1, 8), QStringLiteral("50"));
     // The grid and the fields beside it stand on the first row, as after reading the rates afresh.
-    QCOMPARE(s.window->qryQuestCRate().position(), 0);
+    QCOMPARE(s.window->session().qryQuestCRate().position(), 0);
     QCOMPARE(control<QLineEdit>(s.w(), "dbeMisID")->text(), QStringLiteral("2"));
     QCOMPARE(s.log.texts, QStringList());
 }
@@ -311,13 +312,10 @@ void TestRatePages::button17JumpsToTheSelectedQuestion()
     t.answer(2, 0, kDay2);
     Session s(t, tokyo(2024, 5, 1, 20));
     QTableView *quest = s.grid("dbgQuestCRate");
-    QSignalSpy wanted(quest->parentWidget(), SIGNAL(questionJumpWanted(qint64)));
     QTest::mouseClick(quest->viewport(), Qt::LeftButton, {}, quest->visualRect(quest->model()->index(1, 1)).center());
     click(s.w(), "Button17");
-    QCOMPARE(wanted.count(), 1);
-    QCOMPARE(wanted.at(0).at(0).toLongLong(), 2);
     // The study page then holds that question alone.
-    QueryDataset &selection = s.window->qryQuestSelect();
+    QueryDataset &selection = s.window->session().qryQuestSelect();
     QCOMPARE(selection.recordCount(), 1);
     QCOMPARE(selection.text(QStringLiteral("ID")), QStringLiteral("2"));
     QCOMPARE(s.log.texts, QStringList());
@@ -345,7 +343,7 @@ void TestRatePages::newAnswerDayAppendsTheLastRow()
     QCOMPARE(cell(days, 1, 0), QStringLiteral("2024/05/01"));
     QCOMPARE(cell(days, 1, 4), QStringLiteral("100"));
     QCOMPARE(days->currentIndex().row(), 1);
-    QCOMPARE(s.window->qryAnsDateCRate().position(), 1);
+    QCOMPARE(s.window->session().qryAnsDateCRate().position(), 1);
     QCOMPARE(line->count(), 2);
     QCOMPARE(line->at(1), QPointF(1, 100));
     QCOMPARE(line->at(0), QPointF(0, 50));

@@ -2,9 +2,10 @@
 // answer history, and the panels driven through the real window on a fixed clock.
 #include "fixtures.h"
 
-#include "ui/app/menupage.h"
+#include "ui/menu/menupage.h"
+#include "core/session/studysession.h"
 #include "ui/app/tform1.h"
-#include "ui/selection/selectionpanels.h"
+#include "ui/menu/selectionpanels.h"
 #include "core/selection/statements.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
@@ -457,7 +458,7 @@ void TestSelection::panelsAsTheLearnerSeesThem()
     Session s(t, tokyo(2024, 5, 1));
     TForm1 &window = *s.window;
     MessageLog &log = s.log;
-    QWidget *menu = window.menuPage();
+    QWidget *menu = window.page<MenuPage>();
 
     const QStringList modes{"未解答の問題", "間違えている問題※", "チェックした問題", "全ての問題"};
     for (const char *name : {"rgpAll", "rgpExamCate", "rgpCategory", "rgpExam", "rgpQuestChar"})
@@ -552,15 +553,15 @@ void TestSelection::emptyChoiceChangesNothing()
     MessageLog &log = s.log;
     press(&window, "Button8"); // unanswered: 3 questions
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
-    const Statement before = window.qryQuestSelect().statement();
-    QSignalSpy applied(window.menuPage()->selectionPanels(), &SelectionPanels::selectionApplied);
+    const Statement before = window.session().qryQuestSelect().statement();
+    QSignalSpy applied(window.page<MenuPage>()->selectionPanels(), &SelectionPanels::selectionApplied);
 
     press(&window, button.toLatin1().constData());
     QCOMPARE(log.texts, QStringList{message});
     QCOMPARE(log.icons, QList<QMessageBox::Icon>{QMessageBox::Information});
     QCOMPARE(applied.count(), 0);
-    QCOMPARE(window.qryQuestSelect().statement(), before);
-    QCOMPARE(idsOf(window.qryQuestSelect()), (Ids{6, 8, 4}));
+    QCOMPARE(window.session().qryQuestSelect().statement(), before);
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), (Ids{6, 8, 4}));
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
 }
 
@@ -571,13 +572,13 @@ void TestSelection::examPanelSelectsItsExamById()
     Session s(t, tokyo(2024, 5, 1));
     TForm1 &window = *s.window;
     MessageLog &log = s.log;
-    QSignalSpy applied(window.menuPage()->selectionPanels(), &SelectionPanels::selectionApplied);
+    QSignalSpy applied(window.page<MenuPage>()->selectionPanels(), &SelectionPanels::selectionApplied);
     auto *exams = window.findChild<QComboBox *>(QStringLiteral("cbxExamSelect2"));
     exams->setCurrentIndex(exams->findText(QStringLiteral("2008年プロマネ")));
     choose(&window, "rgpExam", 3);
 
     press(&window, "Button9");
-    QCOMPARE(idsOf(window.qryQuestSelect()), (Ids{3, 4, 7}));
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), (Ids{3, 4, 7}));
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
     QCOMPARE(applied.count(), 1);
     QCOMPARE(window.PageControl1()->currentIndex(), 0); // the menu stays in front
@@ -594,8 +595,8 @@ void TestSelection::examPanelSelectsItsExamById()
 
     // Again after stepping on: the same set, back on its first question, and the panel keeps its choices.
     press(&window, "Button9");
-    QCOMPARE(idsOf(window.qryQuestSelect()), (Ids{3, 4, 7}));
-    QCOMPARE(window.qryQuestSelect().position(), 0);
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), (Ids{3, 4, 7}));
+    QCOMPARE(window.session().qryQuestSelect().position(), 0);
     QCOMPARE(textOf(&window, "edtSnow"), QStringLiteral("1"));
     QCOMPARE(textOf(&window, "dbeID"), QStringLiteral("3"));
     QCOMPARE(applied.count(), 2);
@@ -610,13 +611,13 @@ void TestSelection::choiceMatchingNothingGivesAnEmptySet()
     Session s(t, tokyo(2024, 5, 1));
     TForm1 &window = *s.window;
     MessageLog &log = s.log;
-    QSignalSpy applied(window.menuPage()->selectionPanels(), &SelectionPanels::selectionApplied);
+    QSignalSpy applied(window.page<MenuPage>()->selectionPanels(), &SelectionPanels::selectionApplied);
     auto *categories = window.findChild<QComboBox *>(QStringLiteral("cbxCategorySelect"));
     categories->setCurrentIndex(categories->findText(QStringLiteral("企業と法務")));
     press(&window, "Button6");
-    QVERIFY(window.qryQuestSelect().isOpen());
-    QCOMPARE(window.qryQuestSelect().recordCount(), 0);
-    QCOMPARE(window.qryQuestSelect().position(), -1);
+    QVERIFY(window.session().qryQuestSelect().isOpen());
+    QCOMPARE(window.session().qryQuestSelect().recordCount(), 0);
+    QCOMPARE(window.session().qryQuestSelect().position(), -1);
     QCOMPARE(edtRC(&window), QStringLiteral("0"));
     QCOMPARE(textOf(&window, "edtSall"), QStringLiteral("0"));
     QCOMPARE(textOf(&window, "dbeID"), QString());
@@ -635,10 +636,10 @@ void TestSelection::searchPanelTakesQuotesAndBlanks()
     choose(&window, "rgpQuestChar", 3);
     text->setText(QStringLiteral("It's"));
     press(&window, "Button19");
-    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{2});
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), Ids{2});
     text->setText(QStringLiteral("  "));
     press(&window, "Button19");
-    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{4});
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), Ids{4});
     QCOMPARE(edtRC(&window), QStringLiteral("1"));
     QCOMPARE(log.texts, QStringList());
 }
@@ -655,10 +656,10 @@ void TestSelection::todayComesFromTheClock()
     TForm1 &window = *s.window;
     MessageLog &log = s.log;
     press(&window, "Button7"); // "  0日前（今日）"
-    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{1});
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), Ids{1});
     choose(&window, "rgpMistake", 1);
     press(&window, "Button7");
-    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{2});
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), Ids{2});
     QCOMPARE(edtRC(&window), QStringLiteral("1"));
     QCOMPARE(log.texts, QStringList());
 }
@@ -678,17 +679,17 @@ void TestSelection::historyPanelsReadTheirGroups()
 
     choose(&window, "rgpCRate", 5);
     press(&window, "Button18");
-    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{2});
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), Ids{2});
 
     choose(&window, "rgpCorM", 1);
     choose(&window, "rgpCount", 1);
     press(&window, "Button28"); // 正解, 2回
-    QCOMPARE(idsOf(window.qryQuestSelect()), Ids{1});
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), Ids{1});
 
     choose(&window, "rgpAllM1", 2);
     choose(&window, "rgpRand", 3);
     press(&window, "Button32"); // 100 of the 28 never answered
-    QCOMPARE(window.qryQuestSelect().recordCount(), 28);
+    QCOMPARE(window.session().qryQuestSelect().recordCount(), 28);
     QCOMPARE(edtRC(&window), QStringLiteral("28"));
     choose(&window, "rgpRand", 0);
     press(&window, "Button32");
@@ -787,14 +788,14 @@ void TestSelection::databaseErrorEndsTheSelection()
     MessageLog &log = s.log;
     press(&window, "Button8");
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
-    QSignalSpy applied(window.menuPage()->selectionPanels(), &SelectionPanels::selectionApplied);
-    window.database()->exec(Statement("ALTER TABLE qbpm RENAME TO qbpm_gone"));
+    QSignalSpy applied(window.page<MenuPage>()->selectionPanels(), &SelectionPanels::selectionApplied);
+    window.session().database()->exec(Statement("ALTER TABLE qbpm RENAME TO qbpm_gone"));
 
     press(&window, "Button8");
     QCOMPARE(log.criticals().size(), 1);
     QVERIFY2(log.criticals().first().contains(QStringLiteral("qbpm")), qPrintable(log.criticals().first()));
-    QVERIFY(!window.qryQuestSelect().isOpen());
-    QCOMPARE(window.qryQuestSelect().recordCount(), 0);
+    QVERIFY(!window.session().qryQuestSelect().isOpen());
+    QCOMPARE(window.session().qryQuestSelect().recordCount(), 0);
     QCOMPARE(applied.count(), 0); // no reset after the failing step
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
 }

@@ -3,6 +3,7 @@
 #include "fixtures.h"
 
 #include "core/runlog/runlog.h"
+#include "core/settings/settings.h"
 #include "core/storage/backup.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"

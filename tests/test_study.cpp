@@ -2,6 +2,7 @@
 // the answer stopwatch and the selected question list, driven through the real window on a fixed clock.
 #include "fixtures.h"
 
+#include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
@@ -135,7 +136,7 @@ struct Session : WindowSession
     {
         window->PageControl1()->setCurrentIndex(kStudyTab);
     }
-    StudyPage *page() const { return window->studyPage(); }
+    StudyPage *page() const { return window->page<StudyPage>(); }
     void tick(int seconds)
     {
         clock.advance(seconds * 1000);
@@ -246,7 +247,7 @@ void TestStudy::answerIsJudgedShownAndStored()
     // Arrives 1:45 before an answer given just after midnight in Japan (still the day before in UTC).
     Session s(t, tokyo(2024, 5, 1, 23, 58, 35));
     QWidget *w = s.w();
-    QSignalSpy stored(s.window.get(), &TForm1::answerStored);
+    SessionChanges changes(s.window->session());
     s.tick(105);
     QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:01:45"));
     choose(w, letter);
@@ -265,8 +266,8 @@ void TestStudy::answerIsJudgedShownAndStored()
     s.tick(30);
     QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:01:45"));
     QCOMPARE(text(w, "edtAnsRC"), QStringLiteral("1"));
-    QCOMPARE(stored.count(), 1);
-    QCOMPARE(s.window->tblAnsRecord().position(), 0);
+    QCOMPARE(changes.count(SessionChange::Kind::AnswerRecorded), 1);
+    QCOMPARE(s.window->session().tblAnsRecord().position(), 0);
     // The selection is a snapshot: its mark is the one read when the set was selected.
     QCOMPARE(text(w, "dbeHantei"), QString());
 
@@ -371,14 +372,14 @@ void TestStudy::failedHistoryAppendLeavesNoMark()
                           "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
     Session s(t, tokyo(2024, 5, 1, 9));
     QWidget *w = s.w();
-    QSignalSpy stored(s.window.get(), &TForm1::answerStored);
+    SessionChanges changes(s.window->session());
     choose(w, QStringLiteral("ア"));
     click(w, "Button1");
     QCOMPARE(s.log.criticals().size(), 1);
     QVERIFY(s.log.criticals()[0].contains(QStringLiteral("disk is full")));
-    QCOMPARE(stored.count(), 0);
+    QCOMPARE(changes.count(SessionChange::Kind::AnswerRecorded), 0);
     QCOMPARE(text(w, "edtAnsRC"), QStringLiteral("0"));
-    QCOMPARE(s.window->tblAnsRecord().recordCount(), 0);
+    QCOMPARE(s.window->session().tblAnsRecord().recordCount(), 0);
     Database &db = s.db();
     QCOMPARE(answerRows(db), QStringList());
     QCOMPARE(learnerFields(db, 1), QStringLiteral("null|null|null"));
@@ -390,7 +391,7 @@ void TestStudy::answerUnderAnotherProgramsLockIsNotShownAsSaved()
     t.addQuestion(1);
     Session s(t, tokyo(2024, 5, 1, 9));
     QWidget *w = s.w();
-    QSignalSpy stored(s.window.get(), &TForm1::answerStored);
+    SessionChanges changes(s.window->session());
     s.tick(30);
     choose(w, QStringLiteral("ア"));
     {
@@ -402,7 +403,7 @@ void TestStudy::answerUnderAnotherProgramsLockIsNotShownAsSaved()
     QVERIFY2(line.startsWith(QStringLiteral("解答は保存されていません。")) && line.contains(QStringLiteral("別のプログラムが使っています")),
              qPrintable(line));
     // Back to unanswered, the letter still chosen, the stopwatch going on: the learner can try again.
-    QCOMPARE(stored.count(), 0);
+    QCOMPARE(changes.count(SessionChange::Kind::AnswerRecorded), 0);
     QCOMPARE(text(w, "edtHantei"), QString());
     QVERIFY(control(w, "Button1")->isEnabled());
     QVERIFY(control(w, "cbxAns")->isEnabled());
@@ -417,7 +418,7 @@ void TestStudy::answerUnderAnotherProgramsLockIsNotShownAsSaved()
     // The lock is gone: the retry stores the answer once, with the whole time on the question.
     s.tick(10);
     click(w, "Button1");
-    QCOMPARE(stored.count(), 1);
+    QCOMPARE(changes.count(SessionChange::Kind::AnswerRecorded), 1);
     QCOMPARE(text(w, "edtHantei"), kRight);
     QVERIFY(!control(w, "Button1")->isEnabled());
     const QStringList rows = answerRows(s.db());
@@ -726,11 +727,11 @@ void TestStudy::unreadableTextsStoreNoAnswer()
     QCOMPARE(s.log.criticals().size(), 1);
     QCOMPARE(text(w, "dbeID"), QStringLiteral("2"));
     QCOMPARE(text(w, "dbeCorrect"), QString());
-    QSignalSpy stored(s.window.get(), &TForm1::answerStored);
+    SessionChanges changes(s.window->session());
     choose(w, QStringLiteral("ア"));
     click(w, "Button1");
     QCOMPARE(s.log.criticals().size(), 2);
-    QCOMPARE(stored.count(), 0);
+    QCOMPARE(changes.count(SessionChange::Kind::AnswerRecorded), 0);
     QCOMPARE(text(w, "edtHantei"), QString());
     QVERIFY(control(w, "Button1")->isEnabled());
     // The file now lacks a column, so it is not opened again: read through the connection already open.
@@ -747,9 +748,7 @@ void TestStudy::studyPanelResetPreparesANewSet()
     click(w, "Button5");
     choose(w, QStringLiteral("イ"));
     click(w, "Button1");
-    s.window->qryQuestSelect().refresh(
-        Statement("SELECT * FROM qbpm WHERE ID>=:from ORDER BY ID").bind(":from", 3));
-    s.window->studyPanelReset();
+    s.window->session().applySelection(Statement("SELECT * FROM qbpm WHERE ID>=:from ORDER BY ID").bind(":from", 3));
     QCOMPARE(text(w, "edtRC"), QStringLiteral("2"));
     QCOMPARE(text(w, "edtSall"), QStringLiteral("2"));
     QCOMPARE(text(w, "edtSnow"), QStringLiteral("1"));

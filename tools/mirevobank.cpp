@@ -1,11 +1,11 @@
 // mirevo-bank: loads a question bank folder into a Mirevo database. The reading, checks and writing live
-// in the core library (storage/bankimport); this file is the command line around them.
+// in the core library (bank/); this file is the command line around them.
 
 #include "core/bank/bankimport.h"
+#include "core/bank/pngcheck.h"
 #include "core/merge/merge.h"
 #include "core/storage/clock.h"
 #include "core/storage/database.h"
-#include "pngcheck.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -8,33 +8,6 @@
 
 namespace mirevo {
 
-namespace {
-const QString kExamDateName = QStringLiteral("exam_date");
-} // namespace
-
-QDate examDate(Database &db)
-{
-    const QVariant stored = db.scalar(
-        Statement("SELECT value FROM settings WHERE name=:name").bind(QStringLiteral(":name"), kExamDateName));
-    const QDate day = timetext::readDate(stored.toString());
-    return day.isValid() ? day : defaultExamDate();
-}
-
-void setExamDate(Database &db, const QDate &day)
-{
-    if (!day.isValid())
-        throw DbError(QStringLiteral("試験日が正しい日付ではありません"));
-    db.exec(Statement("INSERT INTO settings(name,value) VALUES(:name,:value) "
-                      "ON CONFLICT(name) DO UPDATE SET value=excluded.value")
-                .bind(QStringLiteral(":name"), kExamDateName)
-                .bind(QStringLiteral(":value"), timetext::storeDate(day)));
-}
-
-int daysUntilExam(const QDate &today, const QDate &exam)
-{
-    return int(today.daysTo(exam));
-}
-
 QString dateLine(const QDate &today)
 {
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);

@@ -11,18 +11,6 @@ namespace mirevo {
 class Clock;
 class TableDataset;
 
-// The exam day the countdown counts to until the learner sets their own.
-inline QDate defaultExamDate() { return QDate(2024, 10, 13); }
-
-// The exam day of this database: the learner's own when set, else the default. A stored value that is
-// not a date counts as unset.
-QDate examDate(Database &db);
-// Stores the learner's exam day (an invalid date is refused with an error, nothing is stored).
-void setExamDate(Database &db, const QDate &day);
-
-// Whole days from today to the exam day: 165 on 2024-05-01 for 2024-10-13, 0 on the day, -1 the day after.
-int daysUntilExam(const QDate &today, const QDate &exam);
-
 // "2024年5月1日(水曜日)": year, month and day without leading zeros and the Japanese weekday name.
 QString dateLine(const QDate &today);
 

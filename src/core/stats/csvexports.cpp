@@ -27,7 +27,7 @@ bool exportAnswerHistory(Database &db, const QString &path, const CsvProgress &p
     // Forward only, one row at a time: a history of any length costs the same memory.
     QSqlQuery query = db.exec(Statement(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                             .arg(fields.join(u','), schema::kAnswerTable)));
-    return writeCsv(
+    return csv::writeCsv(
         path, kAnswerHistoryHeader,
         [&](QStringList &values) {
             if (!query.next())
@@ -59,7 +59,7 @@ bool exportKeyPoints(const Dataset &points, const QString &path, const CsvProgre
         columns << column;
     }
     int row = 0;
-    return writeCsv(
+    return csv::writeCsv(
         path, kKeyPointHeader,
         [&](QStringList &values) {
             if (row >= count)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/stats/csv.h"
+#include "core/csv/csvwriter.h"
 
 namespace mirevo {
 
@@ -8,6 +8,9 @@ class Database;
 class Dataset;
 
 namespace stats {
+
+// Told the rows written so far; false cancels the export (the writer's own progress).
+using csv::CsvProgress;
 
 // The first lines of the two exports, as a spreadsheet user knows them.
 extern const QString kAnswerHistoryHeader;

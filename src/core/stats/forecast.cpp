@@ -77,30 +77,23 @@ Statement recentPaperQuestions(int count)
         .bind(":papers", count);
 }
 
-ForecastData ForecastData::load(Database &db)
+PaperWeights PaperWeights::load(Database &db)
 {
-    return load(db, LastAnswerCounts::load(db));
-}
-
-ForecastData ForecastData::load(Database &db, const LastAnswerCounts &counts)
-{
-    ForecastData data;
-    ForecastInput &in = data.m_input;
+    PaperWeights weights;
     QSqlQuery q = db.exec(recentPapers());
     while (q.next())
-        in.papers << q.value(0).toString();
+        weights.papers << q.value(0).toString();
     q = db.exec(recentPaperQuestions());
     while (q.next())
         // By CATEGORY text, as the menu's panel counts, so both can be checked against each other.
         if (const int n = middleCategoryNumber(q.value(0).toString()))
-            in.paperQuestions[n - 1] = q.value(1).toInt();
-    in.counts = counts;
-    return data;
+            weights.paperQuestions[n - 1] = q.value(1).toInt();
+    return weights;
 }
 
-void ForecastData::apply(const study::RecordedAnswer &recorded)
+Forecast forecastOf(Database &db)
 {
-    m_input.counts.apply(recorded);
+    return computeForecast(PaperWeights::load(db).with(LastAnswerCounts::load(db)));
 }
 
 } // namespace mirevo::stats

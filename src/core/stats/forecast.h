@@ -10,10 +10,6 @@
 
 namespace mirevo {
 
-namespace study {
-struct RecordedAnswer;
-}
-
 namespace stats {
 
 // "If the exam were today": a paper of 25 questions spread over the 23 middle categories as the most recent
@@ -75,22 +71,20 @@ Statement recentPapers(int count = kRecentPapers);
 // CATEGORY and number of questions, over the most recent papers by exam name.
 Statement recentPaperQuestions(int count = kRecentPapers);
 
-// The forecast's figures kept in memory for a run: read once, then patched by each stored answer, so an
-// answer never re-reads the bank or the history.
-class ForecastData
+// The recent papers and how their questions spread over the categories: read once a run (the bank does
+// not change while the program is open). Combined with the menu panel's counts of the moment, they give
+// the forecast, so the forecast and the panel always show the same answers.
+struct PaperWeights
 {
-public:
-    static ForecastData load(Database &db);
-    // The same with the panel's counts the caller has already loaded.
-    static ForecastData load(Database &db, const LastAnswerCounts &counts);
-    // Moves the answered question from its previous last-answer mark to its new one.
-    void apply(const study::RecordedAnswer &recorded);
-    const ForecastInput &input() const { return m_input; }
-    Forecast forecast() const { return computeForecast(m_input); }
+    QStringList papers;                            // newest first
+    std::array<int, kCategories> paperQuestions{}; // questions of each category in those papers
 
-private:
-    ForecastInput m_input;
+    static PaperWeights load(Database &db);
+    ForecastInput with(const LastAnswerCounts &counts) const { return {papers, paperQuestions, counts}; }
 };
+
+// The forecast read afresh from the database: the paper weights and the panel's counts.
+Forecast forecastOf(Database &db);
 
 } // namespace stats
 } // namespace mirevo

@@ -52,15 +52,23 @@ const CategoryCounts &LastAnswerCounts::row(int n) const
 
 void LastAnswerCounts::apply(const study::RecordedAnswer &recorded)
 {
-    const QString before = recorded.previousMark;
-    const QString after = recorded.answer.judgement.mark();
-    const auto move = [&](CategoryCounts &c) {
+    move(recorded.answer.category, recorded.previousMark, recorded.answer.judgement.mark());
+}
+
+void LastAnswerCounts::undo(const study::RecordedAnswer &recorded)
+{
+    move(recorded.answer.category, recorded.answer.judgement.mark(), recorded.previousMark);
+}
+
+void LastAnswerCounts::move(const QString &category, const QString &before, const QString &after)
+{
+    const auto change = [&](CategoryCounts &c) {
         c.answered += int(isAnswered(after)) - int(isAnswered(before));
         c.correct += int(after == kRight) - int(before == kRight);
     };
-    if (const int n = rowOf(recorded.answer.category))
-        move(m_rows[n - 1]);
-    move(m_rows[kTotalRow - 1]);
+    if (const int n = rowOf(category))
+        change(m_rows[n - 1]);
+    change(m_rows[kTotalRow - 1]);
 }
 
 namespace reference {

@@ -43,10 +43,13 @@ public:
     // Moves the answered question from its previous last mark to the new one. A question whose category
     // is none of the 23 counts only in the total row.
     void apply(const study::RecordedAnswer &recorded);
+    // Moves it back, from the answer's mark to the one it had before: for an answer taken back.
+    void undo(const study::RecordedAnswer &recorded);
 
     bool operator==(const LastAnswerCounts &) const = default;
 
 private:
+    void move(const QString &category, const QString &before, const QString &after);
     // The panel row of a category text, 0 when it is none of the 23.
     static int rowOf(const QString &category);
 

@@ -282,6 +282,33 @@ void buildStatistics(Database &db, const Progress &progress, qint64 rowsPerSlice
         progress(total, total);
 }
 
+// The reverse of the trigger for one row: each summary's group of the row loses it, and a group left with
+// no answer is removed, so the summaries equal those of a history that never held the row.
+void removeFromStatistics(Database &db, qint64 rowid)
+{
+    const QString row = QStringLiteral("(SELECT * FROM \"qbpm:qbrecord\" WHERE rowid=:rowid) r");
+    for (const Summary &summary : kSummaries) {
+        const QStringList keys = QString::fromLatin1(summary.keys).split(u',');
+        QStringList same;
+        for (const QString &key : keys)
+            same << QStringLiteral("%1.%2 IS r.%2").arg(QLatin1String(summary.table), key);
+        const QString where = same.join(QLatin1String(" AND "));
+        db.exec(Statement(QStringLiteral("UPDATE %1 SET ansa=ansa-(r.ID IS NOT NULL),"
+                                         "misa=CASE WHEN r.MIS IS NULL THEN misa ELSE misa-r.MIS END FROM %2 WHERE %3")
+                              .arg(QLatin1String(summary.table), row, where))
+                    .bind(QStringLiteral(":rowid"), rowid));
+        db.exec(Statement(QStringLiteral("DELETE FROM %1 WHERE ansa=0 AND EXISTS (SELECT 1 FROM %2 WHERE %3)")
+                              .arg(QLatin1String(summary.table), row, where))
+                    .bind(QStringLiteral(":rowid"), rowid));
+    }
+    db.exec(Statement(QStringLiteral("UPDATE question_counts SET answers=answers-1,wrongs=wrongs-coalesce(r.MIS,0) "
+                                     "FROM %1 WHERE question_counts.ID=r.ID").arg(row))
+                .bind(QStringLiteral(":rowid"), rowid));
+    db.exec(Statement(QStringLiteral("DELETE FROM question_counts WHERE answers=0 AND ID=(SELECT ID FROM \"qbpm:qbrecord\" "
+                                     "WHERE rowid=:rowid)"))
+                .bind(QStringLiteral(":rowid"), rowid));
+}
+
 void upgrade(Database &db, const Progress &progress)
 {
     const int version = userVersion(db);

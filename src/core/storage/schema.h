@@ -58,6 +58,9 @@ bool needsUpgrade(Database &db);
 // Builds them from the whole history (replacing any there are), inside the caller's transaction, a slice
 // of rowsPerSlice history rows at a time, telling progress after each slice.
 void buildStatistics(Database &db, const Progress &progress = {}, qint64 rowsPerSlice = 50000);
+// Takes the history row with this rowid out of the statistics, as if it had never been stored: inside the
+// caller's transaction, before the row is deleted. A group left with no answer goes.
+void removeFromStatistics(Database &db, qint64 rowid);
 // Removes them and their trigger; a large history can then be written quickly and counted once.
 void dropStatistics(Database &db);
 } // namespace schema

@@ -54,9 +54,13 @@ RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &a
     bool appended = false;
     try {
         db.transaction([&] {
-            recorded.previousMark =
-                db.scalar(Statement("SELECT HANTEI FROM qbpm WHERE ID=:id").bind(QStringLiteral(":id"), answer.id))
-                    .toString();
+            QSqlQuery before = db.exec(
+                Statement("SELECT HANTEI,study_date FROM qbpm WHERE ID=:id").bind(QStringLiteral(":id"), answer.id));
+            if (before.next()) {
+                recorded.previousMark = before.value(0).toString();
+                recorded.previousDate = before.value(1);
+            }
+            before.finish();
             db.exec(Statement("update QBPM set hantei=:nowhantei where id=:nowid")
                         .bind(QStringLiteral(":nowhantei"), mark)
                         .bind(QStringLiteral(":nowid"), answer.id));
@@ -79,6 +83,27 @@ RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &a
         throw;
     }
     return recorded;
+}
+
+void undoAnswer(Database &db, const RecordedAnswer &recorded)
+{
+    const Answer &a = recorded.answer;
+    db.transaction([&] {
+        // The row must still be this answer: the same question at the same moment.
+        const QVariant same = db.scalar(
+            Statement("SELECT count(*) FROM \"qbpm:qbrecord\" WHERE rowid=:rowid AND ID=:id AND DATE_TIME=:at")
+                .bind(QStringLiteral(":rowid"), recorded.rowid)
+                .bind(QStringLiteral(":id"), a.id)
+                .bind(QStringLiteral(":at"), timetext::storeDateTime(a.at)));
+        if (same.toInt() != 1)
+            throw DbError(QStringLiteral("取り消す解答が解答履歴に見つかりません"), DbFault::Other, db.path());
+        schema::removeFromStatistics(db, recorded.rowid);
+        db.exec(Statement("DELETE FROM \"qbpm:qbrecord\" WHERE rowid=:rowid").bind(QStringLiteral(":rowid"), recorded.rowid));
+        db.exec(Statement("UPDATE qbpm SET HANTEI=:mark,study_date=:day WHERE ID=:id")
+                    .bind(QStringLiteral(":mark"), recorded.previousMark.isNull() ? QVariant() : QVariant(recorded.previousMark))
+                    .bind(QStringLiteral(":day"), recorded.previousDate)
+                    .bind(QStringLiteral(":id"), a.id));
+    });
 }
 
 void setCheckMark(Database &db, qint64 id, bool checked)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -45,20 +46,27 @@ struct Answer
     static Answer forCurrentRow(const Dataset &selection);
 };
 
-// What one stored answer changed: the answer as stored and the question's last-answer mark before it
-// (null when the question had never been answered), read inside the answer's own transaction. Views patch
-// what they show from this instead of re-reading the history.
+// What one stored answer changed: the answer as stored and the question's last-answer mark and answer date
+// before it (null when the question had never been answered), read inside the answer's own transaction.
+// Views patch what they show from this instead of re-reading the history, and an undo puts the question
+// back from it.
 struct RecordedAnswer
 {
     Answer answer;
     QString previousMark;
-    qint64 rowid = -1; // the answer's row in the history
+    QVariant previousDate; // study_date as stored before the answer
+    qint64 rowid = -1;     // the answer's row in the history
 };
 
 // Stores an answer: the question's last-answer mark and answer date, and one row of the answer history,
 // all in one transaction, so a failure leaves neither a mark without its history row nor the reverse.
 // The answer table's cursor is then on the new row. Throws DbError with the engine's text.
 RecordedAnswer recordAnswer(Database &db, TableDataset &answers, const Answer &answer);
+
+// Takes back a stored answer as if it had never been given, in one transaction: its history row goes, the
+// kept statistics lose it, and the question's last-answer mark and answer date return to what they were
+// before it. Throws DbError (and changes nothing) when it cannot, or when the row is no longer that answer.
+void undoAnswer(Database &db, const RecordedAnswer &recorded);
 
 // Marks a question for review, or takes the mark off.
 void setCheckMark(Database &db, qint64 id, bool checked);

@@ -18,7 +18,8 @@ void AnswerStopwatch::tick()
         return;
     // A clock set back shows no negative time.
     const qint64 seconds = std::max<qint64>(0, m_start.msecsTo(m_clock.now()) / 1000);
-    m_display = timetext::storeTime(int(seconds % 86400));
+    m_seconds = int(seconds % 86400);
+    m_display = timetext::storeTime(m_seconds);
     if (isSlowAnswer(seconds))
         m_slow = true;
 }

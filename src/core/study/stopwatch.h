@@ -32,12 +32,15 @@ public:
 
     // "hh:nn:ss", hours within one day.
     QString display() const { return m_display; }
+    // The time shown, in seconds: what an answer stores as its answer time.
+    int seconds() const { return m_seconds; }
     bool isSlow() const { return m_slow; }
 
 private:
     const Clock &m_clock;
     QDateTime m_start;
     QString m_display = QStringLiteral("00:00:00");
+    int m_seconds = 0;
     bool m_running = false;
     bool m_slow = false;
 };

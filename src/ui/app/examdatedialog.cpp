@@ -1,13 +1,17 @@
 #include "ui/app/examdatedialog.h"
 
+#include "core/session/studysession.h"
+#include "ui/widgets/messages.h"
+
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace mirevo {
 
-ExamDateDialog::ExamDateDialog(const QDate &current, QWidget *parent) : QDialog(parent)
+ExamDateDialog::ExamDateDialog(const QDate &current, QWidget *parent, const QString &prompt) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ExamDateDialog"));
     setWindowTitle(QStringLiteral("試験日を設定"));
@@ -21,6 +25,12 @@ ExamDateDialog::ExamDateDialog(const QDate &current, QWidget *parent) : QDialog(
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *form = new QFormLayout(this);
+    if (!prompt.isEmpty()) {
+        auto *label = new QLabel(prompt, this);
+        label->setObjectName(QStringLiteral("lblExamDatePrompt"));
+        label->setWordWrap(true);
+        form->addRow(label);
+    }
     form->addRow(QStringLiteral("試験日"), m_date);
     form->addRow(buttons);
 }
@@ -28,6 +38,16 @@ ExamDateDialog::ExamDateDialog(const QDate &current, QWidget *parent) : QDialog(
 QDate ExamDateDialog::date() const
 {
     return m_date->date();
+}
+
+bool askExamDate(QWidget *parent, StudySession &session, const QString &prompt)
+{
+    if (!session.isOpen())
+        return false;
+    ExamDateDialog dialog(session.examDate(), parent, prompt);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return guarded(parent, [&] { session.setExamDate(dialog.date()); });
 }
 
 } // namespace mirevo

@@ -2,6 +2,8 @@
 
 #include "ui_helppage.h"
 
+#include "core/session/studysession.h"
+#include "ui/app/mergeflow.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 
@@ -20,9 +22,11 @@ void setTextColour(QWidget *label, const QColor &colour)
 }
 } // namespace
 
-HelpPage::HelpPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::HelpPage>())
+HelpPage::HelpPage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::HelpPage>()), m_session(session)
 {
     ui->setupUi(this);
+    showDatabaseFile(session.databasePath());
     QFont link = uiFont(15);
     link.setUnderline(true);
     ui->Label112->setFont(link);
@@ -39,6 +43,10 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::H
     m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     ui->btnMergeOther->setEnabled(false);
     connect(ui->btnMergeOther, &QPushButton::clicked, this, &HelpPage::btnMergeOtherClick);
+    connect(&session, &StudySession::changed, this, [this](const SessionChange &change) {
+        if (change.kind == SessionChange::Kind::Opened)
+            ui->btnMergeOther->setEnabled(m_session.isOpen() && !m_session.readOnly());
+    });
 }
 
 HelpPage::~HelpPage() = default;
@@ -59,18 +67,15 @@ void HelpPage::showDatabaseFile(const QString &path)
     ui->lblDatabaseFile->setText(QStringLiteral("学習データのファイル: ") + QDir::toNativeSeparators(path));
 }
 
-void HelpPage::setMergeFlow(MergeFlow flow)
-{
-    m_mergeFlow = std::move(flow);
-    ui->btnMergeOther->setEnabled(bool(m_mergeFlow.merge));
-}
-
 void HelpPage::btnMergeOtherClick()
 {
-    if (!m_mergeFlow.merge)
+    if (!m_session.isOpen() || m_session.readOnly())
         return;
+    const MergeFlow flow{
+        [this](const QString &path) { return m_session.previewMerge(path); },
+        [this](const QString &path, const merge::Progress &progress) { return m_session.mergeFrom(path, progress); }};
     // The other computer's copy is usually put beside this one (or on a memory stick): start there.
-    m_mergeFlow.run(this, m_databasePath.isEmpty() ? QDir::homePath() : QFileInfo(m_databasePath).absolutePath());
+    flow.run(this, m_databasePath.isEmpty() ? QDir::homePath() : QFileInfo(m_databasePath).absolutePath());
 }
 
 void HelpPage::Label112Click()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/app/mergeflow.h"
-
 #include <QUrl>
 #include <QWidget>
 
@@ -14,6 +12,8 @@ class HelpPage;
 namespace mirevo {
 
 // The project's home page, shown and opened by the help page's link.
+class StudySession;
+
 inline const QString kHomePageUrl = QStringLiteral("https://mirevo.example.com/");
 
 // "学習方法": how to study with the application, and the link to the home page.
@@ -22,7 +22,7 @@ class HelpPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit HelpPage(QWidget *parent = nullptr);
+    explicit HelpPage(StudySession &session, QWidget *parent = nullptr);
     ~HelpPage() override;
 
     // Opens the link's text in the default browser and shows the link as visited (purple), whether or
@@ -32,9 +32,8 @@ public:
     // Names the database file in use, so the learner knows which file to copy or back up.
     void showDatabaseFile(const QString &path);
 
-    // "別のPCの学習データを取り込む…": runs the merge flow given (see MergeFlow); the button is disabled
-    // until one is given.
-    void setMergeFlow(MergeFlow flow);
+    // "別のPCの学習データを取り込む…": the session's merge with its file dialog, confirmation, progress and
+    // result (see MergeFlow). Enabled once the session has opened a file it can write.
     void btnMergeOtherClick();
 
     // Tests replace the opener so that no browser starts; it returns whether the address opened.
@@ -46,8 +45,8 @@ protected:
 
 private:
     std::unique_ptr<Ui::HelpPage> ui;
+    StudySession &m_session;
     Opener m_opener;
-    MergeFlow m_mergeFlow;
     QString m_databasePath;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/widgets/barvaluelabels.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
+#include "core/session/studysession.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -22,9 +23,10 @@ namespace {
 const QColor kTeal(0, 128, 128);
 } // namespace
 
-RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::RunLogPage>()), m_minutes(minutesPerDay)
+RunLogPage::RunLogPage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::RunLogPage>()), m_minutes(session.qryDateStudyTime())
 {
+    TableDataset &runs = session.tblProgSCount();
     ui->setupUi(this);
 
     const auto centred = Qt::AlignCenter;
@@ -58,6 +60,10 @@ RunLogPage::RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget 
         unit->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    connect(&session, &StudySession::changed, this, [this, &runs](const SessionChange &change) {
+        if (change.kind == SessionChange::Kind::Opened || change.kind == SessionChange::Kind::HistoryMerged)
+            showRunCount(runs.recordCount());
+    });
     connect(&m_minutes, &Dataset::resetDone, this, [this] {
         m_chartStale = true;
         if (isVisible())

@@ -18,6 +18,7 @@ class Dataset;
 class DatasetModel;
 class TableDataset;
 class QueryDataset;
+class StudySession;
 
 // How often and how long the application was used: the run count, the list of runs and the study
 // minutes per day. Nothing here changes data; it is filled once at start-up.
@@ -26,7 +27,7 @@ class RunLogPage : public QWidget
     Q_OBJECT
 
 public:
-    RunLogPage(TableDataset &runs, QueryDataset &minutesPerDay, QWidget *parent = nullptr);
+    explicit RunLogPage(StudySession &session, QWidget *parent = nullptr);
     ~RunLogPage() override;
 
     void showRunCount(int count);

@@ -1,9 +1,9 @@
 #include "ui/app/startup.h"
 
 #include "core/bank/bankimport.h"
+#include "core/bank/pngcheck.h"
 #include "core/storage/database.h"
 #include "core/storage/databaselocation.h"
-#include "pngcheck.h"
 #include "ui/widgets/messages.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,7 @@
 #include "ui/widgets/colours.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
+#include "core/session/studysession.h"
 
 #include <QChart>
 #include <QLabel>
@@ -16,9 +17,10 @@
 
 namespace mirevo {
 
-CategoryRatePage::CategoryRatePage(QueryDataset &rates, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::CategoryRatePage>()), m_rates(rates)
+CategoryRatePage::CategoryRatePage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::CategoryRatePage>()), m_rates(session.qryMcatCRate())
 {
+    QueryDataset &rates = m_rates;
     ui->setupUi(this);
     paintBandLegend(ui->edtMcatBand1, ui->edtMcatBand2, ui->edtMcatBand3);
 

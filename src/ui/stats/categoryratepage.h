@@ -14,6 +14,7 @@ namespace mirevo {
 
 class DatasetModel;
 class QueryDataset;
+class StudySession;
 
 // "中分類別正解率": the correct rate of each middle category over the whole history, in a grid and as
 // points against the pass line.
@@ -22,7 +23,7 @@ class CategoryRatePage : public QWidget
     Q_OBJECT
 
 public:
-    explicit CategoryRatePage(QueryDataset &rates, QWidget *parent = nullptr);
+    explicit CategoryRatePage(StudySession &session, QWidget *parent = nullptr);
     ~CategoryRatePage() override;
 
     Ui::CategoryRatePage *form() const { return ui.get(); }

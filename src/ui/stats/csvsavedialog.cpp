@@ -15,9 +15,9 @@ namespace {
 // An export that would take longer than this shows its progress.
 constexpr int kProgressAfterMs = 500;
 
-QString reasonText(const stats::CsvError &error)
+QString reasonText(const csv::CsvError &error)
 {
-    const QString why = error.kind() == stats::CsvError::Kind::Open
+    const QString why = error.kind() == csv::CsvError::Kind::Open
         ? QStringLiteral("ファイルを作成できません。書き込みが許可されていないフォルダか、フォルダの名前か、"
                          "他のプログラムが使用中のファイルです。")
         : QStringLiteral("書き込みの途中で失敗しました。ディスクの空きが足りない可能性があります。");
@@ -83,7 +83,7 @@ bool CsvSaveDialog::exportCsv(QWidget *parent, Dataset &rows, const Write &write
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setValue(0);
-    const stats::CsvProgress report = [&](qint64 written) {
+    const csv::CsvProgress report = [&](qint64 written) {
         progress.setValue(int(std::min<qint64>(written, progress.maximum())));
         return !progress.wasCanceled();
     };
@@ -92,7 +92,7 @@ bool CsvSaveDialog::exportCsv(QWidget *parent, Dataset &rows, const Write &write
             return false;
         rows.last();
         return true;
-    } catch (const stats::CsvError &error) {
+    } catch (const csv::CsvError &error) {
         messages::critical(parent, QStringLiteral("CSVファイルを保存できませんでした。ファイルは作られていません。\n"
                                                   "ファイル: %1\n理由: %2\n"
                                                   "書き込みのできる場所と名前を選んで、もう一度出力してください。")

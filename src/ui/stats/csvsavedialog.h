@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/stats/csv.h"
+#include "core/csv/csvwriter.h"
 
 #include <QObject>
 #include <QString>
@@ -31,7 +31,7 @@ public:
     // Writes the rows of a list to the chosen file with write(path, progress); the list is then on its
     // last row, as after walking it. Returns true when a file was written; false when the learner
     // cancelled (nothing written, the list where it was) or it failed (reported).
-    using Write = std::function<bool(const QString &path, const stats::CsvProgress &progress)>;
+    using Write = std::function<bool(const QString &path, const csv::CsvProgress &progress)>;
     bool exportCsv(QWidget *parent, Dataset &rows, const Write &write);
 
 private:

@@ -8,6 +8,7 @@
 #include "ui/widgets/colours.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
+#include "core/session/studysession.h"
 
 #include <QBarCategoryAxis>
 #include <QChart>
@@ -19,9 +20,11 @@
 
 namespace mirevo {
 
-ExamDayRatePage::ExamDayRatePage(QueryDataset &examRates, QueryDataset &dayRates, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ExamDayRatePage>()), m_days(dayRates)
+ExamDayRatePage::ExamDayRatePage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::ExamDayRatePage>()), m_days(session.qryAnsDateCRate())
 {
+    QueryDataset &examRates = session.qryExamCRate();
+    QueryDataset &dayRates = m_days;
     ui->setupUi(this);
     paintBandLegend(ui->edtExamBand1, ui->edtExamBand2, ui->edtExamBand3);
 

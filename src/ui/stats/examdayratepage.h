@@ -16,6 +16,7 @@ namespace mirevo {
 
 class DatasetModel;
 class QueryDataset;
+class StudySession;
 
 // "試験別・解答日別正解率": the correct rate of each exam paper and of each answer day over the whole
 // history, and the daily rate's course against the pass line.
@@ -24,7 +25,7 @@ class ExamDayRatePage : public QWidget
     Q_OBJECT
 
 public:
-    ExamDayRatePage(QueryDataset &examRates, QueryDataset &dayRates, QWidget *parent = nullptr);
+    explicit ExamDayRatePage(StudySession &session, QWidget *parent = nullptr);
     ~ExamDayRatePage() override;
 
     Ui::ExamDayRatePage *form() const { return ui.get(); }

@@ -8,6 +8,8 @@
 #include "core/study/answering.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
+#include "core/session/studysession.h"
+#include "ui/widgets/messages.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -66,7 +68,8 @@ QString oneDecimal(double v)
 
 } // namespace
 
-ForecastPage::ForecastPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::ForecastPage>())
+ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::ForecastPage>()), m_session(session)
 {
     ui->setupUi(this);
     ui->lblForecastHeading->setFont(uiFont(24, true));
@@ -92,7 +95,28 @@ ForecastPage::ForecastPage(QWidget *parent) : QWidget(parent), ui(std::make_uniq
 
     buildChart();
     connect(ui->btnForecastSelect, &QPushButton::clicked, this, &ForecastPage::btnForecastSelectClick);
+    connect(&session, &StudySession::changed, this, &ForecastPage::sessionChanged);
     showForecast();
+}
+
+void ForecastPage::sessionChanged(const SessionChange &change)
+{
+    switch (change.kind) {
+    case SessionChange::Kind::Opened:
+    case SessionChange::Kind::ExamDateChanged:
+        showExamDay(m_session.examDate(), m_session.daysUntilExam());
+        if (change.kind == SessionChange::Kind::Opened)
+            showForecast();
+        break;
+    case SessionChange::Kind::AnswerRecorded:
+    case SessionChange::Kind::AnswerUndone:
+    case SessionChange::Kind::HistoryMerged:
+    case SessionChange::Kind::CountsReloaded:
+        showForecast();
+        break;
+    case SessionChange::Kind::SelectionApplied:
+        break;
+    }
 }
 
 ForecastPage::~ForecastPage() = default;
@@ -149,20 +173,6 @@ void ForecastPage::buildChart()
     }
 }
 
-void ForecastPage::load(Database &db, const stats::LastAnswerCounts &counts)
-{
-    m_data = ForecastData::load(db, counts);
-    showForecast();
-}
-
-void ForecastPage::apply(const study::RecordedAnswer &recorded)
-{
-    if (!m_data)
-        return;
-    m_data->apply(recorded);
-    showForecast();
-}
-
 void ForecastPage::showExamDay(const QDate &examDay, int daysLeft)
 {
     ui->lblExamDay->setText(QStringLiteral("試験日 %1年%2月%3日　あと%4日")
@@ -171,7 +181,7 @@ void ForecastPage::showExamDay(const QDate &examDay, int daysLeft)
 
 void ForecastPage::showForecast()
 {
-    m_forecast = m_data ? m_data->forecast() : Forecast{};
+    m_forecast = m_session.forecast().value_or(Forecast{});
     const Forecast &f = m_forecast;
 
     if (!f.valid()) {
@@ -248,7 +258,10 @@ void ForecastPage::btnForecastSelectClick()
 {
     if (!m_target)
         return;
-    emit selectionWanted(selection::toLearnInMiddleCategory(middleCategory(m_target)->name));
+    if (guarded(this, [this] {
+            m_session.applySelection(selection::toLearnInMiddleCategory(middleCategory(m_target)->name));
+        }))
+        emit studyWanted();
 }
 
 } // namespace mirevo

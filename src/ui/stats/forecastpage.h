@@ -19,9 +19,8 @@ class ForecastPage;
 
 namespace mirevo {
 
-namespace study {
-struct RecordedAnswer;
-}
+class StudySession;
+struct SessionChange;
 
 // "合格予測": would the learner pass if the exam were today, and which middle categories pay most to study.
 // Figures come from the last-answer marks, read at start-up and then patched by every stored answer.
@@ -30,14 +29,9 @@ class ForecastPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit ForecastPage(QWidget *parent = nullptr);
+    explicit ForecastPage(StudySession &session, QWidget *parent = nullptr);
     ~ForecastPage() override;
 
-    // Reads the figures from the database, with the menu panel's counts already loaded, and shows the
-    // forecast.
-    void load(Database &db, const stats::LastAnswerCounts &counts);
-    // Patches the figures with one stored answer and shows the new forecast.
-    void apply(const study::RecordedAnswer &recorded);
     void showExamDay(const QDate &examDay, int daysLeft);
 
     const stats::Forecast &forecast() const { return m_forecast; }
@@ -48,15 +42,16 @@ public:
     void btnForecastSelectClick();
 
 signals:
-    // The learner wants to study this set now.
-    void selectionWanted(const mirevo::Statement &statement);
+    // The set to study is on the study page: show it.
+    void studyWanted();
 
 private:
+    void sessionChanged(const SessionChange &change);
     void showForecast();
     void buildChart();
 
     std::unique_ptr<Ui::ForecastPage> ui;
-    std::optional<stats::ForecastData> m_data;
+    StudySession &m_session;
     stats::Forecast m_forecast;
     int m_target = 0;
     QChart *m_chart = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ui_historypage.h"
 
+#include "core/session/studysession.h"
 #include "core/stats/csvexports.h"
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
@@ -10,12 +11,15 @@
 #include "ui/widgets/colours.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/messages.h"
 
 namespace mirevo {
 
-HistoryPage::HistoryPage(TableDataset &answers, CsvSaveDialog &saveDialog, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::HistoryPage>()), m_answers(answers), m_saveDialog(saveDialog)
+HistoryPage::HistoryPage(StudySession &session, CsvSaveDialog &saveDialog, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::HistoryPage>()), m_session(session),
+      m_answers(session.tblAnsRecord()), m_saveDialog(saveDialog)
 {
+    TableDataset &answers = m_answers;
     ui->setupUi(this);
     const Qt::Alignment centre = Qt::AlignCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -54,12 +58,27 @@ HistoryPage::HistoryPage(TableDataset &answers, CsvSaveDialog &saveDialog, QWidg
         showCurrentId();
     });
     m_timeColumn = answers.columnIndex(QStringLiteral("ans_time"));
+    connect(&session, &StudySession::changed, this, &HistoryPage::sessionChanged);
     connect(ui->Button31, &QPushButton::clicked, this, &HistoryPage::Button31Click);
     connect(ui->Button30, &QPushButton::clicked, this, &HistoryPage::Button30Click);
     showCurrentId();
 }
 
 HistoryPage::~HistoryPage() = default;
+
+void HistoryPage::sessionChanged(const SessionChange &change)
+{
+    switch (change.kind) {
+    case SessionChange::Kind::Opened:
+    case SessionChange::Kind::AnswerRecorded:
+    case SessionChange::Kind::AnswerUndone:
+    case SessionChange::Kind::HistoryMerged:
+        showAnswerCount(m_answers.recordCount());
+        break;
+    default:
+        break;
+    }
+}
 
 void HistoryPage::showAnswerCount(int count)
 {
@@ -84,7 +103,7 @@ void HistoryPage::Button31Click()
     bool ok = false;
     const qint64 id = ui->dbeAnsRecordID->text().toLongLong(&ok);
     if (ok) // an empty history has no question to show
-        emit questionJumpWanted(id);
+        guarded(this, [&] { m_session.jumpToQuestion(id); });
 }
 
 void HistoryPage::Button30Click()

@@ -13,6 +13,8 @@ namespace mirevo {
 class TableDataset;
 class DatasetModel;
 class CsvSaveDialog;
+class StudySession;
+struct SessionChange;
 
 // "全解答履歴": every answer ever given, in stored order, slow answers painted, the answer count, the
 // question of the current row for a jump, and the export of the whole history.
@@ -21,7 +23,7 @@ class HistoryPage : public QWidget
     Q_OBJECT
 
 public:
-    HistoryPage(TableDataset &answers, CsvSaveDialog &saveDialog, QWidget *parent = nullptr);
+    HistoryPage(StudySession &session, CsvSaveDialog &saveDialog, QWidget *parent = nullptr);
     ~HistoryPage() override;
 
     void showAnswerCount(int count);
@@ -33,14 +35,13 @@ public:
     // The whole history to a CSV file.
     void Button30Click();
 
-signals:
-    void questionJumpWanted(qint64 id);
-
 private:
+    void sessionChanged(const SessionChange &change);
     void showCurrentId();
     bool isSlowRow(int row) const;
 
     std::unique_ptr<Ui::HistoryPage> ui;
+    StudySession &m_session;
     TableDataset &m_answers;
     CsvSaveDialog &m_saveDialog;
     DatasetModel *m_model;

@@ -4,6 +4,7 @@
 
 #include "core/bank/bankdomain.h"
 #include "core/selection/statements.h"
+#include "core/session/studysession.h"
 #include "core/stats/csvexports.h"
 #include "core/storage/dataset.h"
 #include "core/study/answering.h"
@@ -20,9 +21,11 @@ namespace mirevo {
 
 using namespace selection;
 
-PointsPage::PointsPage(QueryDataset &points, CsvSaveDialog &saveDialog, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::PointsPage>()), m_points(points), m_saveDialog(saveDialog)
+PointsPage::PointsPage(StudySession &session, CsvSaveDialog &saveDialog, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::PointsPage>()), m_session(session),
+      m_points(session.qryPointSelect()), m_saveDialog(saveDialog)
 {
+    QueryDataset &points = m_points;
     ui->setupUi(this);
     for (const MiddleCategory &category : middleCategories())
         ui->cbxPointCategorySelect->addItem(category.name);
@@ -49,6 +52,10 @@ PointsPage::PointsPage(QueryDataset &points, CsvSaveDialog &saveDialog, QWidget 
     ui->dbgPointSelect->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
     connect(&points, &Dataset::currentChanged, this, &PointsPage::showCurrent);
+    connect(&session, &StudySession::changed, this, [this](const SessionChange &change) {
+        if (change.kind == SessionChange::Kind::Opened || change.kind == SessionChange::Kind::HistoryMerged)
+            showPointCount(m_points.recordCount());
+    });
     connect(ui->btnPointAll, &QPushButton::clicked, this, &PointsPage::btnPointAllClick);
     connect(ui->btnPointcategory, &QPushButton::clicked, this, &PointsPage::btnPointcategoryClick);
     connect(ui->btnPointSelectDisp, &QPushButton::clicked, this, &PointsPage::btnPointSelectDispClick);
@@ -102,9 +109,7 @@ void PointsPage::showEvent(QShowEvent *event)
 
 void PointsPage::btnPointAllClick()
 {
-    const int mode = chosenRadioItem(ui->rgpPointAll);
-    if (mode < 0)
-        return;
+    const int mode = chosenOrFirst(ui->rgpPointAll);
     guarded(this, [&] { m_points.refresh(pointsByMode(SelectionMode(mode))); });
     showPointCount(m_points.recordCount()); // a list that failed to open is empty
 }
@@ -116,9 +121,7 @@ void PointsPage::btnPointcategoryClick()
         messages::info(this, QStringLiteral("中分類が選択されていません"));
         return;
     }
-    const int mode = chosenRadioItem(ui->rgpPointCategory);
-    if (mode < 0)
-        return;
+    const int mode = chosenOrFirst(ui->rgpPointCategory);
     guarded(this, [&] { m_points.refresh(pointsByCategory(category, SelectionMode(mode))); });
     showPointCount(m_points.recordCount()); // a list that failed to open is empty
 }
@@ -128,7 +131,7 @@ void PointsPage::btnPointSelectDispClick()
     bool ok = false;
     const qint64 id = ui->dbeIDDisp->text().toLongLong(&ok);
     if (ok) // an empty list has no question to show
-        emit questionJumpWanted(id);
+        guarded(this, [&] { m_session.jumpToQuestion(id); });
 }
 
 void PointsPage::btnPointCSVClick()

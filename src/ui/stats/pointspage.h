@@ -13,6 +13,8 @@ namespace mirevo {
 class QueryDataset;
 class DatasetModel;
 class CsvSaveDialog;
+class StudySession;
+struct SessionChange;
 
 // "ポイント": the key points of the questions, from all questions or one middle category, limited like
 // the menu's selections; the current row's question with its key point and figure, the jump to it, and
@@ -22,7 +24,7 @@ class PointsPage : public QWidget
     Q_OBJECT
 
 public:
-    PointsPage(QueryDataset &points, CsvSaveDialog &saveDialog, QWidget *parent = nullptr);
+    PointsPage(StudySession &session, CsvSaveDialog &saveDialog, QWidget *parent = nullptr);
     ~PointsPage() override;
 
     void showPointCount(int count);
@@ -33,9 +35,6 @@ public:
     void btnPointSelectDispClick();   // the current row's question to the study page
     void btnPointCSVClick();          // the list to a CSV file
 
-signals:
-    void questionJumpWanted(qint64 id);
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -44,6 +43,7 @@ private:
     void showFigure();
 
     std::unique_ptr<Ui::PointsPage> ui;
+    StudySession &m_session;
     QueryDataset &m_points;
     CsvSaveDialog &m_saveDialog;
     DatasetModel *m_model;

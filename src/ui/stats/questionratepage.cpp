@@ -9,6 +9,7 @@
 #include "ui/widgets/colours.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/messages.h"
+#include "core/session/studysession.h"
 
 #include <cmath>
 
@@ -23,9 +24,11 @@ QString showQuestionRate(const QString &stored)
     return QString::number(std::round(rate * 100) / 100, 'g', 15);
 }
 
-QuestionRatePage::QuestionRatePage(QueryDataset &rates, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::QuestionRatePage>()), m_rates(rates)
+QuestionRatePage::QuestionRatePage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::QuestionRatePage>()), m_session(session),
+      m_rates(session.qryQuestCRate())
 {
+    QueryDataset &rates = m_rates;
     ui->setupUi(this);
     setColour(ui->lblJumpNote, QPalette::WindowText, kNoteColour);
     paintBandLegend(ui->edtQuestBand1, ui->edtQuestBand2, ui->edtQuestBand3);
@@ -82,7 +85,7 @@ void QuestionRatePage::showCurrent()
 
 void QuestionRatePage::Button16Click()
 {
-    guarded(this, [this] { m_rates.refresh(stats::questionRates(stats::QuestionRateOrder::StartUp)); });
+    guarded(this, [this] { m_session.reloadQuestionRates(stats::QuestionRateOrder::StartUp); });
 }
 
 void QuestionRatePage::Button17Click()
@@ -91,7 +94,7 @@ void QuestionRatePage::Button17Click()
     bool ok = false;
     const qint64 id = ui->dbeMisID->text().toLongLong(&ok);
     if (ok)
-        emit questionJumpWanted(id);
+        guarded(this, [&] { m_session.jumpToQuestion(id); });
 }
 
 } // namespace mirevo

@@ -12,6 +12,7 @@ namespace mirevo {
 
 class DatasetModel;
 class QueryDataset;
+class StudySession;
 
 // "問題別正解率": every answered question with its answers, correct and wrong answers and correct rate
 // over the whole history, weakest first, and the fields of the selected one.
@@ -20,14 +21,10 @@ class QuestionRatePage : public QWidget
     Q_OBJECT
 
 public:
-    explicit QuestionRatePage(QueryDataset &rates, QWidget *parent = nullptr);
+    explicit QuestionRatePage(StudySession &session, QWidget *parent = nullptr);
     ~QuestionRatePage() override;
 
     Ui::QuestionRatePage *form() const { return ui.get(); }
-
-signals:
-    // The learner wants the selected question on the study page.
-    void questionJumpWanted(qint64 id);
 
 private:
     void Button16Click();
@@ -35,6 +32,7 @@ private:
     void showCurrent();
 
     std::unique_ptr<Ui::QuestionRatePage> ui;
+    StudySession &m_session;
     QueryDataset &m_rates;
     DatasetModel *m_model;
 };

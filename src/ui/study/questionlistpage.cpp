@@ -2,6 +2,7 @@
 
 #include "ui_questionlistpage.h"
 
+#include "core/session/studysession.h"
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
 #include "ui/widgets/colours.h"
@@ -13,9 +14,10 @@
 
 namespace mirevo {
 
-QuestionListPage::QuestionListPage(QueryDataset &selection, QWidget *parent)
+QuestionListPage::QuestionListPage(StudySession &session, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::QuestionListPage>())
 {
+    QueryDataset &selection = session.qryQuestSelect();
     ui->setupUi(this);
     const Qt::Alignment centre = Qt::AlignCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;

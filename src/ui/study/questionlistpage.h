@@ -12,6 +12,7 @@ namespace mirevo {
 
 class DatasetModel;
 class QueryDataset;
+class StudySession;
 
 // "選択問題一覧": the whole selection in a grid that shares the study page's current question. It shows
 // the marks, check marks and answer dates read at the selection, as its label says.
@@ -20,7 +21,7 @@ class QuestionListPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit QuestionListPage(QueryDataset &selection, QWidget *parent = nullptr);
+    explicit QuestionListPage(StudySession &session, QWidget *parent = nullptr);
     ~QuestionListPage() override;
 
     Ui::QuestionListPage *form() const { return ui.get(); }

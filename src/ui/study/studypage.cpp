@@ -2,9 +2,9 @@
 
 #include "ui_studypage.h"
 
+#include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
-#include "core/storage/timetext.h"
 #include "core/study/answering.h"
 #include "core/study/marks.h"
 #include "ui/widgets/datasetmodel.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDataWidgetMapper>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QMetaProperty>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -65,9 +66,9 @@ public:
 
 } // namespace
 
-StudyPage::StudyPage(QueryDataset &selection, TableDataset &answers, const Clock &clock, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::StudyPage>()), m_selection(selection), m_answers(answers),
-      m_clock(clock), m_stopwatch(clock)
+StudyPage::StudyPage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::StudyPage>()), m_session(session),
+      m_selection(session.qryQuestSelect()), m_clock(session.clock()), m_stopwatch(session.clock())
 {
     ui->setupUi(this);
 
@@ -118,13 +119,14 @@ StudyPage::StudyPage(QueryDataset &selection, TableDataset &answers, const Clock
     connect(m_timer, &QTimer::timeout, this, &StudyPage::Timer1Timer);
 
     // The fields follow the selection's current row.
-    m_model = new DatasetModel(selection, {}, this);
+    m_model = new DatasetModel(m_selection, {}, this);
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
     m_mapper->setItemDelegate(new TextDelegate(m_mapper));
     m_mapper->setModel(m_model);
-    connect(&selection, &Dataset::resetDone, this, &StudyPage::remap);
-    connect(&selection, &Dataset::currentChanged, this, &StudyPage::showCurrent);
+    connect(&m_selection, &Dataset::resetDone, this, &StudyPage::remap);
+    connect(&m_selection, &Dataset::currentChanged, this, &StudyPage::showCurrent);
+    connect(&session, &StudySession::changed, this, &StudyPage::sessionChanged);
 
     connect(ui->Button1, &QPushButton::clicked, this, &StudyPage::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &StudyPage::Button2Click);
@@ -132,6 +134,11 @@ StudyPage::StudyPage(QueryDataset &selection, TableDataset &answers, const Clock
     connect(ui->Button4, &QPushButton::clicked, this, &StudyPage::Button4Click);
     connect(ui->Button5, &QPushButton::clicked, this, &StudyPage::Button5Click);
     connect(ui->Button11, &QPushButton::clicked, this, &StudyPage::Button11Click);
+    connect(ui->btnUndoAnswer, &QPushButton::clicked, this, &StudyPage::btnUndoAnswerClick);
+    auto *undo = new QShortcut(QKeySequence::Undo, this, this, &StudyPage::btnUndoAnswerClick,
+                               Qt::WidgetWithChildrenShortcut);
+    undo->setObjectName(QStringLiteral("scUndoAnswer"));
+    ui->btnUndoAnswer->setEnabled(false);
     connect(ui->Button12, &QPushButton::clicked, this, &StudyPage::Button12Click);
 
     remap();
@@ -140,6 +147,58 @@ StudyPage::StudyPage(QueryDataset &selection, TableDataset &answers, const Clock
 }
 
 StudyPage::~StudyPage() = default;
+
+void StudyPage::sessionChanged(const SessionChange &change)
+{
+    ui->btnUndoAnswer->setEnabled(m_session.canUndo());
+    switch (change.kind) {
+    case SessionChange::Kind::Opened:
+        resetCounters();
+        break;
+    case SessionChange::Kind::SelectionApplied:
+        studyPanelReset();
+        // One question picked from a list: there is no next one to go to.
+        if (change.oneQuestion)
+            clearAnswerPanel(false);
+        break;
+    case SessionChange::Kind::HistoryMerged:
+        // The set was read again with the merged marks: it starts over.
+        studyPanelReset();
+        break;
+    case SessionChange::Kind::AnswerUndone:
+        showUndone(change.answer->answer.id);
+        break;
+    default:
+        break;
+    }
+}
+
+void StudyPage::btnUndoAnswerClick()
+{
+    if (!m_session.canUndo())
+        return;
+    guarded(this, [this] { m_session.undoLastAnswer(); }, QStringLiteral("解答は取り消されていません。"));
+}
+
+void StudyPage::showUndone(qint64 id)
+{
+    int found = -1;
+    const int column = m_selection.columnIndex(QStringLiteral("ID"));
+    for (int row = 0; row < m_selection.recordCount() && found < 0; ++row)
+        if (m_selection.value(row, column).toLongLong() == id)
+            found = row;
+    if (found < 0) {
+        if (!guarded(this, [&] { m_session.jumpToQuestion(id); }))
+            return;
+        found = 0;
+    }
+    m_selection.moveTo(found);
+    clearAnswerPanel(m_selection.recordCount() > 1);
+    m_position = found + 1;
+    showPosition();
+    startStopwatch();
+    focusAnswerList();
+}
 
 QList<QPair<QWidget *, QString>> StudyPage::boundFields() const
 {
@@ -254,7 +313,6 @@ void StudyPage::Button1Click()
     stopStopwatch();
 
     const study::Judgement judgement = study::judge(chosen, ui->dbeCorrect->text());
-    study::RecordedAnswer recorded;
     // Stored first, shown after: an answer that could not be stored never shows its judgement, and the
     // question stays answerable with the letter still chosen, so the learner can try again.
     const bool stored = guarded(
@@ -264,9 +322,9 @@ void StudyPage::Button1Click()
             answer.chosen = chosen;
             answer.judgement = judgement;
             // The answer time is what the learner saw on the stopwatch.
-            answer.seconds = std::max(0, timetext::readTimeSeconds(ui->edtTimer->text()));
+            answer.seconds = m_stopwatch.seconds();
             answer.at = m_clock.now();
-            recorded = study::recordAnswer(*m_selection.database(), m_answers, answer);
+            m_session.recordAnswer(answer);
         },
         notSaved);
     if (!stored) {
@@ -290,7 +348,6 @@ void StudyPage::Button1Click()
         ui->Button2->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
-    emit answerStored(recorded);
 }
 
 void StudyPage::setCheck(bool checked)

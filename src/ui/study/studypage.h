@@ -21,7 +21,8 @@ namespace mirevo {
 class Clock;
 class DatasetModel;
 class QueryDataset;
-class TableDataset;
+class StudySession;
+struct SessionChange;
 
 // "問題と解答": the current question of the selection with its figures, the answer list and the
 // judgement, the explanation and key point revealed after answering, the check mark, the position
@@ -31,7 +32,7 @@ class StudyPage : public QWidget
     Q_OBJECT
 
 public:
-    StudyPage(QueryDataset &selection, TableDataset &answers, const Clock &clock, QWidget *parent = nullptr);
+    explicit StudyPage(StudySession &session, QWidget *parent = nullptr);
     ~StudyPage() override;
 
     Ui::StudyPage *form() const { return ui.get(); }
@@ -42,6 +43,9 @@ public:
     void Button1Click();
     void Button11Click();
     void Button12Click();
+    // "直前の解答を取り消す" (Ctrl+Z): the newest answer of this run taken back, its question shown again
+    // unanswered with the stopwatch started, ready for the right answer.
+    void btnUndoAnswerClick();
     // Next, previous, first, last.
     void Button2Click();
     void Button3Click();
@@ -66,14 +70,13 @@ public slots:
     // The stopwatch's tick (every 100 ms while it runs).
     void Timer1Timer();
 
-signals:
-    // An answer was stored: the history and the statistics have one more answer.
-    void answerStored(const mirevo::study::RecordedAnswer &recorded);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void sessionChanged(const SessionChange &change);
+    // Back on a question whose answer was taken back: in the set when it is there, else alone.
+    void showUndone(qint64 id);
     // Whether anything can be stored; if not, says so (after notDone) and returns false.
     bool canStore(const QString &notDone);
     static QString readOnlyNotice(const QString &notDone);
@@ -93,8 +96,8 @@ private:
     bool hasQuestion() const;
 
     std::unique_ptr<Ui::StudyPage> ui;
+    StudySession &m_session;
     QueryDataset &m_selection;
-    TableDataset &m_answers;
     const Clock &m_clock;
     AnswerStopwatch m_stopwatch;
     QTimer *m_timer;

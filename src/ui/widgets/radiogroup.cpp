@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace mirevo {
 
 namespace {
@@ -61,6 +63,11 @@ int chosenRadioItem(const QGroupBox *group)
         if (items[i]->isChecked())
             return i;
     return -1;
+}
+
+int chosenOrFirst(const QGroupBox *group)
+{
+    return std::max(0, chosenRadioItem(group));
 }
 
 } // namespace mirevo

@@ -13,5 +13,8 @@ void arrangeRadioGroup(QGroupBox *group);
 // Index of the chosen item of a group in the form's order (left column top to bottom, then the next),
 // -1 when none is chosen.
 int chosenRadioItem(const QGroupBox *group);
+// The chosen item of a group whose form chooses one at the start: an exclusive group cannot be emptied by
+// the learner, so there always is one; the first stands in should a form ever come without.
+int chosenOrFirst(const QGroupBox *group);
 
 } // namespace mirevo

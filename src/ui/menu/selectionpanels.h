@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QGroupBox;
 
@@ -31,10 +30,9 @@ public:
     explicit SelectionPanels(QWidget *parent = nullptr);
     ~SelectionPanels() override;
 
-    // What a selection does with its statement (replace the selection query and start the study page
-    // over; none: the panel had no item chosen, the set stays and the study page starts over), and the
-    // clock that says which day is "today".
-    using Apply = std::function<void(const std::optional<Statement> &)>;
+    // What a selection does with its statement (the session's selection: the study page starts over with
+    // the new set), and the clock that says which day is "today".
+    using Apply = std::function<void(const Statement &)>;
     void attach(Apply apply, const Clock &clock);
 
     void Button8Click();  // 全てから問題選択
@@ -48,14 +46,14 @@ public:
     void Button28Click(); // 全解答履歴の間違い、正解の回数から選択
 
 signals:
-    // The selection query holds a new set (or, with no item chosen, was left as it was): the study page
-    // starts over with it. Handlers run inside the error guard, so a failing reset is reported too.
+    // The selection query holds a new set. Handlers run inside the error guard, so a failing reset is
+    // reported too.
     void selectionApplied();
 
 private:
-    // Hands the statement (or none) to the window, then announces the set. A database error ends it
+    // Hands the statement to the session, then announces the set. A database error ends it
     // before the announcement, with the engine's text shown.
-    void apply(const std::optional<Statement> &statement);
+    void apply(const Statement &statement);
     void applyFilter(const QString &text, const QString &emptyNotice, const QGroupBox *modes,
                      Statement (*build)(const QString &, selection::SelectionMode));
 

@@ -1,4 +1,4 @@
-#include "ui/selection/selectionpanels.h"
+#include "ui/menu/selectionpanels.h"
 
 #include "core/selection/statements.h"
 #include "core/bank/bankdomain.h"
@@ -57,7 +57,7 @@ void SelectionPanels::attach(Apply apply, const Clock &clock)
     m_clock = &clock;
 }
 
-void SelectionPanels::apply(const std::optional<Statement> &statement)
+void SelectionPanels::apply(const Statement &statement)
 {
     guarded(this, [&] {
         if (!m_apply)
@@ -67,19 +67,10 @@ void SelectionPanels::apply(const std::optional<Statement> &statement)
     });
 }
 
-namespace {
-std::optional<SelectionMode> modeOf(int index)
-{
-    if (index < 0)
-        return std::nullopt;
-    return SelectionMode(index);
-}
-} // namespace
 
 void SelectionPanels::Button8Click()
 {
-    const auto mode = modeOf(chosenRadioItem(ui->rgpAll));
-    apply(mode ? std::optional(allByMode(*mode)) : std::nullopt);
+    apply(allByMode(SelectionMode(chosenOrFirst(ui->rgpAll))));
 }
 
 // The four panels that filter by a chosen or typed text: the text is taken as it is (a text of blanks
@@ -91,8 +82,7 @@ void SelectionPanels::applyFilter(const QString &text, const QString &emptyNotic
         messages::info(this, emptyNotice);
         return;
     }
-    const auto mode = modeOf(chosenRadioItem(modes));
-    apply(mode ? std::optional(build(text, *mode)) : std::nullopt);
+    apply(build(text, SelectionMode(chosenOrFirst(modes))));
 }
 
 void SelectionPanels::Button9Click()
@@ -120,37 +110,23 @@ void SelectionPanels::Button19Click()
 
 void SelectionPanels::Button32Click()
 {
-    const int pool = chosenRadioItem(ui->rgpAllM1);
-    const int size = chosenRadioItem(ui->rgpRand);
-    if (pool < 0 || size < 0)
-        return apply(std::nullopt);
-    apply(randomDraw(DrawPool(pool), kDrawSizes[size]));
+    apply(randomDraw(DrawPool(chosenOrFirst(ui->rgpAllM1)), kDrawSizes[chosenOrFirst(ui->rgpRand)]));
 }
 
 void SelectionPanels::Button7Click()
 {
-    const int days = chosenRadioItem(ui->rgpMistake);
-    if (days < 0)
-        return apply(std::nullopt);
     const QDate today = m_clock ? m_clock->today() : QDate();
-    apply(byWrongDay(WrongDays(days), today));
+    apply(byWrongDay(WrongDays(chosenOrFirst(ui->rgpMistake)), today));
 }
 
 void SelectionPanels::Button18Click()
 {
-    const int range = chosenRadioItem(ui->rgpCRate);
-    if (range < 0)
-        return apply(std::nullopt);
-    apply(byCorrectRate(RateRange(range)));
+    apply(byCorrectRate(RateRange(chosenOrFirst(ui->rgpCRate))));
 }
 
 void SelectionPanels::Button28Click()
 {
-    const int counted = chosenRadioItem(ui->rgpCorM);
-    const int times = chosenRadioItem(ui->rgpCount);
-    if (counted < 0 || times < 0)
-        return apply(std::nullopt);
-    apply(byAnswerCount(Counted(counted), times + 1));
+    apply(byAnswerCount(Counted(chosenOrFirst(ui->rgpCorM)), chosenOrFirst(ui->rgpCount) + 1));
 }
 
 } // namespace mirevo

@@ -1,4 +1,4 @@
-#include "ui/stats/categorypanel.h"
+#include "ui/menu/categorypanel.h"
 
 #include "ui_categorypanel.h"
 

@@ -12,15 +12,18 @@ namespace mirevo {
 
 class CategoryPanel;
 class SelectionPanels;
+class StudySession;
+struct SessionChange;
 
 // "メニュー": the header strip (question counts, today's date, days until the exam), the selection
-// panels and the category statistics panel.
+// panels and the category statistics panel. It follows the session: the counts and the countdown move with
+// every change, and each selection goes to the session.
 class MenuPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit MenuPage(QWidget *parent = nullptr);
+    explicit MenuPage(StudySession &session, QWidget *parent = nullptr);
     ~MenuPage() override;
 
     void showAllCount(int count);
@@ -33,12 +36,12 @@ public:
 
     Ui::MenuPage *form() const { return ui.get(); }
 
-signals:
-    // "試験日を設定…" was chosen from the countdown's context menu.
-    void examDateWanted();
-
 private:
+    void sessionChanged(const SessionChange &change);
+    void showCategoryCounts();
+
     std::unique_ptr<Ui::MenuPage> ui;
+    StudySession &m_session;
 };
 
 } // namespace mirevo

@@ -1,0 +1,290 @@
+#include "core/session/studysession.h"
+
+#include "core/runlog/runlog.h"
+#include "core/selection/statements.h"
+#include "core/settings/settings.h"
+#include "core/storage/backup.h"
+#include "core/storage/clock.h"
+#include "core/storage/dataset.h"
+
+namespace mirevo {
+
+StudySession::StudySession(const QString &databasePath, const Clock &clock, QObject *parent)
+    : QObject(parent), m_databasePath(databasePath), m_clock(clock), m_examDate(defaultExamDate())
+{
+    m_qryQuestSelect = new QueryDataset(QStringLiteral("qryQuestSelect"), this);
+    m_qryPointSelect = new QueryDataset(QStringLiteral("qryPointSelect"), this);
+    m_qryDateStudyTime = new QueryDataset(QStringLiteral("qryDateStudyTime"), this);
+    m_qryQuestCRate = new QueryDataset(QStringLiteral("qryQuestCRate"), this);
+    m_qryMcatCRate = new QueryDataset(QStringLiteral("qryMcatCRate"), this);
+    m_qryExamCRate = new QueryDataset(QStringLiteral("qryExamCRate"), this);
+    m_qryAnsDateCRate = new QueryDataset(QStringLiteral("qryAnsDateCRate"), this);
+    m_tblAnsRecord = new TableDataset(schema::kAnswerTable, this);
+    m_tblAnsRecord->setObjectName(QStringLiteral("tblAnsRecord"));
+    m_tblProgSCount = new TableDataset(schema::kRunTable, this);
+    m_tblProgSCount->setObjectName(QStringLiteral("tblProgSCount"));
+    m_runLog = std::make_unique<RunLog>(*m_tblProgSCount, m_clock);
+}
+
+StudySession::~StudySession()
+{
+    try {
+        shutDown();
+    } catch (const DbError &) {
+        // Nothing is left to tell at destruction; a window closes the session before it is destroyed.
+    }
+}
+
+QList<Dataset *> StudySession::datasets() const
+{
+    return {m_tblAnsRecord,    m_tblProgSCount, m_qryQuestSelect, m_qryPointSelect, m_qryDateStudyTime,
+            m_qryQuestCRate,   m_qryMcatCRate,  m_qryExamCRate,   m_qryAnsDateCRate};
+}
+
+stats::RateDatasets StudySession::rateDatasets() const
+{
+    return {*m_qryQuestCRate, *m_qryMcatCRate, *m_qryExamCRate, *m_qryAnsDateCRate};
+}
+
+StudySession::StartUpReport StudySession::startUp(const schema::Progress &progress)
+{
+    // The database the caller found; the program never creates an empty one. A file from an older
+    // version is brought up to date first, which takes a few seconds on a long history.
+    m_db = Database::openExisting(m_databasePath, progress);
+    for (Dataset *dataset : datasets())
+        dataset->setDatabase(m_db.get());
+
+    StartUpReport report;
+    auto step = [&](auto &&work) {
+        try {
+            work();
+        } catch (const DbError &error) {
+            report.faults << error;
+        }
+    };
+    if (!m_db->readOnly()) {
+        step([&] {
+            // After a crash the newest answers may be in the write-ahead log only: bring them into the
+            // file, so that a copy of the one file holds everything.
+            m_db->checkpoint();
+        });
+        try {
+            backup::makeDaily(*m_db, m_clock.today());
+        } catch (const DbError &error) {
+            report.backupFault = error;
+        }
+    }
+    step([&] {
+        m_tblAnsRecord->open();
+        m_tblAnsRecord->last(); // the history shows the newest answer
+    });
+    step([&] { m_tblProgSCount->open(); });
+    step([&] {
+        if (!m_db->readOnly())
+            m_runLog->start();
+    });
+    step([&] { m_qryQuestSelect->refresh(selection::allQuestions()); });
+    step([&] { m_qryPointSelect->refresh(selection::allPoints()); });
+    step([&] {
+        m_examDate = mirevo::examDate(*m_db);
+        m_examDateSet = mirevo::examDateSet(*m_db);
+    });
+    step([&] { m_counts = stats::LastAnswerCounts::load(*m_db); });
+    step([&] { stats::loadRates(rateDatasets(), stats::QuestionRateOrder::StartUp); });
+    step([&] {
+        m_qryAnsDateCRate->last(); // the latest answer day
+    });
+    step([&] { m_qryDateStudyTime->refresh(studyMinutesPerDay()); });
+    step([&] { m_papers = stats::PaperWeights::load(*m_db); });
+    emit changed({SessionChange::Kind::Opened, std::nullopt, false});
+    return report;
+}
+
+void StudySession::adopt(std::unique_ptr<Database> db)
+{
+    m_db = std::move(db);
+    for (Dataset *dataset : datasets())
+        dataset->setDatabase(m_db.get());
+}
+
+void StudySession::shutDown()
+{
+    if (m_shutDown || !m_db)
+        return;
+    m_shutDown = true;
+    m_runLog->finish();
+    // Everything into the one database file, so a copy of it alone holds the whole history.
+    m_db->checkpoint();
+}
+
+std::optional<stats::Forecast> StudySession::forecast() const
+{
+    if (!m_papers || !m_counts)
+        return std::nullopt;
+    return stats::computeForecast(m_papers->with(*m_counts));
+}
+
+int StudySession::daysUntilExam() const
+{
+    return mirevo::daysUntilExam(m_clock.today(), m_examDate);
+}
+
+void StudySession::setExamDate(const QDate &day)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    mirevo::setExamDate(*m_db, day);
+    m_examDate = day;
+    m_examDateSet = true;
+    emit changed({SessionChange::Kind::ExamDateChanged, std::nullopt, false});
+}
+
+void StudySession::applySelection(const Statement &statement)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    m_qryQuestSelect->refresh(statement);
+    emit changed({SessionChange::Kind::SelectionApplied, std::nullopt, false});
+}
+
+void StudySession::jumpToQuestion(qint64 id)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    m_qryQuestSelect->refresh(selection::oneQuestion(id));
+    emit changed({SessionChange::Kind::SelectionApplied, std::nullopt, true});
+}
+
+study::RecordedAnswer StudySession::recordAnswer(const study::Answer &answer)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    const study::RecordedAnswer recorded = study::recordAnswer(*m_db, *m_tblAnsRecord, answer);
+    // The panel counts last answers: only the answered question's category and the total move. They
+    // move before anything can fail, so the figures never miss an answer; the forecast reads them.
+    if (m_counts)
+        m_counts->apply(recorded);
+    std::optional<DbError> fault;
+    try {
+        // Only the groups the answer changed move; each grid then stands where a fresh read leaves it.
+        stats::applyAnswer(rateDatasets(), recorded.rowid);
+        for (Dataset *rates : std::initializer_list<Dataset *>{m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate})
+            rates->first();
+        m_qryAnsDateCRate->last();
+    } catch (const DbError &error) {
+        fault = error;
+    }
+    if (!m_counts) {
+        // Never read at start-up: a fresh count now holds this answer too.
+        try {
+            m_counts = stats::LastAnswerCounts::load(*m_db);
+        } catch (const DbError &error) {
+            if (!fault)
+                fault = error;
+        }
+    }
+    m_undoable << recorded;
+    emit changed({SessionChange::Kind::AnswerRecorded, recorded, false});
+    if (fault)
+        emit failed(*fault);
+    return recorded;
+}
+
+study::RecordedAnswer StudySession::undoLastAnswer()
+{
+    if (!m_db || m_undoable.isEmpty())
+        throw DbError(QStringLiteral("取り消せる解答がありません"));
+    const study::RecordedAnswer recorded = m_undoable.last();
+    study::undoAnswer(*m_db, recorded);
+    m_undoable.removeLast();
+    if (m_counts)
+        m_counts->undo(recorded);
+    std::optional<DbError> fault;
+    try {
+        // The history lost its newest row: its cursor goes back to the newest one left.
+        m_tblAnsRecord->open();
+        m_tblAnsRecord->last();
+    } catch (const DbError &error) {
+        fault = error;
+    }
+    rereadRates();
+    emit changed({SessionChange::Kind::AnswerUndone, recorded, false});
+    if (fault)
+        emit failed(*fault);
+    return recorded;
+}
+
+void StudySession::rereadRates()
+{
+    try {
+        // The summaries the rates read are as small as the bank: reading them again costs what a few
+        // answers' patches cost, whatever the history's length.
+        for (QueryDataset *rates : {m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate, m_qryAnsDateCRate})
+            if (rates->isOpen())
+                rates->refresh(rates->statement());
+        for (Dataset *rates : std::initializer_list<Dataset *>{m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate})
+            rates->first();
+        m_qryAnsDateCRate->last();
+    } catch (const DbError &error) {
+        emit failed(error);
+    }
+}
+
+merge::Counts StudySession::previewMerge(const QString &otherPath) const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    return merge::preview(*m_db, otherPath);
+}
+
+merge::Merged StudySession::mergeFrom(const QString &otherPath, const merge::Progress &progress)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    const merge::Merged merged = merge::mergeFrom(*m_db, otherPath, m_clock.now(), progress);
+    m_undoable.clear();
+    std::optional<DbError> fault;
+    auto step = [&](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const DbError &error) {
+            if (!fault)
+                fault = error;
+        }
+    };
+    step([&] {
+        m_tblAnsRecord->open();
+        m_tblAnsRecord->last(); // the history shows the newest answer
+    });
+    step([&] { m_tblProgSCount->open(); });
+    // The listed questions' marks may have come from the other computer: the same statements, read again.
+    step([&] { m_qryQuestSelect->refresh(m_qryQuestSelect->statement()); });
+    step([&] { m_qryPointSelect->refresh(m_qryPointSelect->statement()); });
+    step([&] { m_counts = stats::LastAnswerCounts::load(*m_db); });
+    step([&] { stats::loadRates(rateDatasets(), stats::QuestionRateOrder::StartUp); });
+    step([&] { m_qryAnsDateCRate->last(); });
+    step([&] { m_qryDateStudyTime->refresh(studyMinutesPerDay()); });
+    emit changed({SessionChange::Kind::HistoryMerged, std::nullopt, false});
+    if (fault)
+        emit failed(*fault);
+    return merged;
+}
+
+void StudySession::reloadCounts()
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    m_counts = stats::LastAnswerCounts::load(*m_db);
+    if (!m_papers)
+        m_papers = stats::PaperWeights::load(*m_db);
+    emit changed({SessionChange::Kind::CountsReloaded, std::nullopt, false});
+}
+
+void StudySession::reloadQuestionRates(stats::QuestionRateOrder order)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    m_qryQuestCRate->refresh(stats::questionRates(order));
+}
+
+} // namespace mirevo

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "core/merge/merge.h"
+#include "core/stats/forecast.h"
+#include "core/stats/lastanswercounts.h"
+#include "core/stats/ratestatements.h"
+#include "core/storage/database.h"
+#include "core/storage/schema.h"
+#include "core/study/answering.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace mirevo {
+
+class Clock;
+class Dataset;
+class QueryDataset;
+class RunLog;
+class TableDataset;
+
+// What changed in a study session. Views patch what they show from it: an answer moves one question's
+// groups, a new selection restarts the study page, a merged history is read again.
+struct SessionChange
+{
+    enum class Kind {
+        Opened,           // start-up read what it could; every view shows its figures
+        SelectionApplied, // qryQuestSelect holds a new set
+        AnswerRecorded,   // one answer was stored: `answer`
+        AnswerUndone,     // one answer of this run was taken back: `answer` is what it had changed
+        HistoryMerged,    // many answers came in at once (another computer's history, a finished paper)
+        ExamDateChanged,  // the learner set a new exam day
+        CountsReloaded,   // the menu panel's counts were counted again
+    };
+    Kind kind = Kind::Opened;
+    // The stored (or undone) answer, for AnswerRecorded and AnswerUndone.
+    std::optional<study::RecordedAnswer> answer;
+    // SelectionApplied: one question picked from a list, with no next question to go on to.
+    bool oneQuestion = false;
+};
+
+// One learner's study session over one database file: owns the connection, the results that several
+// pages show (one copy each), the run log, the exam day, the menu panel's counts and the forecast's
+// figures, and offers what the pages do with them. Every change goes out through changed(); the pages
+// connect themselves to it, so a new view never needs the window to forward anything.
+class StudySession : public QObject
+{
+    Q_OBJECT
+
+public:
+    StudySession(const QString &databasePath, const Clock &clock, QObject *parent = nullptr);
+    ~StudySession() override;
+
+    const QString &databasePath() const { return m_databasePath; }
+    const Clock &clock() const { return m_clock; }
+    // Null until start-up has opened the database (and when it could not).
+    Database *database() const { return m_db.get(); }
+    bool isOpen() const { return m_db != nullptr; }
+    bool readOnly() const { return !m_db || m_db->readOnly(); }
+
+    // What start-up met on its way.
+    struct StartUpReport
+    {
+        QList<DbError> faults;              // steps that failed, in order
+        std::optional<DbError> backupFault; // today's backup could not be made; study goes on
+    };
+    // The start-up sequence: opens the file (upgrading an older one, with progress), makes the day's
+    // backup, opens the shared results, starts this run's row in the run log and reads the counts and the
+    // forecast. Opening the file is the one step everything needs: when it fails, the error is thrown. Each
+    // later step fails on its own: its error is reported and the steps after it still run, so whatever can
+    // be read is shown. Emits Opened when the file is open, whatever failed after.
+    StartUpReport startUp(const schema::Progress &progress = {});
+    // Takes a database opened elsewhere, without the start-up steps: for a tool or a benchmark that opens
+    // only the results it needs.
+    void adopt(std::unique_ptr<Database> db);
+    // Completes this run's row and brings everything into the one file. Runs once; later calls do nothing.
+    void shutDown();
+
+    // The shared results.
+    QueryDataset &qryQuestSelect() const { return *m_qryQuestSelect; }
+    QueryDataset &qryPointSelect() const { return *m_qryPointSelect; }
+    QueryDataset &qryDateStudyTime() const { return *m_qryDateStudyTime; }
+    QueryDataset &qryQuestCRate() const { return *m_qryQuestCRate; }
+    QueryDataset &qryMcatCRate() const { return *m_qryMcatCRate; }
+    QueryDataset &qryExamCRate() const { return *m_qryExamCRate; }
+    QueryDataset &qryAnsDateCRate() const { return *m_qryAnsDateCRate; }
+    TableDataset &tblAnsRecord() const { return *m_tblAnsRecord; }
+    TableDataset &tblProgSCount() const { return *m_tblProgSCount; }
+    stats::RateDatasets rateDatasets() const;
+
+    // The menu panel's counts of last-answer marks; null until they could be read. The forecast is
+    // computed from this same copy.
+    const stats::LastAnswerCounts *counts() const { return m_counts ? &*m_counts : nullptr; }
+    // The forecast over the panel's counts; nullopt until its figures could be read.
+    std::optional<stats::Forecast> forecast() const;
+    const RunLog &runLog() const { return *m_runLog; }
+
+    // The learner's exam day (the default until they set one) and the days left to it.
+    QDate examDate() const { return m_examDate; }
+    bool examDateSet() const { return m_examDateSet; }
+    int daysUntilExam() const;
+    // Stores the learner's exam day. Throws DbError; on a failure nothing changes.
+    void setExamDate(const QDate &day);
+
+    // The one way a new set reaches the study page: the selection query takes the statement, then
+    // SelectionApplied goes out. Throws DbError when the statement fails (the selection is then closed and
+    // empty, and nothing goes out).
+    void applySelection(const Statement &statement);
+    // A question picked in a list becomes the one question of the set.
+    void jumpToQuestion(qint64 id);
+
+    // Stores an answer (mark, answer date and history row in one transaction) and moves every figure kept
+    // for this run (panel counts, forecast, the rate results) by it, then AnswerRecorded goes out. Throws
+    // DbError when it could not be stored (nothing changed, nothing goes out). When the answer is stored
+    // but a rate result could not be patched, AnswerRecorded still goes out and failed() tells the error.
+    study::RecordedAnswer recordAnswer(const study::Answer &answer);
+
+    // Whether an answer of this run can be taken back.
+    bool canUndo() const { return !m_undoable.isEmpty(); }
+    // Takes back the newest answer of this run that is still stored, as if it had never been given (see
+    // study::undoAnswer), moves every figure kept for the run back, and AnswerUndone goes out with it.
+    // Answers of earlier runs are history and are never taken back. Throws DbError when it cannot (nothing
+    // changed, the answer can be taken back later).
+    study::RecordedAnswer undoLastAnswer();
+
+    // Another computer's learning data (a copy of its qbpm.db): what would come in, writing nothing (the
+    // confirmation's figures). Throws merge::Refused or DbError.
+    merge::Counts previewMerge(const QString &otherPath) const;
+    // Brings it in (see merge::mergeFrom: a copy of this file first, one transaction, progress), then reads
+    // every shared result, the panel's counts and the selection again and HistoryMerged goes out. Answers
+    // given before the merge can no longer be taken back: the marks they would restore may have come from
+    // the other computer. Throws merge::Refused or DbError when nothing came in (nothing changed, nothing
+    // goes out); when it came in but a result could not be read again, HistoryMerged still goes out and
+    // failed() tells the error.
+    merge::Merged mergeFrom(const QString &otherPath, const merge::Progress &progress = {});
+
+    // The panel's counts counted afresh from the question table (its 更新 button).
+    void reloadCounts();
+    // The per-question rates read whole in the given order.
+    void reloadQuestionRates(stats::QuestionRateOrder order);
+
+signals:
+    void changed(const mirevo::SessionChange &change);
+    // A change was stored, but a figure shown for it could not be brought up to date.
+    void failed(const mirevo::DbError &error);
+
+private:
+    QList<Dataset *> datasets() const;
+    // The rate results read again as they are shown, each in its own statement, with the current rows
+    // where an answer leaves them. A failure is told through failed().
+    void rereadRates();
+    void loadForecast();
+
+    QString m_databasePath;
+    const Clock &m_clock;
+    std::unique_ptr<Database> m_db;
+
+    QueryDataset *m_qryQuestSelect;
+    QueryDataset *m_qryPointSelect;
+    QueryDataset *m_qryDateStudyTime;
+    QueryDataset *m_qryQuestCRate;
+    QueryDataset *m_qryMcatCRate;
+    QueryDataset *m_qryExamCRate;
+    QueryDataset *m_qryAnsDateCRate;
+    TableDataset *m_tblAnsRecord;
+    TableDataset *m_tblProgSCount;
+    std::unique_ptr<RunLog> m_runLog;
+
+    std::optional<stats::LastAnswerCounts> m_counts;
+    std::optional<stats::PaperWeights> m_papers;
+    // This run's answers, oldest first: what an undo can take back.
+    QList<study::RecordedAnswer> m_undoable;
+    QDate m_examDate;
+    bool m_examDateSet = false;
+    bool m_shutDown = false;
+};
+
+} // namespace mirevo
+
+Q_DECLARE_METATYPE(mirevo::SessionChange)

@@ -1,0 +1,52 @@
+#include "core/settings/settings.h"
+
+#include "core/storage/database.h"
+#include "core/storage/timetext.h"
+
+namespace mirevo {
+
+namespace {
+const QString kExamDateName = QStringLiteral("exam_date");
+} // namespace
+
+namespace settings {
+
+QVariant value(Database &db, const QString &name)
+{
+    return db.scalar(Statement("SELECT value FROM settings WHERE name=:name").bind(QStringLiteral(":name"), name));
+}
+
+void setValue(Database &db, const QString &name, const QVariant &value)
+{
+    db.exec(Statement("INSERT INTO settings(name,value) VALUES(:name,:value) "
+                      "ON CONFLICT(name) DO UPDATE SET value=excluded.value")
+                .bind(QStringLiteral(":name"), name)
+                .bind(QStringLiteral(":value"), value));
+}
+
+} // namespace settings
+
+QDate examDate(Database &db)
+{
+    const QDate day = timetext::readDate(settings::value(db, kExamDateName).toString());
+    return day.isValid() ? day : defaultExamDate();
+}
+
+bool examDateSet(Database &db)
+{
+    return timetext::readDate(settings::value(db, kExamDateName).toString()).isValid();
+}
+
+void setExamDate(Database &db, const QDate &day)
+{
+    if (!day.isValid())
+        throw DbError(QStringLiteral("試験日が正しい日付ではありません"));
+    settings::setValue(db, kExamDateName, timetext::storeDate(day));
+}
+
+int daysUntilExam(const QDate &today, const QDate &exam)
+{
+    return int(today.daysTo(exam));
+}
+
+} // namespace mirevo

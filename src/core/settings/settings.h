@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace mirevo {
+
+class Database;
+
+// The learner's own choices, kept in the database file (table settings: one value per name), so that a
+// copy of the one file carries them to another computer.
+namespace settings {
+
+// The stored value of a setting; null when it was never set.
+QVariant value(Database &db, const QString &name);
+// Stores a setting, replacing an earlier value.
+void setValue(Database &db, const QString &name, const QVariant &value);
+
+} // namespace settings
+
+// The exam day the countdown counts to until the learner sets their own.
+inline QDate defaultExamDate() { return QDate(2024, 10, 13); }
+
+// The exam day of this database: the learner's own when set, else the default. A stored value that is
+// not a date counts as unset.
+QDate examDate(Database &db);
+// Whether the learner has stored an exam day of their own.
+bool examDateSet(Database &db);
+// Stores the learner's exam day (an invalid date is refused with an error, nothing is stored).
+void setExamDate(Database &db, const QDate &day);
+
+// Whole days from today to the exam day: 165 on 2024-05-01 for 2024-10-13, 0 on the day, -1 the day after.
+int daysUntilExam(const QDate &today, const QDate &exam);
+
+} // namespace mirevo

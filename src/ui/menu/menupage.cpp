@@ -1,0 +1,106 @@
+#include "ui/menu/menupage.h"
+
+#include "ui_menupage.h"
+
+#include "core/runlog/runlog.h"
+#include "core/session/studysession.h"
+#include "core/storage/clock.h"
+#include "core/storage/dataset.h"
+#include "ui/app/examdatedialog.h"
+#include "ui/menu/categorypanel.h"
+#include "ui/menu/selectionpanels.h"
+#include "ui/widgets/colours.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/messages.h"
+
+#include <QAction>
+
+namespace mirevo {
+
+MenuPage::MenuPage(StudySession &session, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::MenuPage>()), m_session(session)
+{
+    ui->setupUi(this);
+    ui->edtRemainderday->setFont(uiFont(21, true));
+    setColour(ui->edtRemainderday, QPalette::Text, kDaysLeftColour);
+
+    // The learner sets the day of their own exam from the countdown's context menu.
+    auto *setDate = new QAction(QStringLiteral("試験日を設定…"), ui->edtRemainderday);
+    setDate->setObjectName(QStringLiteral("actSetExamDate"));
+    connect(setDate, &QAction::triggered, this, [this] { askExamDate(this, m_session); });
+    ui->edtRemainderday->addAction(setDate);
+    ui->edtRemainderday->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    selectionPanels()->attach([this](const Statement &statement) { m_session.applySelection(statement); },
+                              session.clock());
+    connect(categoryPanel(), &CategoryPanel::refreshWanted, this,
+            [this] { guarded(this, [this] { m_session.reloadCounts(); }); });
+    connect(&session, &StudySession::changed, this, &MenuPage::sessionChanged);
+}
+
+MenuPage::~MenuPage() = default;
+
+void MenuPage::sessionChanged(const SessionChange &change)
+{
+    switch (change.kind) {
+    case SessionChange::Kind::Opened:
+        showAllCount(m_session.qryQuestSelect().recordCount());
+        showDateLine(dateLine(m_session.clock().today()));
+        showDaysUntilExam(m_session.daysUntilExam());
+        showCategoryCounts();
+        break;
+    case SessionChange::Kind::ExamDateChanged:
+        showDaysUntilExam(m_session.daysUntilExam());
+        break;
+    case SessionChange::Kind::SelectionApplied:
+        showSelectedCount(m_session.qryQuestSelect().recordCount());
+        break;
+    case SessionChange::Kind::HistoryMerged:
+        showSelectedCount(m_session.qryQuestSelect().recordCount());
+        showCategoryCounts();
+        break;
+    case SessionChange::Kind::AnswerRecorded:
+    case SessionChange::Kind::AnswerUndone:
+    case SessionChange::Kind::CountsReloaded:
+        showCategoryCounts();
+        break;
+    }
+}
+
+void MenuPage::showCategoryCounts()
+{
+    if (const stats::LastAnswerCounts *counts = m_session.counts())
+        categoryPanel()->showCounts(*counts);
+}
+
+SelectionPanels *MenuPage::selectionPanels() const
+{
+    return ui->SelectionPanels;
+}
+
+CategoryPanel *MenuPage::categoryPanel() const
+{
+    return ui->Panel7;
+}
+
+void MenuPage::showAllCount(int count)
+{
+    ui->edtAllRC->setText(QString::number(count));
+}
+
+void MenuPage::showSelectedCount(int count)
+{
+    ui->edtRC->setText(QString::number(count));
+}
+
+void MenuPage::showDateLine(const QString &text)
+{
+    ui->Label44->setText(text);
+}
+
+void MenuPage::showDaysUntilExam(int days)
+{
+    ui->edtRemainderday->setText(QString::number(days));
+}
+
+} // namespace mirevo
