@@ -1,6 +1,6 @@
 // Prints what the window's statistics views cost at 5,000 questions and a growing answer history: one
 // answer's refresh of every view (four rate grids, both charts, the menu panel's 96 figures), the whole
-// answer as the learner presses 解答, and the start-up with every view filled.
+// answer as the learner presses 解答, the undo of an answer, and the start-up with every view filled.
 //   build/bench/bench_views                 # 1k, 100k and 1M answers
 //   build/bench/bench_views 100000          # only the sizes given
 #include "benchdb.h"
@@ -106,6 +106,15 @@ void answers(const QString &path, FixedClock &clock, int history)
     std::printf("%9d answers: answer stored through the session, every view refreshed %.2f ms median (max %.2f); "
                 "the whole answer %.2f ms median\n",
                 history, median(views), *std::max_element(views.begin(), views.end()), median(whole));
+    // Taking this run's answers back, newest first (Ctrl+Z): each costs about what an answer costs.
+    QList<double> undos;
+    while (window.session().canUndo())
+        undos << millisOf([&] {
+            window.session().undoLastAnswer();
+            QApplication::processEvents();
+        });
+    std::printf("%9d answers: one answer taken back, every view refreshed %.2f ms median (max %.2f)\n", history,
+                median(undos), *std::max_element(undos.begin(), undos.end()));
     window.close();
 }
 

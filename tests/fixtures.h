@@ -133,6 +133,10 @@ QString text(QWidget *root, const char *name);
 // A mouse click on a button.
 void click(QWidget *root, const char *name);
 
+// The contrast ratio of two colours as WCAG 2 defines it, from 1 (the same) to 21 (black on white); body
+// text needs 4.5 or more.
+double contrastRatio(const QColor &a, const QColor &b);
+
 // A PNG image of the given size, as a bank stores a figure.
 QByteArray png(int width, int height);
 

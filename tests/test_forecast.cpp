@@ -5,6 +5,7 @@
 #include "core/bank/bankdomain.h"
 #include "core/selection/statements.h"
 #include "core/stats/forecast.h"
+#include "core/stats/ratebands.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/study/answering.h"
@@ -123,12 +124,19 @@ private slots:
     void weightsComeFromTheFiveNewestPapers();
     void binomial_data();
     void binomial();
+    void betaDistribution_data();
+    void betaDistribution();
+    void scoreRange_data();
+    void scoreRange();
     void rankingByGain();
     void emptyBankHasNoForecast();
     void answersPatchTheFigures_data();
     void answersPatchTheFigures();
     void toLearnSelectsUnansweredAndWrong();
     void pageShowsTheForecast();
+    void cautionWhileFewAreAnswered_data();
+    void cautionWhileFewAreAnswered();
+    void chancesHaveAScaleOfTheirOwn();
     void answerUpdatesThePage();
     void selectButtonStudiesTheTopCategory();
     void selectButtonPassesOverACategoryWithNothingLeft();
@@ -214,6 +222,75 @@ void TestForecast::binomial()
     // 60 % of 25 is 15 right; 70 % is 17.5, so 18.
     QCOMPARE(questionsFor(kPassMark), 15);
     QCOMPARE(questionsFor(kPassZone), 18);
+}
+
+void TestForecast::betaDistribution_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<double>("expected");
+    // Closed forms: Beta(a, 1) is x^a, Beta(1, b) is 1 − (1 − x)^b, Beta(2, 3) a sum of binomial terms.
+    QTest::newRow("uniform") << 0.37 << 1.0 << 1.0 << 0.37;
+    QTest::newRow("two right of two") << 0.9 << 3.0 << 1.0 << 0.729;
+    QTest::newRow("four wrong of four") << 0.2 << 1.0 << 5.0 << 1 - std::pow(0.8, 5);
+    QTest::newRow("one right of three") << 0.3 << 2.0 << 3.0 << 0.3483;
+    QTest::newRow("symmetric, many") << 0.5 << 200.0 << 200.0 << 0.5;
+    QTest::newRow("hundred right") << 0.99 << 101.0 << 1.0 << std::pow(0.99, 101);
+    QTest::newRow("below the range") << -0.1 << 2.0 << 2.0 << 0.0;
+    QTest::newRow("above the range") << 1.5 << 2.0 << 2.0 << 1.0;
+}
+
+void TestForecast::betaDistribution()
+{
+    QFETCH(double, x);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(double, expected);
+    QVERIFY2(qAbs(betaAtMost(x, a, b) - expected) < 1e-10, qPrintable(QString::number(betaAtMost(x, a, b), 'g', 17)));
+}
+
+// The expected score's 80 % range on one paper whose questions fall in one or two categories.
+void TestForecast::scoreRange_data()
+{
+    QTest::addColumn<QList<int>>("answered"); // per category of the paper
+    QTest::addColumn<QList<int>>("correct");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    // Nothing answered: the chance is uniform on 0..1, its 10th and 90th percentiles 0.1 and 0.9.
+    QTest::newRow("nothing answered") << QList<int>{0} << QList<int>{0} << 10.0 << 90.0;
+    // Two categories of half the paper each: the mean of two uniforms, P(S ≤ s) = 2s² below ½.
+    QTest::newRow("nothing answered, two categories") << QList<int>{0, 0} << QList<int>{0, 0}
+                                                       << 100 * std::sqrt(0.05) << 100 * (1 - std::sqrt(0.05));
+    // Two right of two: Beta(3, 1), P(p ≤ x) = x³.
+    QTest::newRow("a few answered") << QList<int>{2} << QList<int>{2} << 100 * std::cbrt(0.1) << 100 * std::cbrt(0.9);
+    // A hundred right of a hundred: Beta(101, 1), P(p ≤ x) = x¹⁰¹: a narrow range near the top.
+    QTest::newRow("many answered") << QList<int>{100} << QList<int>{100} << 100 * std::pow(0.1, 1.0 / 101)
+                                   << 100 * std::pow(0.9, 1.0 / 101);
+}
+
+void TestForecast::scoreRange()
+{
+    QFETCH(QList<int>, answered);
+    QFETCH(QList<int>, correct);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    ForecastInput in;
+    in.papers << QStringLiteral("2023年プロマネ1");
+    std::array<CategoryCounts, LastAnswerCounts::kRows> rows{};
+    for (int i = 0; i < answered.size(); ++i) {
+        in.paperQuestions[i] = 10;
+        rows[i] = {100, answered[i], correct[i]};
+    }
+    in.counts = LastAnswerCounts(rows);
+    const Forecast f = computeForecast(in);
+    QVERIFY2(qAbs(f.scoreLow - low) < 0.02, qPrintable(QString::number(f.scoreLow, 'g', 10)));
+    QVERIFY2(qAbs(f.scoreHigh - high) < 0.02, qPrintable(QString::number(f.scoreHigh, 'g', 10)));
+    QVERIFY(f.scoreLow < f.expectedScore && f.expectedScore < f.scoreHigh);
+    // The same answers always give the same range.
+    const Forecast again = computeForecast(in);
+    QCOMPARE(again.scoreLow, f.scoreLow);
+    QCOMPARE(again.scoreHigh, f.scoreHigh);
 }
 
 void TestForecast::rankingByGain()
@@ -306,13 +383,18 @@ void TestForecast::pageShowsTheForecast()
     QCOMPARE(s.window->PageControl1()->tabText(s.window->PageControl1()->indexOf(page)), QStringLiteral("合格予測"));
     QCOMPARE(s.log.texts, QStringList());
 
-    // 68.75 points, 87.6 % and 45.7 %: middle, pass and low band.
+    // 68.75 points in the middle band; the chances 87.6 % and 45.7 % on the chance scale's 80 and 40 steps.
     QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("69点"));
     QCOMPARE(background(page, "lblExpectedScore"), kMiddleBandColour);
     QCOMPARE(text(page, "lblPassChance"), QStringLiteral("88%"));
-    QCOMPARE(background(page, "lblPassChance"), kPassBandColour);
+    QCOMPARE(background(page, "lblPassChance"), kChanceScale[4]);
     QCOMPARE(text(page, "lblPassZoneChance"), QStringLiteral("46%"));
-    QCOMPARE(background(page, "lblPassZoneChance"), kLowBandColour);
+    QCOMPARE(background(page, "lblPassZoneChance"), kChanceScale[2]);
+    // The score's range around it, from the forecast's own percentiles.
+    const Forecast &f = s.window->page<ForecastPage>()->forecast();
+    QVERIFY(f.scoreLow < 60 && f.scoreHigh > 75 && f.scoreHigh < 100);
+    QCOMPARE(text(page, "lblScoreRange"), QStringLiteral("80%の確率で %1～%2点")
+                                              .arg(roundHalfToEven(f.scoreLow)).arg(roundHalfToEven(f.scoreHigh)));
     QVERIFY2(text(page, "lblExamDay").contains(QStringLiteral("2024年10月13日")), qPrintable(text(page, "lblExamDay")));
     QVERIFY(text(page, "lblExamDay").contains(QStringLiteral("あと165日")));
     QVERIFY(text(page, "lblCoverage").contains(QStringLiteral("50%")));
@@ -325,6 +407,65 @@ void TestForecast::pageShowsTheForecast()
     QCOMPARE(shown.value(QStringLiteral("14.プロジェクトマネジメント 重み75.0%")), 75.0);
     QCOMPARE(shown.value(QStringLiteral("1.基礎理論 重み25.0%")), 50.0);
     QVERIFY(text(page, "lblForecastTarget").contains(QStringLiteral("14.プロジェクトマネジメント")));
+}
+
+// While fewer than 25 questions are answered the page says its figures are a rough guide.
+void TestForecast::cautionWhileFewAreAnswered_data()
+{
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<bool>("caution");
+    QTest::newRow("nothing answered") << 0 << true;
+    QTest::newRow("a few") << 3 << true;
+    QTest::newRow("one short") << 24 << true;
+    QTest::newRow("25") << 25 << false;
+    QTest::newRow("many") << 30 << false;
+}
+
+void TestForecast::cautionWhileFewAreAnswered()
+{
+    QFETCH(int, answered);
+    QFETCH(bool, caution);
+    TempDb t;
+    t.db().transaction([&] {
+        for (int id = 1; id <= 30; ++id) {
+            t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, id % 2 ? kPM : kBasics);
+            if (id <= answered)
+                t.answer(id, id % 3 == 0, QDate(2024, 4, 1));
+        }
+    });
+    Session s(t);
+    QWidget *page = s.page();
+    QCOMPARE(control(page, "lblFewAnswered")->isVisible(), caution);
+    QCOMPARE(text(page, "lblFewAnswered"), QStringLiteral("まだ解答が少ないため目安です"));
+    // The range narrows as answers come in: with nothing answered in two categories of half the paper
+    // each it spans 55 points (the mean of two uniforms), with 15 answered in each less than half that.
+    const Forecast &f = s.window->page<ForecastPage>()->forecast();
+    QVERIFY(f.scoreLow < f.expectedScore && f.expectedScore < f.scoreHigh);
+    if (answered == 0)
+        QVERIFY(qAbs(f.scoreHigh - f.scoreLow - 100 * (1 - 2 * std::sqrt(0.05))) < 0.05);
+    if (answered == 30)
+        QVERIFY2(f.scoreHigh - f.scoreLow < 25, qPrintable(QString::number(f.scoreHigh - f.scoreLow)));
+    QVERIFY(text(page, "lblScoreRange").startsWith(QStringLiteral("80%の確率で ")));
+}
+
+// The chance boxes are coloured by a scale of their own, never a score's band, darker for a likelier
+// pass, with the page's text readable on every step.
+void TestForecast::chancesHaveAScaleOfTheirOwn()
+{
+    TempDb t;
+    smallBank(t);
+    Session s(t);
+    const QColor text = control(s.page(), "lblPassChance")->palette().color(QPalette::WindowText);
+    const QList<QColor> bands{kLowBandColour, kMiddleBandColour, kPassBandColour};
+    double lastLightness = 2;
+    for (int percent = 0; percent <= 100; ++percent) {
+        const QColor c = chanceColour(percent / 100.0);
+        QVERIFY2(!bands.contains(c), qPrintable(QString::number(percent)));
+        QVERIFY2(contrastRatio(text, c) >= 4.5, qPrintable(QString::number(percent)));
+        QVERIFY(c.lightnessF() <= lastLightness);
+        lastLightness = c.lightnessF();
+    }
+    QVERIFY(chanceColour(0.0) != chanceColour(1.0));
 }
 
 void TestForecast::answerUpdatesThePage()
@@ -344,7 +485,7 @@ void TestForecast::answerUpdatesThePage()
     QCOMPARE(background(page, "lblExpectedScore"), kPassBandColour);
     QCOMPARE(text(page, "lblPassChance"), QStringLiteral("95%"));
     QCOMPARE(text(page, "lblPassZoneChance"), QStringLiteral("64%"));
-    QCOMPARE(background(page, "lblPassZoneChance"), kMiddleBandColour);
+    QCOMPARE(background(page, "lblPassZoneChance"), kChanceScale[3]);
     QCOMPARE(gainRows(page, 2), QStringList({QStringLiteral("1|14.プロジェクトマネジメント|75.0"),
                                              QStringLiteral("2|1.基礎理論|66.7")}));
     QCOMPARE(bars(page).value(QStringLiteral("1.基礎理論 重み25.0%")), 200.0 / 3);

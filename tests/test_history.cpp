@@ -4,12 +4,13 @@
 #include "fixtures.h"
 
 #include "core/selection/statements.h"
+#include "core/session/studysession.h"
 #include "core/stats/csvexports.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
-#include "core/session/studysession.h"
+#include "ui/menu/menupage.h"
 #include "ui/app/tform1.h"
 #include "ui/stats/csvsavedialog.h"
 #include "ui/stats/historypage.h"
@@ -262,6 +263,7 @@ private slots:
     void keyPointSelections_data();
     void keyPointSelections();
     void missingCategoryKeepsTheList();
+    void keyPointFramesHaveNamesOfTheirOwn();
     void keyPointControlsFollowTheRow();
     void keyPointButtonExportsTheList();
     void jumpFromHistoryShowsTheQuestionOnce();
@@ -666,6 +668,23 @@ void TestHistory::missingCategoryKeepsTheList()
     QCOMPARE(s.window->session().qryPointSelect().statement(), before);
     QCOMPARE(text(s.w(), "edtPointAllRC"), QStringLiteral("2"));
     QCOMPARE(control<QComboBox>(s.w(), "cbxPointCategorySelect")->count(), 23);
+}
+
+// The key points page's two frames are found by names of their own: the menu's Panel10 and Panel11 are
+// the menu's alone.
+void TestHistory::keyPointFramesHaveNamesOfTheirOwn()
+{
+    TempDb t;
+    t.addQuestion(1);
+    Session s(t, tokyo(2024, 5, 1));
+    for (const char *name : {"Panel10", "Panel11"}) {
+        const auto frames = s.w()->findChildren<QWidget *>(QString::fromLatin1(name));
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(s.window->page<MenuPage>()->isAncestorOf(frames.first()));
+    }
+    QWidget *page = s.window->page<PointsPage>();
+    QVERIFY(control(page, "pnlPointAll")->isAncestorOf(control(page, "btnPointAll")));
+    QVERIFY(control(page, "pnlPointCategory")->isAncestorOf(control(page, "btnPointcategory")));
 }
 
 void TestHistory::keyPointControlsFollowTheRow()

@@ -8,12 +8,17 @@
 #include "core/study/marks.h"
 #include "core/session/studysession.h"
 #include "ui/app/tform1.h"
+#include "ui/stats/ratebanddelegate.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/zoomchartview.h"
 
 #include <QAbstractItemModelTester>
 #include <QChart>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
@@ -21,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QValueAxis>
 #include <QtTest>
 
 using namespace mirevo;
@@ -43,6 +49,29 @@ QColor cellBackground(QTableView *grid, int row, int column)
     const QRect rect = grid->visualRect(grid->model()->index(row, column));
     const QImage image = grid->viewport()->grab().toImage();
     return image.pixelColor(rect.left() + 2, rect.top() + 2);
+}
+
+// The texts the chart draws as visible labels (axis numbers, titles), as the learner reads them.
+QStringList chartTexts(QChart *chart)
+{
+    QStringList out;
+    for (QGraphicsItem *item : chart->scene()->items())
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            out << text->toPlainText();
+    return out;
+}
+
+// How often each of the numbers appears whole among the chart's texts.
+QMap<int, int> numbersShown(QChart *chart)
+{
+    QMap<int, int> out;
+    for (const QString &t : chartTexts(chart)) {
+        bool ok = false;
+        const int n = t.toInt(&ok);
+        if (ok)
+            ++out[n];
+    }
+    return out;
 }
 
 QColor base(QWidget *root, const char *name)
@@ -114,6 +143,13 @@ private slots:
     void chartsOnAnEmptyHistory();
     void categoryChartShowsOnePointPerCategory();
     void dailyChartZoomsAndRestores();
+    void dailyChartShowsItsAxesAndPassLine_data();
+    void dailyChartShowsItsAxesAndPassLine();
+    void categoryChartKeepsPointsClearOfTheFrame();
+    void currentCellIsFramedAndReadable_data();
+    void currentCellIsFramedAndReadable();
+    void examNamesAreWhole();
+    void panelTextsFitTheirBoxes();
     void panelWithNothingAnswered();
     void panelRates_data();
     void panelRates();
@@ -419,6 +455,210 @@ void TestRatePages::dailyChartZoomsAndRestores()
     QTest::mouseMove(view->viewport(), from);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from);
     QVERIFY(!view->chart()->isZoomed());
+}
+
+// Both vertical axes number 0 to 100 in tens, and the blue pass line at 70 spans the chart with its
+// caption on it, however many days there are.
+void TestRatePages::dailyChartShowsItsAxesAndPassLine_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::newRow("one day") << 1;
+    QTest::newRow("two days") << 2;
+    QTest::newRow("forty days") << 40;
+}
+
+void TestRatePages::dailyChartShowsItsAxesAndPassLine()
+{
+    QFETCH(int, days);
+    TempDb t;
+    t.addQuestion(1);
+    t.db().transaction([&] {
+        for (int d = 0; d < days; ++d)
+            t.answer(1, d % 2, QDate(2024, 3, 1).addDays(d));
+    });
+    Session s(t, tokyo(2024, 5, 1, 20));
+    auto *view = control<ZoomChartView>(s.w(), "DBChart2");
+    s.window->PageControl1()->setCurrentWidget(view->parentWidget());
+    QApplication::processEvents();
+    QChart *chart = view->chart();
+
+    const QMap<int, int> numbers = numbersShown(chart);
+    for (int n = 0; n <= 100; n += 10)
+        QVERIFY2(numbers.value(n) >= 2, qPrintable(QStringLiteral("%1 shown %2 times").arg(n).arg(numbers.value(n))));
+    for (QAbstractAxis *axis : chart->axes(Qt::Vertical)) {
+        auto *values = qobject_cast<QValueAxis *>(axis);
+        QCOMPARE(values->min(), 0.0);
+        QCOMPARE(values->max(), 100.0);
+        QVERIFY(values->gridLineColor().lightness() > kPassLineColour.lightness());
+    }
+
+    auto *pass = chart->findChild<QLineSeries *>(QStringLiteral("Series4"));
+    QCOMPARE(pass->pen().color(), kPassLineColour);
+    QVERIFY(pass->isVisible());
+    QVERIFY(pass->count() >= 2);
+    const QRectF plot = chart->plotArea();
+    const QPointF from = chart->mapToPosition(pass->at(0), pass);
+    const QPointF to = chart->mapToPosition(pass->at(pass->count() - 1), pass);
+    QVERIFY2(from.x() <= plot.left() + 1 && to.x() >= plot.right() - 1, qPrintable(QStringLiteral("%1 to %2").arg(from.x()).arg(to.x())));
+    QCOMPARE(from.y(), to.y());
+    QCOMPARE(from.y(), chart->mapToPosition(QPointF(0, 70), pass).y());
+
+    // The caption sits on the line, inside the plot.
+    QLabel *caption = nullptr;
+    for (QLabel *label : view->findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("70～合格圏"))
+            caption = label;
+    QVERIFY(caption);
+    const QPoint line = view->mapFromScene(chart->mapToScene(from));
+    QVERIFY2(qAbs(caption->geometry().bottom() - line.y()) <= 4,
+             qPrintable(QStringLiteral("caption bottom %1, line %2").arg(caption->geometry().bottom()).arg(line.y())));
+    QVERIFY(caption->geometry().left() >= view->mapFromScene(chart->mapToScene(plot.topLeft())).x());
+}
+
+// Diamonds at 0 % on row 1 and at 100 % on row 23 are drawn whole inside the plot's frame, and the
+// axes still number 0 to 100 and 1 to 23.
+void TestRatePages::categoryChartKeepsPointsClearOfTheFrame()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 1);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 23);
+    t.answer(1, 1, kDay2);
+    t.answer(2, 0, kDay2);
+    Session s(t, tokyo(2024, 5, 1, 20));
+    auto *view = control<ZoomChartView>(s.w(), "DBChart1");
+    s.window->PageControl1()->setCurrentWidget(view->parentWidget());
+    QApplication::processEvents();
+    QChart *chart = view->chart();
+    auto *points = chart->findChild<QScatterSeries *>(QStringLiteral("Series3"));
+    QCOMPARE(points->points(), QList<QPointF>({{0, 1}, {100, 23}}));
+
+    // A diamond reaches half its diagonal from its centre; the frame's pen covers half its width inside.
+    const double reach = points->markerSize() / std::sqrt(2.0) + chart->plotAreaBackgroundPen().widthF() / 2;
+    const QRectF plot = chart->plotArea();
+    const QPointF topLeft = chart->mapToPosition(points->at(0), points);
+    const QPointF bottomRight = chart->mapToPosition(points->at(1), points);
+    QVERIFY2(topLeft.x() - plot.left() >= reach && topLeft.y() - plot.top() >= reach,
+             qPrintable(QStringLiteral("%1,%2 in %3,%4").arg(topLeft.x()).arg(topLeft.y()).arg(plot.left()).arg(plot.top())));
+    QVERIFY(plot.right() - bottomRight.x() >= reach && plot.bottom() - bottomRight.y() >= reach);
+
+    const QMap<int, int> numbers = numbersShown(chart);
+    for (int n = 0; n <= 100; n += 10)
+        QVERIFY2(numbers.contains(n), qPrintable(QString::number(n)));
+    for (int n = 1; n <= 23; ++n)
+        QVERIFY2(numbers.contains(n), qPrintable(QString::number(n)));
+    QVERIFY(!numbers.contains(-1) && !numbers.contains(24) && !numbers.contains(110));
+}
+
+// The selected cell of the per-category, per-exam and per-day grids keeps its row's band and dark text
+// inside a frame; text reads at 4.5:1 or more in every band, selected or not.
+void TestRatePages::currentCellIsFramedAndReadable_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("low") << 40 << kLowBandColour;
+    QTest::newRow("middle") << 65 << kMiddleBandColour;
+    QTest::newRow("pass") << 90 << kPassBandColour;
+}
+
+void TestRatePages::currentCellIsFramedAndReadable()
+{
+    QFETCH(int, rate);
+    QFETCH(QColor, colour);
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 14);
+    t.addQuestion(2, QStringLiteral("2004年プロマネ"), 2, 1);
+    t.answer(2, 1, kDay1);
+    answerMany(t, 1, 100, 100 - rate, kDay2);
+    Session s(t, tokyo(2024, 5, 1, 20));
+
+    for (const char *name : {"dbgMcatCRate", "dbgExamCRate", "dbgAnsDateCRate"}) {
+        QTableView *grid = s.grid(name);
+        const QModelIndex current = grid->model()->index(1, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(current).center());
+        QCOMPARE(grid->currentIndex(), current);
+        QVERIFY(grid->selectionModel()->isSelected(current));
+
+        for (const bool selected : {false, true}) {
+            const RateBandDelegate::Look look = RateBandDelegate::look(rateBand(rate), selected, grid->palette());
+            QCOMPARE(look.background, colour);
+            QVERIFY2(contrastRatio(look.text, look.background) >= 4.5, name);
+            QCOMPARE(look.frame.isValid(), selected);
+        }
+
+        // On screen: the band inside, the frame round it, and text as dark as the colours say.
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect cellRect = grid->visualRect(current);
+        QCOMPARE(image.pixelColor(cellRect.left() + RateBandDelegate::kFrameWidth + 1, cellRect.top() + RateBandDelegate::kFrameWidth + 1), colour);
+        QCOMPARE(image.pixelColor(cellRect.left(), cellRect.center().y()), kCurrentCellFrame);
+        QCOMPARE(image.pixelColor(cellRect.center().x(), cellRect.top()), kCurrentCellFrame);
+        const QRect other = grid->visualRect(grid->model()->index(1, 1));
+        QVERIFY(image.pixelColor(other.left() + 1, other.center().y()) != kCurrentCellFrame);
+        double strongest = 1;
+        const QRect inside = cellRect.adjusted(3, 3, -3, -3);
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                strongest = std::max(strongest, contrastRatio(image.pixelColor(x, y), colour));
+        QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(name).arg(strongest)));
+    }
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+// The per-exam grid shows every exam name whole, so the papers of one year read apart.
+void TestRatePages::examNamesAreWhole()
+{
+    TempDb t;
+    const QStringList exams{QStringLiteral("2023年プロマネ1"), QStringLiteral("2023年プロマネ2"),
+                            QStringLiteral("2004年プロマネ")};
+    for (int i = 0; i < exams.size(); ++i) {
+        t.addQuestion(i + 1, exams[i], 1, 14);
+        t.answer(i + 1, 0, kDay2);
+    }
+    Session s(t, tokyo(2024, 5, 1, 20));
+    QTableView *grid = s.grid("dbgExamCRate");
+    QCOMPARE(grid->model()->rowCount(), 3);
+    const int room = grid->columnWidth(0) - 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    for (int row = 0; row < 3; ++row) {
+        const QString name = cell(grid, row, 0);
+        QVERIFY(exams.contains(name));
+        QVERIFY2(grid->fontMetrics().horizontalAdvance(name) <= room, qPrintable(name));
+    }
+    // The figures keep their columns within the grid.
+    int total = 0;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        total += grid->columnWidth(column);
+    QVERIFY(total <= grid->viewport()->width());
+}
+
+// Every text of the menu's category panel fits its box: one line across, or the lines it wraps to.
+void TestRatePages::panelTextsFitTheirBoxes()
+{
+    TempDb t;
+    t.addQuestion(1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *panel = control(s.w(), "Panel7");
+    int checked = 0;
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        // A category's dashes only lead the eye to its figures: the name must be whole, not every dash.
+        QString text = label->text();
+        while (text.endsWith(u'-'))
+            text.chop(1);
+        if (text.isEmpty() || label->isHidden())
+            continue;
+        const QRect room = label->contentsRect();
+        const QFontMetrics metrics(label->font());
+        if (label->wordWrap()) {
+            const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, text);
+            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                     qPrintable(QStringLiteral("%1 needs %2x%3 in %4x%5").arg(text).arg(needed.width())
+                                    .arg(needed.height()).arg(room.width()).arg(room.height())));
+        } else {
+            QVERIFY2(metrics.horizontalAdvance(text) <= room.width() && metrics.height() <= room.height() + 2,
+                     qPrintable(QStringLiteral("%1 needs %2 in %3").arg(text)
+                                    .arg(metrics.horizontalAdvance(text)).arg(room.width())));
+        }
+        ++checked;
+    }
+    QVERIFY(checked > 30);
 }
 
 void TestRatePages::panelWithNothingAnswered()

@@ -33,6 +33,14 @@ Statement studyMinutesPerDay()
                      "where study_sec is not null group by study_date");
 }
 
+Statement studyMinutesPerDay(const QDate &from, const QDate &to)
+{
+    return Statement("SELECT study_date,sum(study_sec)*1.0/60 as studymin FROM \"qbpm:gcount\" "
+                     "where study_sec is not null and study_date between :from and :to group by study_date")
+        .bind(QStringLiteral(":from"), timetext::storeDate(from))
+        .bind(QStringLiteral(":to"), timetext::storeDate(to));
+}
+
 void RunLog::start()
 {
     m_start = m_clock.now();

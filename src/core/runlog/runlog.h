@@ -20,6 +20,8 @@ int runSeconds(const QDateTime &start, const QDateTime &end);
 
 // Minutes studied per day on which at least one run ended normally, in day order.
 Statement studyMinutesPerDay();
+// The same for the days from..to (both included).
+Statement studyMinutesPerDay(const QDate &from, const QDate &to);
 
 // One run of the application in the run log table: started at start-up, completed at shut-down. The row
 // is kept by its own key, so moving the run log grid's cursor never changes which row is completed.

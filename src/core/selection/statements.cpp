@@ -207,6 +207,13 @@ Statement byWrongDay(WrongDays days, const QDate &today)
     return s;
 }
 
+Statement answeredOn(const QDate &day)
+{
+    return questions({QStringLiteral("ID IN (SELECT ID FROM %1 WHERE study_date=:day)").arg(schema::kAnswerTable)},
+                     kNewestExamFirst)
+        .bind(":day", timetext::storeDate(day));
+}
+
 Statement byCorrectRate(RateRange range)
 {
     return correctRate(keptCounts(), range);

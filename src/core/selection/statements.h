@@ -45,6 +45,10 @@ enum class WrongDays { Today, Yesterday, TwoDaysAgo, ThreeToSevenDaysAgo, EightT
 // study_date after today (the clock was set back) lies in no range.
 Statement byWrongDay(WrongDays days, const QDate &today);
 
+// The questions answered on one day (a day of the study calendar), each once, newest exam first, then by
+// question number.
+Statement answeredOn(const QDate &day);
+
 // Correct-rate ranges over a question's whole answer history, in the order of the radio items of
 // "全解答履歴の問題別正解率から選択": 0%, 1-19%, 20-39%, 40-59%, 60-79%, 80-100%.
 enum class RateRange { Zero, From1To19, From20To39, From40To59, From60To79, From80To100 };

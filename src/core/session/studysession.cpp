@@ -202,32 +202,24 @@ study::RecordedAnswer StudySession::undoLastAnswer()
     std::optional<DbError> fault;
     try {
         // The history lost its newest row: its cursor goes back to the newest one left.
-        m_tblAnsRecord->open();
+        m_tblAnsRecord->forget(recorded.rowid);
         m_tblAnsRecord->last();
     } catch (const DbError &error) {
         fault = error;
     }
-    rereadRates();
-    emit changed({SessionChange::Kind::AnswerUndone, recorded, false});
-    if (fault)
-        emit failed(*fault);
-    return recorded;
-}
-
-void StudySession::rereadRates()
-{
     try {
-        // The summaries the rates read are as small as the bank: reading them again costs what a few
-        // answers' patches cost, whatever the history's length.
-        for (QueryDataset *rates : {m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate, m_qryAnsDateCRate})
-            if (rates->isOpen())
-                rates->refresh(rates->statement());
+        stats::applyUndo(rateDatasets(), recorded.answer);
         for (Dataset *rates : std::initializer_list<Dataset *>{m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate})
             rates->first();
         m_qryAnsDateCRate->last();
     } catch (const DbError &error) {
-        emit failed(error);
+        if (!fault)
+            fault = error;
     }
+    emit changed({SessionChange::Kind::AnswerUndone, recorded, false});
+    if (fault)
+        emit failed(*fault);
+    return recorded;
 }
 
 merge::Counts StudySession::previewMerge(const QString &otherPath) const

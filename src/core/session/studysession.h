@@ -151,9 +151,6 @@ signals:
 
 private:
     QList<Dataset *> datasets() const;
-    // The rate results read again as they are shown, each in its own statement, with the current rows
-    // where an answer leaves them. A failure is told through failed().
-    void rereadRates();
     void loadForecast();
 
     QString m_databasePath;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace mirevo::stats {
 
@@ -14,7 +15,97 @@ namespace {
 const QString kRecentPaperNames =
     QStringLiteral("SELECT DISTINCT EXAM_NAME FROM qbpm WHERE EXAM_NAME IS NOT NULL ORDER BY EXAM_NAME DESC LIMIT :papers");
 
+// Bins of the weighted sum's grid over [0, 1].
+constexpr int kGridBins = 1000;
+
+// The continued fraction of the incomplete beta function, evaluated by the modified Lentz method; it
+// converges fast for x below (a + 1) / (a + b + 2).
+double betaFraction(double x, double a, double b)
+{
+    constexpr double tiny = 1e-300;
+    constexpr double epsilon = 1e-15;
+    const auto guard = [](double v) { return std::abs(v) < tiny ? tiny : v; };
+    double c = 1;
+    double d = 1 / guard(1 - (a + b) * x / (a + 1));
+    double f = d;
+    for (int m = 1; m <= 10000; ++m) {
+        const double even = m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m));
+        d = 1 / guard(1 + even * d);
+        c = guard(1 + even / c);
+        f *= d * c;
+        const double odd = -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
+        d = 1 / guard(1 + odd * d);
+        c = guard(1 + odd / c);
+        const double step = d * c;
+        f *= step;
+        if (std::abs(step - 1) < epsilon)
+            break;
+    }
+    return f;
+}
+
 } // namespace
+
+double betaAtMost(double x, double a, double b)
+{
+    if (x <= 0)
+        return 0;
+    if (x >= 1)
+        return 1;
+    const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x)
+                                  + b * std::log1p(-x));
+    if (x < (a + 1) / (a + b + 2))
+        return std::clamp(front * betaFraction(x, a, b) / a, 0.0, 1.0);
+    return std::clamp(1 - front * betaFraction(1 - x, b, a) / b, 0.0, 1.0);
+}
+
+QList<double> weightedBetaQuantiles(const QList<WeightedBeta> &terms, const QList<double> &levels)
+{
+    // The sum's distribution on bins of width h: each term's mass per bin comes from its Beta distribution
+    // function, and the terms are convolved one by one. A term's bin j stands for its middle, (j + ½)h, so
+    // bin k of a sum of n terms stands for (k + n/2)h. The weights add up to at most 1, so the sum never
+    // spans more than the grid and the whole costs about a million products.
+    const double h = 1.0 / kGridBins;
+    std::vector<double> sum{1.0};
+    int used = 0;
+    for (const WeightedBeta &t : terms) {
+        if (t.weight <= 0)
+            continue;
+        const int bins = std::max(1, int(std::ceil(t.weight * kGridBins - 1e-9)));
+        std::vector<double> mass(bins);
+        double below = 0;
+        for (int j = 0; j < bins; ++j) {
+            const double upTo = j + 1 == bins ? 1.0 : betaAtMost((j + 1) * h / t.weight, t.a, t.b);
+            mass[j] = std::max(0.0, upTo - below);
+            below = upTo;
+        }
+        std::vector<double> next(sum.size() + bins - 1, 0.0);
+        for (size_t i = 0; i < sum.size(); ++i) {
+            if (sum[i] == 0)
+                continue;
+            for (int j = 0; j < bins; ++j)
+                next[i + j] += sum[i] * mass[j];
+        }
+        sum.swap(next);
+        ++used;
+    }
+    // Each bin's mass is spread evenly over its width, so the quantile is read between bin edges.
+    QList<double> out;
+    for (const double level : levels) {
+        double cumulative = 0;
+        double value = (sum.size() - 1 + used / 2.0 + 0.5) * h;
+        for (size_t k = 0; k < sum.size(); ++k) {
+            if (cumulative + sum[k] >= level && sum[k] > 0) {
+                const double start = (k + used / 2.0 - 0.5) * h;
+                value = start + h * (level - cumulative) / sum[k];
+                break;
+            }
+            cumulative += sum[k];
+        }
+        out << std::clamp(value, 0.0, 1.0);
+    }
+    return out;
+}
 
 double binomialAtLeast(int n, double p, int atLeast)
 {
@@ -54,6 +145,12 @@ Forecast computeForecast(const ForecastInput &input)
         f.categories << c;
     }
     f.expectedScore = 100.0 * f.chance;
+    QList<WeightedBeta> terms;
+    for (const CategoryForecast &c : f.categories)
+        terms << WeightedBeta{c.weight, c.counts.correct + 1.0, c.counts.answered - c.counts.correct + 1.0};
+    const QList<double> range = weightedBetaQuantiles(terms, {kScoreRangeLow, kScoreRangeHigh});
+    f.scoreLow = paperTotal ? 100.0 * range[0] : 0.0;
+    f.scoreHigh = paperTotal ? 100.0 * range[1] : 0.0;
     if (paperTotal) {
         f.passChance = binomialAtLeast(kExamQuestions, f.chance, questionsFor(kPassMark));
         f.passZoneChance = binomialAtLeast(kExamQuestions, f.chance, questionsFor(kPassZone));

@@ -23,6 +23,11 @@ inline constexpr int kPassMark = 60;
 inline constexpr int kPassZone = 70;
 // The chance a category is "studied up to" when its gain is measured.
 inline constexpr double kStudiedChance = 0.9;
+// How sure the score's range is: the middle 80 % of what the learner's answers leave possible.
+inline constexpr double kScoreRangeLow = 0.1;
+inline constexpr double kScoreRangeHigh = 0.9;
+// Below this many questions answered the forecast rests mostly on guesses, and says so.
+inline constexpr int kFewAnswered = 25;
 
 // What the forecast is computed from. Index 0 is category 1.
 struct ForecastInput
@@ -49,6 +54,10 @@ struct Forecast
     QList<int> ranking;                 // category numbers, largest gain first, ties by number
     double chance = 0;                  // of one question right: Σ w_c p_c
     double expectedScore = 0;           // 100 × chance
+    // The expected score's 80 % range: each category's chance is not known, only how likely each value
+    // is after its answers (Beta(correct + 1, wrong + 1), whose mean is the chance above).
+    double scoreLow = 0;
+    double scoreHigh = 0;
     double passChance = 0;              // P(score ≥ 60 %)
     double passZoneChance = 0;          // P(score ≥ 70 %)
     QStringList papers;
@@ -56,10 +65,27 @@ struct Forecast
     // False when the bank holds no question of a known category: there is nothing to weigh.
     bool valid() const { return !papers.isEmpty() && chance > 0; }
     double coverage() const { return total.all ? double(total.answered) / total.all : 0.0; }
+    // Too few questions answered for the figures to be more than a rough guide.
+    bool fewAnswered() const { return total.answered < kFewAnswered; }
     const CategoryForecast &category(int number) const { return categories.at(number - 1); }
 };
 
 Forecast computeForecast(const ForecastInput &input);
+
+// P(X ≤ x) for X ~ Beta(a, b), a and b at least 1: the regularized incomplete beta function.
+double betaAtMost(double x, double a, double b);
+
+// One term w·X of a weighted sum, X ~ Beta(a, b).
+struct WeightedBeta
+{
+    double weight = 0;
+    double a = 1;
+    double b = 1;
+};
+// Quantiles (levels between 0 and 1) of a sum of independent weighted Beta variables whose weights add up
+// to at most 1. Computed from the terms' exact distributions on a grid of a thousandth, so the same terms
+// always give the same figures, to about a thousandth.
+QList<double> weightedBetaQuantiles(const QList<WeightedBeta> &terms, const QList<double> &levels);
 
 // P(X ≥ atLeast) for X binomial over n trials with chance p.
 double binomialAtLeast(int n, double p, int atLeast);

@@ -1,6 +1,8 @@
 #include "core/stats/ratestatements.h"
 
 #include "core/storage/dataset.h"
+#include "core/storage/timetext.h"
+#include "core/study/answering.h"
 
 namespace mirevo::stats {
 
@@ -125,15 +127,27 @@ Statement groupOf(const RateResult &result, qint64 rowid)
         .bind(QStringLiteral(":rowid"), rowid);
 }
 
-// Brings one shown result up to date after an answer: the answer's group moves to its place, or the whole
-// result is read when it is not open in the statement it should show.
-void patch(QueryDataset &dataset, const RateResult &result, const QStringList &order, qint64 rowid)
+// The one group of a result with these values of its keys, in the order of result.keys.
+Statement groupWith(const RateResult &result, const QVariantList &values)
+{
+    QStringList same;
+    Statement s;
+    for (int i = 0; i < result.keys.size(); ++i) {
+        same << QStringLiteral("%1 IS :k%2").arg(result.keys[i]).arg(i);
+        s.bind(QStringLiteral(":k%1").arg(i), values.value(i));
+    }
+    s.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                .arg(QLatin1String(result.columns), QLatin1String(result.table), same.join(" AND "));
+    return s;
+}
+
+// Brings one shown result up to date after a change of one group: the group moves to its place, or the
+// whole result is read when it is not open in the statement it should show, or when the group is gone.
+void patch(QueryDataset &dataset, const RateResult &result, const QStringList &order, const Statement &group)
 {
     const Statement all = whole(result, order);
-    if (!dataset.isOpen() || dataset.statement().sql != all.sql)
+    if (!dataset.isOpen() || dataset.statement().sql != all.sql || dataset.patchRows(group, result.keys, order) == 0)
         dataset.refresh(all);
-    else
-        dataset.patchRows(groupOf(result, rowid), result.keys, order);
 }
 
 } // namespace
@@ -168,10 +182,23 @@ void loadRates(const RateDatasets &shown, QuestionRateOrder order)
 
 void applyAnswer(const RateDatasets &shown, qint64 rowid)
 {
-    patch(shown.questions, questionResult(), questionOrderColumns(QuestionRateOrder::AfterAnswer), rowid);
-    patch(shown.categories, categoryResult(), categoryResult().keys, rowid);
-    patch(shown.exams, examResult(), examResult().keys, rowid);
-    patch(shown.days, dayResult(), dayResult().keys, rowid);
+    patch(shown.questions, questionResult(), questionOrderColumns(QuestionRateOrder::AfterAnswer),
+          groupOf(questionResult(), rowid));
+    patch(shown.categories, categoryResult(), categoryResult().keys, groupOf(categoryResult(), rowid));
+    patch(shown.exams, examResult(), examResult().keys, groupOf(examResult(), rowid));
+    patch(shown.days, dayResult(), dayResult().keys, groupOf(dayResult(), rowid));
+}
+
+void applyUndo(const RateDatasets &shown, const study::Answer &a)
+{
+    // The groups by the values the answer's history row held, as the history spells them.
+    const QVariant day = timetext::storeDate(a.at.date());
+    patch(shown.questions, questionResult(), questionOrderColumns(QuestionRateOrder::AfterAnswer),
+          groupWith(questionResult(), {a.id, a.examName, a.number, a.category, a.keyword}));
+    patch(shown.categories, categoryResult(), categoryResult().keys,
+          groupWith(categoryResult(), {a.categoryNumber, a.categoryMain, a.category}));
+    patch(shown.exams, examResult(), examResult().keys, groupWith(examResult(), {a.examName}));
+    patch(shown.days, dayResult(), dayResult().keys, groupWith(dayResult(), {day}));
 }
 
 } // namespace mirevo::stats

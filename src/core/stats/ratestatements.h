@@ -4,6 +4,9 @@
 
 namespace mirevo {
 class QueryDataset;
+namespace study {
+struct Answer;
+}
 }
 
 namespace mirevo::stats {
@@ -43,6 +46,11 @@ void loadRates(const RateDatasets &shown, QuestionRateOrder order);
 // The rows are those the statements above would return, in their order (the per-question rates in the
 // after-answer order: shown in the start-up order, they are read whole once). Throws DbError.
 void applyAnswer(const RateDatasets &shown, qint64 rowid);
+
+// After the answer was taken back (its row gone from the history): each result reads the group the answer
+// belonged to, by the answer's own values, and moves it to its place; a result whose group went with the
+// answer is read whole (a first answer of a question, a day or an exam).
+void applyUndo(const RateDatasets &shown, const study::Answer &answer);
 
 // The same four results grouped over every history row. Slow on a long history: kept to prove that the
 // statements above give the very same rows in the same order.

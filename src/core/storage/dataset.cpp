@@ -186,7 +186,7 @@ int compareAsSqlite(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-void QueryDataset::patchRows(const Statement &rows, const QStringList &keyColumns, const QStringList &orderColumns)
+int QueryDataset::patchRows(const Statement &rows, const QStringList &keyColumns, const QStringList &orderColumns)
 {
     const auto indexes = [this](const QStringList &names) {
         QVector<int> result;
@@ -278,6 +278,7 @@ void QueryDataset::patchRows(const Statement &rows, const QStringList &keyColumn
             emit rowChanged(to);
         }
     }
+    return int(changed.size());
 }
 
 QVariant QueryDataset::value(int row, int column) const
@@ -450,6 +451,21 @@ qint64 TableDataset::append(const QVariantMap &fields)
     emit rowsAppended(row, row);
     setPosition(row);
     return rowid;
+}
+
+void TableDataset::forget(qint64 rowid)
+{
+    const int last = m_count - 1;
+    if (last < 0 || rowidAt(last) != rowid) {
+        open();
+        return;
+    }
+    emit aboutToReset();
+    m_count = last;
+    if (!m_runs.isEmpty() && m_runs.last().firstRow == last)
+        m_runs.removeLast();
+    m_pages.remove(last / kPageSize);
+    announceReset();
 }
 
 void TableDataset::complete(qint64 rowid, const QVariantMap &fields)

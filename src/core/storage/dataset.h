@@ -111,8 +111,9 @@ public:
     // moved, a row with new keys is inserted. orderColumns are the statement's ORDER BY columns, which
     // must order every row apart (the keys among them); values compare as SQLite compares them (null
     // first, then numbers, then text by its UTF-8 bytes). Only the changed rows are read and announced,
-    // so views move one row instead of being reset. Throws DbError; on an error nothing changes.
-    void patchRows(const Statement &rows, const QStringList &keyColumns, const QStringList &orderColumns);
+    // so views move one row instead of being reset. Returns how many rows were read. Throws DbError; on
+    // an error nothing changes.
+    int patchRows(const Statement &rows, const QStringList &keyColumns, const QStringList &orderColumns);
 
 private:
     Statement m_statement;
@@ -121,8 +122,9 @@ private:
 };
 
 // A table in stored order, read in pages by rowid so that a history of a million answers is neither
-// held in memory nor re-read for each append. Rows are never deleted, so the rowids of the rows form a
-// few runs of consecutive numbers (one in practice): row n is found from the runs, with no list of keys.
+// held in memory nor re-read for each append. Rows are deleted only from the end (an answer taken back),
+// so the rowids of the rows form a few runs of consecutive numbers (one in practice): row n is found from
+// the runs, with no list of keys.
 class TableDataset : public Dataset
 {
     Q_OBJECT
@@ -138,6 +140,9 @@ public:
 
     // Stores a new row with the given fields, moves to it (the last row) and returns its rowid.
     qint64 append(const QVariantMap &fields);
+    // The row with this rowid was deleted from the table: when it is the last row, the table forgets it
+    // without reading anything again; otherwise the table is read again. The views are reset either way.
+    void forget(qint64 rowid);
     // Stores the given fields into the row with this rowid, wherever the cursor stands.
     void complete(qint64 rowid, const QVariantMap &fields);
 

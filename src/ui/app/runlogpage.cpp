@@ -2,29 +2,38 @@
 
 #include "ui_runlogpage.h"
 
+#include "core/selection/statements.h"
+#include "core/session/studysession.h"
+#include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/storage/numbertext.h"
 #include "core/storage/timetext.h"
 #include "ui/widgets/barvaluelabels.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
-#include "core/session/studysession.h"
+#include "ui/widgets/messages.h"
+#include "ui/app/studycalendarview.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QLabel>
+#include <QTimeZone>
+#include <QTimer>
 #include <QValueAxis>
 
 namespace mirevo {
 
 namespace {
 const QColor kTeal(0, 128, 128);
+// The date is checked at the latest after this long, so that a clock moved by hand or a machine woken from
+// sleep is noticed within the hour.
+constexpr qint64 kLongestDayWaitMs = 60 * 60 * 1000;
 } // namespace
 
 RunLogPage::RunLogPage(StudySession &session, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::RunLogPage>()), m_minutes(session.qryDateStudyTime())
+    : QWidget(parent), ui(std::make_unique<Ui::RunLogPage>()), m_session(session), m_minutes(session.qryDateStudyTime())
 {
     TableDataset &runs = session.tblProgSCount();
     ui->setupUi(this);
@@ -60,9 +69,35 @@ RunLogPage::RunLogPage(StudySession &session, QWidget *parent)
         unit->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    ui->lblCalendar->setFont(uiFont(20, true));
+    ui->calStudy->setCalendar(&m_calendar);
+    connect(ui->calStudy, &StudyCalendarView::dayClicked, this, &RunLogPage::selectDay);
+    m_dayTimer = new QTimer(this);
+    m_dayTimer->setObjectName(QStringLiteral("tmrCalendarDay"));
+    m_dayTimer->setSingleShot(true);
+    m_dayTimer->setTimerType(Qt::PreciseTimer); // a coarse timer of hours may fire minutes early or late
+    connect(m_dayTimer, &QTimer::timeout, this, &RunLogPage::checkDate);
+
     connect(&session, &StudySession::changed, this, [this, &runs](const SessionChange &change) {
-        if (change.kind == SessionChange::Kind::Opened || change.kind == SessionChange::Kind::HistoryMerged)
+        switch (change.kind) {
+        case SessionChange::Kind::Opened:
+        case SessionChange::Kind::HistoryMerged:
             showRunCount(runs.recordCount());
+            guarded(this, [this] { loadCalendar(); });
+            break;
+        case SessionChange::Kind::AnswerRecorded:
+        case SessionChange::Kind::AnswerUndone:
+            // One answer moves its own day only.
+            if (change.answer)
+                guarded(this, [&] {
+                    if (m_calendar.isLoaded())
+                        m_calendar.applyAnswer(*m_session.database(), change.answer->answer.at.date());
+                    showCalendar();
+                });
+            break;
+        default:
+            break;
+        }
     });
     connect(&m_minutes, &Dataset::resetDone, this, [this] {
         m_chartStale = true;
@@ -76,6 +111,45 @@ RunLogPage::~RunLogPage() = default;
 void RunLogPage::showRunCount(int count)
 {
     ui->edtStartRC->setText(QString::number(count));
+}
+
+void RunLogPage::loadCalendar()
+{
+    if (!m_session.database())
+        return;
+    m_calendar.load(*m_session.database(), m_session.clock().today());
+    showCalendar();
+    armDayTimer();
+}
+
+void RunLogPage::selectDay(const QDate &day)
+{
+    if (guarded(this, [&] { m_session.applySelection(selection::answeredOn(day)); }))
+        emit studyWanted();
+}
+
+void RunLogPage::checkDate()
+{
+    if (!m_calendar.isLoaded())
+        return;
+    if (m_session.clock().today() != m_calendar.today())
+        guarded(this, [this] { loadCalendar(); });
+    armDayTimer();
+}
+
+void RunLogPage::showCalendar()
+{
+    ui->lblStreak->setText(stats::streakText(m_calendar.streak()));
+    ui->calStudy->update();
+}
+
+void RunLogPage::armDayTimer()
+{
+    const QDateTime now = m_session.clock().now();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0), now.timeZone());
+    // A second past midnight, so that the clock surely reads the new day.
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(midnight) + 1000, 1000, kLongestDayWaitMs);
+    m_dayTimer->start(std::chrono::milliseconds(wait));
 }
 
 void RunLogPage::showEvent(QShowEvent *event)

@@ -98,7 +98,7 @@ void TForm1::buildPages()
     addPage(new CategoryRatePage(session), "TabSheet9", QStringLiteral("中分類別正解率"));
     addPage(new ExamDayRatePage(session), "TabSheet8", QStringLiteral("試験別・解答日別正解率"));
     addPage(new PointsPage(session, *m_saveDialog), "TabSheet10", QStringLiteral("ポイント"));
-    addPage(new RunLogPage(session), "TabSheet5", QStringLiteral("起動履歴"));
+    auto *runLog = addPage(new RunLogPage(session), "TabSheet5", QStringLiteral("起動履歴"));
     addPage(new HelpPage(session), "TabSheet6", QStringLiteral("学習方法"));
     auto *forecast = addPage(new ForecastPage(session), "TabSheet11", QStringLiteral("合格予測"));
     m_pages->setCurrentIndex(0);
@@ -112,6 +112,7 @@ void TForm1::buildPages()
     });
     connect(list, &QuestionListPage::answerPanelClearingWanted, study, [study] { study->clearAnswerPanel(true); });
     connect(forecast, &ForecastPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
+    connect(runLog, &RunLogPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
 
     // Keyboard and wheel habits of the whole window.
     qApp->installEventFilter(new ButtonEnterFilter(this));

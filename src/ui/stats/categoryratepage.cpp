@@ -76,16 +76,22 @@ void CategoryRatePage::buildChart()
 
     QPen grid(Qt::gray);
     grid.setStyle(Qt::DashLine);
-    auto *rateAxis = new QValueAxis;
+    // The axes reach a little beyond 0 to 100 and 1 to 23 (see padAxes); their ticks stay on the tens and
+    // on each category.
+    auto *rateAxis = m_rateAxis = new QValueAxis;
     rateAxis->setRange(0, 100);
-    rateAxis->setTickCount(11);
+    rateAxis->setTickType(QValueAxis::TicksDynamic);
+    rateAxis->setTickAnchor(0);
+    rateAxis->setTickInterval(10);
     rateAxis->setLabelFormat(QStringLiteral("%d"));
     rateAxis->setLabelsFont(uiFont(14, true));
     rateAxis->setGridLinePen(grid);
     m_chart->addAxis(rateAxis, Qt::AlignBottom);
-    auto *categoryAxis = new QValueAxis;
+    auto *categoryAxis = m_categoryAxis = new QValueAxis;
     categoryAxis->setRange(1, 23);
-    categoryAxis->setTickCount(23);
+    categoryAxis->setTickType(QValueAxis::TicksDynamic);
+    categoryAxis->setTickAnchor(1);
+    categoryAxis->setTickInterval(1);
     categoryAxis->setLabelFormat(QStringLiteral("%d"));
     categoryAxis->setLabelsFont(uiFont(16, true));
     categoryAxis->setGridLinePen(grid);
@@ -114,6 +120,8 @@ void CategoryRatePage::buildChart()
     m_points->attachAxis(rateAxis);
     m_points->attachAxis(categoryAxis);
 
+    // Connected first: the view lays the chart out as soon as it takes it.
+    connect(m_chart, &QChart::plotAreaChanged, this, &CategoryRatePage::padAxes);
     ui->DBChart1->setChart(m_chart);
     ui->DBChart1->setZoomOrientations(Qt::Horizontal | Qt::Vertical);
     ui->DBChart1->setPanning(false);
@@ -122,11 +130,37 @@ void CategoryRatePage::buildChart()
         return ui->DBChart1->addCaption(text, font, colour, at);
     };
     caption(QStringLiteral("No."), uiFont(16), Qt::black, QPoint(8, 4));
-    QLabel *passCaption = caption(QStringLiteral("70～合格圏"), uiFont(16, true), kPassLineColour, QPoint(0, 4));
-    passCaption->move(ui->DBChart1->width() * 7 / 10 - passCaption->width() / 2, 4);
+    m_passCaption = caption(QStringLiteral("70～合格圏"), uiFont(16, true), kPassLineColour, QPoint(0, 4));
+    m_passCaption->move(ui->DBChart1->width() * 7 / 10 - m_passCaption->width() / 2, 4);
+    padAxes();
     QLabel *rateCaption = caption(QStringLiteral("正解率（％）"), uiFont(16, true), Qt::black, QPoint(0, 0));
     rateCaption->move((ui->DBChart1->width() - rateCaption->width()) / 2,
                       ui->DBChart1->height() - rateCaption->height() - 2);
+}
+
+// The points keep clear of the plot's frame: 10 pixels beyond each end of the rate axis and 27 beyond each
+// end of the category axis, whatever the chart's size, so a diamond at 0 %, at 100 %, on row 1 or on row 23
+// is drawn whole. A zoomed chart keeps the learner's range.
+void CategoryRatePage::padAxes()
+{
+    if (m_chart->isZoomed())
+        return;
+    const QRectF plot = m_chart->plotArea();
+    const auto pad = [](QValueAxis *axis, double from, double to, double pixels, double length) {
+        const double perPixel = length > 4 * pixels ? (to - from) / (length - 2 * pixels) : 0.0;
+        const double min = from - pixels * perPixel;
+        const double max = to + pixels * perPixel;
+        if (axis->min() != min || axis->max() != max)
+            axis->setRange(min, max);
+    };
+    pad(m_rateAxis, 0, 100, 10, plot.width());
+    pad(m_categoryAxis, 1, 23, 27, plot.height());
+    // The caption stands over the pass line.
+    if (m_passCaption) {
+        const QPointF line = m_chart->mapToPosition(QPointF(70, 1), m_points);
+        const int x = ui->DBChart1->mapFromScene(m_chart->mapToScene(line)).x();
+        m_passCaption->move(x - m_passCaption->width() / 2, m_passCaption->y());
+    }
 }
 
 void CategoryRatePage::showPoints()

@@ -8,7 +8,9 @@ namespace Ui {
 class CategoryRatePage;
 }
 class QChart;
+class QLabel;
 class QScatterSeries;
+class QValueAxis;
 
 namespace mirevo {
 
@@ -31,12 +33,16 @@ public:
 private:
     void buildChart();
     void showPoints();
+    void padAxes();
 
     std::unique_ptr<Ui::CategoryRatePage> ui;
     QueryDataset &m_rates;
     DatasetModel *m_model;
     QChart *m_chart = nullptr;
     QScatterSeries *m_points = nullptr;
+    QValueAxis *m_rateAxis = nullptr;
+    QValueAxis *m_categoryAxis = nullptr;
+    QLabel *m_passCaption = nullptr;
 };
 
 } // namespace mirevo

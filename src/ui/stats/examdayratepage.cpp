@@ -12,6 +12,7 @@
 
 #include <QBarCategoryAxis>
 #include <QChart>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -41,6 +42,8 @@ ExamDayRatePage::ExamDayRatePage(StudySession &session, QWidget *parent)
                                    this);
     ui->dbgExamCRate->setCellSelection();
     ui->dbgExamCRate->bind(exams);
+    // The exam names take all the room the figures leave, so 2023年プロマネ1 and 2 read apart.
+    ui->dbgExamCRate->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ui->dbgExamCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(examRates, QStringLiteral("corate")),
                                                            RateBandDelegate::Selected::ShowsBand, ui->dbgExamCRate));
 
@@ -93,7 +96,8 @@ void ExamDayRatePage::buildChart()
     m_chart->setTitleBrush(Qt::black);
     m_chart->legend()->hide();
     m_chart->setBackgroundRoundness(0);
-    m_chart->setMargins(QMargins(12, 4, 12, 4));
+    // Room above the plot for the "(%)" over each axis' numbers.
+    m_chart->setMargins(QMargins(12, 18, 12, 4));
 
     m_dayAxis = new QBarCategoryAxis;
     m_dayAxis->setLabelsAngle(-90);
@@ -106,6 +110,8 @@ void ExamDayRatePage::buildChart()
     m_rateLine->setPen(QPen(kRateChartColour, 2));
     m_rateLine->setPointsVisible(true);
     m_rateLine->setMarkerSize(5);
+    // The pass line runs across every day shown, from the left edge to the right one, so even a single
+    // day has a line to draw.
     m_passLine = new QLineSeries;
     m_passLine->setObjectName(QStringLiteral("Series4"));
     m_passLine->setPen(QPen(kPassLineColour, 3));
@@ -120,8 +126,11 @@ void ExamDayRatePage::buildChart()
         axis->setRange(0, 100);
         axis->setTickCount(11);
         axis->setLabelFormat(QStringLiteral("%d"));
-        axis->setLabelsFont(uiFont(16, true));
-        axis->setGridLineColor(Qt::black);
+        // Eleven numbers share the plot's height with the rotated dates below it: at a smaller size each
+        // fits its step, where a larger one is cut to "…" or every other one is left out.
+        axis->setLabelsFont(uiFont(13, true));
+        // Pale grid lines, so the blue pass line stands out among them.
+        axis->setGridLineColor(kChartGridColour);
         axis->setGridLineVisible(side == Qt::AlignLeft);
         m_chart->addAxis(axis, side);
         m_rateLine->attachAxis(axis);
@@ -133,10 +142,30 @@ void ExamDayRatePage::buildChart()
     auto caption = [this](const QString &text, const QFont &font, const QColor &colour, QPoint at) {
         return ui->DBChart2->addCaption(text, font, colour, at);
     };
-    caption(QStringLiteral("(%)"), uiFont(16), Qt::black, QPoint(20, 24));
-    QLabel *right = caption(QStringLiteral("(%)"), uiFont(16), Qt::black, QPoint(0, 24));
-    right->move(ui->DBChart2->width() - right->width() - 16, 24);
-    caption(QStringLiteral("70～合格圏"), uiFont(16, true), kPassLineColour, QPoint(60, 24));
+    m_leftUnit = caption(QStringLiteral("(%)"), uiFont(16), Qt::black, QPoint(20, 24));
+    m_rightUnit = caption(QStringLiteral("(%)"), uiFont(16), Qt::black, QPoint(0, 24));
+    m_rightUnit->move(ui->DBChart2->width() - m_rightUnit->width() - 16, 24);
+    // The pass line's caption sits on the line at its left end, on a white ground that the grid does
+    // not cross.
+    m_passCaption = caption(QStringLiteral("70～合格圏"), uiFont(16, true), kPassLineColour, QPoint(60, 24));
+    m_passCaption->setAutoFillBackground(true);
+    setColour(m_passCaption, QPalette::Window, Qt::white);
+    m_passCaption->setContentsMargins(4, 0, 4, 0);
+    m_passCaption->adjustSize();
+    connect(m_chart, &QChart::plotAreaChanged, this, &ExamDayRatePage::placeCaptions);
+    placeCaptions();
+}
+
+void ExamDayRatePage::placeCaptions()
+{
+    const QRectF plot = m_chart->plotArea();
+    const QPointF line = m_chart->mapToPosition(QPointF(0, 70), m_passLine);
+    const QPoint at = ui->DBChart2->mapFromScene(m_chart->mapToScene(QPointF(plot.left() + 6, line.y())));
+    m_passCaption->move(at.x(), at.y() - m_passCaption->height() - 2);
+    // Each "(%)" stands clear above its axis' top number.
+    const int top = ui->DBChart2->mapFromScene(m_chart->mapToScene(plot.topLeft())).y() - 8;
+    m_leftUnit->move(m_leftUnit->x(), top - m_leftUnit->height());
+    m_rightUnit->move(m_rightUnit->x(), top - m_rightUnit->height());
 }
 
 // One point per answer day in ascending date order, whatever order the rows come in. An answer changes
@@ -150,12 +179,22 @@ void ExamDayRatePage::showDay(int row)
     const int passColumn = m_days.columnIndex(QStringLiteral("pass"));
     if (dateColumn < 0 || rateColumn < 0 || passColumn < 0 || m_days.recordCount() != m_shownDays.size()
         || row < 0 || row >= m_shownDays.size() || m_days.value(row, dateColumn).toString() != m_shownDays[row]
-        || m_rateLine->count() != m_shownDays.size() || m_passLine->count() != m_shownDays.size()) {
+        || m_rateLine->count() != m_shownDays.size() || m_passLine->count() != 2) {
         showDays();
         return;
     }
     m_rateLine->replace(row, QPointF(row, m_days.value(row, rateColumn).toDouble()));
-    m_passLine->replace(row, QPointF(row, m_days.value(row, passColumn).toDouble()));
+    showPassLine(m_shownDays.size(), m_days.value(row, passColumn).toDouble());
+}
+
+// A category axis spans half a day beyond the first and the last day: the line reaches both edges.
+void ExamDayRatePage::showPassLine(qsizetype days, double pass)
+{
+    QList<QPointF> line;
+    if (days > 0)
+        line = {QPointF(-0.5, pass), QPointF(days - 0.5, pass)};
+    if (m_passLine->points() != line)
+        m_passLine->replace(line);
 }
 
 void ExamDayRatePage::showDays()
@@ -182,13 +221,11 @@ void ExamDayRatePage::showDays()
 
     QStringList dates;
     dates.reserve(days.size());
-    QList<QPointF> rates, pass;
+    QList<QPointF> rates;
     rates.reserve(days.size());
-    pass.reserve(days.size());
     for (int i = 0; i < days.size(); ++i) {
         dates.append(days[i].date);
         rates.append(QPointF(i, days[i].rate));
-        pass.append(QPointF(i, days[i].pass));
     }
 
     if (dates != m_shownDays) {
@@ -205,7 +242,7 @@ void ExamDayRatePage::showDays()
         m_shownDays = dates;
     }
     m_rateLine->replace(rates);
-    m_passLine->replace(pass);
+    showPassLine(days.size(), days.isEmpty() ? 0.0 : days.last().pass);
 }
 
 } // namespace mirevo

@@ -10,6 +10,7 @@ class ExamDayRatePage;
 }
 class QBarCategoryAxis;
 class QChart;
+class QLabel;
 class QLineSeries;
 
 namespace mirevo {
@@ -37,6 +38,8 @@ private:
     void buildChart();
     void showDays();
     void showDay(int row);
+    void showPassLine(qsizetype days, double pass);
+    void placeCaptions();
     // The days are drawn when they changed while the page is shown, or when it is shown next: a long
     // history has a thousand days, which start-up need not lay out before the learner looks at them.
     void daysChanged();
@@ -47,6 +50,9 @@ private:
     QBarCategoryAxis *m_dayAxis = nullptr;
     QLineSeries *m_rateLine = nullptr;
     QLineSeries *m_passLine = nullptr;
+    QLabel *m_passCaption = nullptr;
+    QLabel *m_leftUnit = nullptr;
+    QLabel *m_rightUnit = nullptr;
     QStringList m_shownDays; // the stored dates on the day axis, ascending
     bool m_daysStale = true;
 };

@@ -34,25 +34,30 @@ int whole(double percent)
 }
 
 // A probability as a whole percent. Rounding never claims certainty: 99.6 % is "99%超", not "100%".
-QString percentText(double p, int *shown)
+QString percentText(double p)
 {
     const int n = whole(100 * p);
-    if (n >= 100 && p < 1) {
-        *shown = 99;
+    if (n >= 100 && p < 1)
         return QStringLiteral("99%超");
-    }
-    if (n <= 0 && p > 0) {
-        *shown = 0;
+    if (n <= 0 && p > 0)
         return QStringLiteral("1%未満");
-    }
-    *shown = n;
     return QStringLiteral("%1%").arg(n);
 }
 
-void setFigure(QLabel *label, const QString &text, std::optional<int> band)
+void setFigure(QLabel *label, const QString &text, std::optional<QColor> background)
 {
     label->setText(text);
-    setColour(label, QPalette::Window, band ? bandColour(rateBand(*band)) : label->parentWidget()->palette().color(QPalette::Window));
+    setColour(label, QPalette::Window, background ? *background : label->parentWidget()->palette().color(QPalette::Window));
+}
+
+// The chance scale's steps as a line of swatches, palest first.
+QString chanceLegend()
+{
+    QString html = QStringLiteral("確率の色：");
+    for (int step = 0; step < 5; ++step)
+        html += QStringLiteral("<span style=\"background-color:%1\">&nbsp;%2～%3%&nbsp;</span> ")
+                    .arg(kChanceScale[step].name()).arg(step * 20).arg(step == 4 ? 100 : step * 20 + 19);
+    return html;
 }
 
 QString categoryLabel(const CategoryForecast &c)
@@ -76,8 +81,13 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
     const QFont big = uiFont(60, true);
     for (QLabel *figure : {ui->lblExpectedScore, ui->lblPassChance, ui->lblPassZoneChance})
         figure->setFont(big);
-    for (QLabel *small : {ui->lblPapers, ui->lblForecastNote})
+    for (QLabel *small : {ui->lblPapers, ui->lblForecastNote, ui->lblChanceLegend})
         small->setFont(uiFont(18));
+    ui->lblScoreRange->setFont(uiFont(20, true));
+    ui->lblFewAnswered->setFont(uiFont(21, true));
+    setColour(ui->lblFewAnswered, QPalette::WindowText, kSlowAnswerColour.darker(130));
+    ui->lblChanceLegend->setTextFormat(Qt::RichText);
+    ui->lblChanceLegend->setText(chanceLegend());
     setColour(ui->lblExamDay, QPalette::WindowText, kDaysLeftColour);
     ui->lblExamDay->setFont(uiFont(21, true));
 
@@ -86,8 +96,8 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
                                             QStringLiteral("見込み%"), QStringLiteral("伸びしろ"),
                                             QStringLiteral("解答/問題"), QStringLiteral("網羅率%")});
     ui->tblGain->verticalHeader()->hide();
-    ui->tblGain->setFont(uiFont(17));
-    ui->tblGain->horizontalHeader()->setFont(uiFont(17, true));
+    ui->tblGain->setFont(uiFont(16));
+    ui->tblGain->horizontalHeader()->setFont(uiFont(16, true));
     ui->tblGain->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->tblGain->verticalHeader()->setDefaultSectionSize(24);
     ui->tblGain->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -188,17 +198,18 @@ void ForecastPage::showForecast()
         for (QLabel *figure : {ui->lblExpectedScore, ui->lblPassChance, ui->lblPassZoneChance})
             setFigure(figure, QStringLiteral("―"), std::nullopt);
         ui->lblPapers->setText(QStringLiteral("問題がないため予測できません"));
+        ui->lblScoreRange->clear();
     } else {
         const int score = whole(f.expectedScore);
-        setFigure(ui->lblExpectedScore, QStringLiteral("%1点").arg(score), score);
-        int shown = 0;
-        const QString pass = percentText(f.passChance, &shown);
-        setFigure(ui->lblPassChance, pass, shown);
-        const QString zone = percentText(f.passZoneChance, &shown);
-        setFigure(ui->lblPassZoneChance, zone, shown);
+        setFigure(ui->lblExpectedScore, QStringLiteral("%1点").arg(score), bandColour(rateBand(score)));
+        ui->lblScoreRange->setText(QStringLiteral("80%の確率で %1～%2点")
+                                       .arg(whole(f.scoreLow)).arg(whole(f.scoreHigh)));
+        setFigure(ui->lblPassChance, percentText(f.passChance), chanceColour(f.passChance));
+        setFigure(ui->lblPassZoneChance, percentText(f.passZoneChance), chanceColour(f.passZoneChance));
         ui->lblPapers->setText(QStringLiteral("重み：直近%1回の試験の出題割合\n%2～%3")
                                    .arg(f.papers.size()).arg(f.papers.last(), f.papers.first()));
     }
+    ui->lblFewAnswered->setVisible(f.valid() && f.fewAnswered());
     ui->lblCoverage->setText(QStringLiteral("網羅率 %1%（解答 %2問／全 %3問）")
                                  .arg(whole(100 * f.coverage())).arg(f.total.answered).arg(f.total.all));
 

@@ -24,6 +24,18 @@ RateBandDelegate::BandOfRow RateBandDelegate::wholeRate(const Dataset &rates, co
     };
 }
 
+RateBandDelegate::Look RateBandDelegate::look(std::optional<RateBand> band, bool selected, const QPalette &palette)
+{
+    // The highlight's white text on a pale band is hard to read: the selected cell keeps the dark text
+    // and the band, and a frame shows where the learner stands.
+    Look l;
+    l.background = band ? bandColour(*band) : palette.color(QPalette::Base);
+    l.text = palette.color(QPalette::Text);
+    if (selected)
+        l.frame = kCurrentCellFrame;
+    return l;
+}
+
 void RateBandDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
@@ -31,19 +43,26 @@ void RateBandDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QVariant row = index.data(DatasetModel::DatasetRowRole);
     const std::optional<RateBand> band = m_bandOfRow(row.isValid() ? row.toInt() : index.row());
     const bool selected = opt.state & QStyle::State_Selected;
-    if (band && !(selected && m_selected == Selected::KeepsHighlight)) {
-        const QColor background = bandColour(*band);
-        if (selected) {
-            // The highlight's text colour stays, drawn on the band instead of the highlight.
-            opt.palette.setColor(QPalette::Text, opt.palette.color(QPalette::HighlightedText));
-            opt.state &= ~QStyle::State_Selected;
-        }
-        painter->fillRect(opt.rect, background);
-        opt.backgroundBrush = background;
-    }
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
+    if (selected ? m_selected == Selected::KeepsHighlight : !band) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    const Look l = look(band, selected, opt.palette);
+    opt.state &= ~QStyle::State_Selected;
+    opt.palette.setColor(QPalette::Text, l.text);
+    opt.backgroundBrush = l.background;
+    painter->fillRect(opt.rect, l.background);
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (l.frame.isValid()) {
+        const QRect r = opt.rect;
+        const int w = kFrameWidth;
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), w), l.frame);
+        painter->fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), l.frame);
+        painter->fillRect(QRect(r.left(), r.top(), w, r.height()), l.frame);
+        painter->fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), l.frame);
+    }
 }
 
 } // namespace mirevo

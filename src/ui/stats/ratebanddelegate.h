@@ -2,6 +2,7 @@
 
 #include "core/stats/ratebands.h"
 
+#include <QColor>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -20,8 +21,18 @@ class RateBandDelegate : public QStyledItemDelegate
 public:
     enum class Selected {
         KeepsHighlight, // the selected row shows the grid's highlight and no band
-        ShowsBand,      // the selected cell gets the band background under the highlight's text colour
+        ShowsBand,      // the selected cell keeps its band and the grid's text colour, inside a dark frame
     };
+    // How a cell is painted: its background, its text and, for the selected cell, its frame.
+    struct Look
+    {
+        QColor background;
+        QColor text;
+        QColor frame; // invalid: no frame
+    };
+    // The look of a cell in a row of the band (none: a row without a rate), as ShowsBand paints it.
+    static Look look(std::optional<RateBand> band, bool selected, const QPalette &palette);
+    static constexpr int kFrameWidth = 2;
     // The band of a row; none for a row without a rate.
     using BandOfRow = std::function<std::optional<RateBand>(int row)>;
 

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace mirevo {
 
 // Every colour the program paints with, in one place. Where two like places use slightly different values,
@@ -28,6 +30,26 @@ inline const QColor kPassBandColour(132, 198, 251);
 inline const QColor kPassSwatchColour(134, 197, 249);
 inline const QColor kRateChartColour(255, 128, 0); // the rate points and the daily rate line
 inline const QColor kPassLineColour(0, 0, 255);    // the pass line at 70 and its caption
+inline const QColor kChartGridColour(200, 200, 200); // the daily rate chart's grid, paler than its lines
+inline const QColor kCurrentCellFrame(0, 0, 0);    // the frame round the selected cell of a rate grid
+
+// The pass forecast's chance boxes: a scale of greens of their own, paler for less likely, in steps of 20 %,
+// so that a chance is never read as a score's band. Black text keeps a contrast of 8:1 or more on each.
+inline const QColor kChanceScale[5] = {QColor(235, 247, 232), QColor(205, 235, 198), QColor(170, 220, 162),
+                                       QColor(130, 202, 122), QColor(92, 184, 92)};
+
+inline QColor chanceColour(double chance)
+{
+    return kChanceScale[std::clamp(int(chance * 5), 0, 4)];
+}
+
+// The study calendar: one hue, light to dark, for a day's 0, 1–9, 10–24, 25–49 and 50 or more answers. A
+// single hue that darkens step by step reads the same with every kind of colour vision; the outline of
+// today is an orange, which no such learner confuses with a blue.
+inline const QColor kStudyStepColours[] = {QColor(235, 237, 240), QColor(198, 219, 239), QColor(107, 174, 214),
+                                           QColor(33, 113, 181), QColor(8, 48, 107)};
+inline const QColor kStudyTodayColour(230, 97, 0);
+inline const QColor kStudyCalendarBackground(255, 255, 255);
 
 inline QColor bandColour(RateBand band)
 {
