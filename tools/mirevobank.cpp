@@ -3,6 +3,8 @@
 
 #include "core/bank/bankimport.h"
 #include "core/bank/pngcheck.h"
+#include "core/merge/merge.h"
+#include "core/storage/clock.h"
 #include "core/storage/database.h"
 
 #include <QCommandLineParser>
@@ -16,7 +18,7 @@ using namespace mirevo;
 
 namespace {
 
-enum ExitCode { Ok = 0, BankHasProblems = 1, Usage = 2, DatabaseFailed = 3 };
+enum ExitCode { Ok = 0, BankHasProblems = 1, Usage = 2, DatabaseFailed = 3, MergeRefused = 4 };
 
 void print(FILE *stream, const QString &text)
 {
@@ -34,6 +36,10 @@ const char *const kDescription = R"(Mirevo の問題集 (問題と図のフォ�
                       学習者の記録 (HANTEI, CKMARK, study_date)、解答記録と起動記録は変えません。
                       問題集にない問題は削除せずに残し、その ID を知らせます。
   check BANKDIR       問題集を検査するだけで、何も書きません。
+  merge DB OTHER      別のPCの学習データ OTHER (その qbpm.db のコピー) を DB に取り込みます。
+                      DB にない解答と起動履歴を加え、問題ごとに新しいほうの解答の印・日付と
+                      チェックを使います。何度取り込んでも同じ解答が二重になることはありません。
+                      先に DB のコピーを DB の横の backups フォルダに作ります。OTHER は読むだけです。
 
 BANKDIR は bank.json (または表計算ソフトから保存した bank.csv) と、それが名前で指す PNG の図を入れた
 フォルダです。書き方は /usr/share/doc/mirevo/bank-format.md (ソースでは docs/bank-format.md) にあります。
@@ -52,7 +58,8 @@ BANKDIR は bank.json (または表計算ソフトから保存した bank.csv) �
   mirevo-bank update ~/.local/share/Mirevo/qbpm.db my-bank
   mirevo-bank create ~/other.db /usr/share/mirevo/sample-bank
 
-終了コード: 0 成功 / 1 問題集に誤りがある / 2 コマンドの使い方の誤り / 3 データベースを開けない・書けない)";
+終了コード: 0 成功 / 1 問題集に誤りがある / 2 コマンドの使い方の誤り / 3 データベースを開けない・書けない /
+            4 取り込めないファイル (merge: Mirevo の学習データでない、壊れている、新しい版、問題集が違う、DB と同じファイル))";
 
 // A progress line for banks large enough to take a while; small banks only get the summary.
 BankProgress progressLine()
@@ -99,6 +106,42 @@ QString summaryText(const BankSummary &s)
     return text + u'\n';
 }
 
+// merge TARGET OTHER: the same merge as the help page's button, with its progress on stderr.
+int mergeCommand(const QString &target, const QString &other)
+{
+    const bool terminal = isatty(fileno(stderr));
+    int shown = -1; // the percentage last printed
+    try {
+        auto db = Database::openExisting(target);
+        const merge::Merged merged =
+            merge::mergeFrom(*db, other, SystemClock().now(), [&](qint64 done, qint64 total) {
+                if (total == 0) { // a copy of DB and the search for what is new come first
+                    if (shown < 0)
+                        print(stderr, QStringLiteral("バックアップを作り、取り込む解答を探しています…\n"));
+                    shown = 0;
+                    return;
+                }
+                const int percent = int(done * 100 / total);
+                if (percent == shown || (!terminal && percent % 10 != 0 && done != total))
+                    return;
+                shown = percent;
+                print(stderr, QStringLiteral("%1取り込み中 %2%").arg(terminal ? QStringLiteral("\r") : QString()).arg(percent)
+                                  + (terminal && done != total ? QString() : QStringLiteral("\n")));
+            });
+        print(stdout, QStringLiteral("%1: %2を取り込みました (最後の解答の印と日付を取り込んだ問題 %3 問)。取り込む前のコピー: %4\n")
+                          .arg(target, merge::countsText(merged.counts))
+                          .arg(merged.counts.questions)
+                          .arg(merged.backup));
+        return Ok;
+    } catch (const merge::Refused &refused) {
+        print(stderr, refused.text() + u'\n');
+        return MergeRefused;
+    } catch (const DbError &error) {
+        print(stderr, QStringLiteral("%1: %2 (取り込んでいません)\n").arg(target, error.text()));
+        return DatabaseFailed;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -111,16 +154,18 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QString::fromUtf8(kDescription));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, update または check"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, update, check または merge"));
     parser.addPositionalArgument(QStringLiteral("args"), QStringLiteral("DB BANKDIR (check は BANKDIR だけ)"),
                                  QStringLiteral("[DB] BANKDIR"));
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
+    if (command == u"merge" && args.size() == 3)
+        return mergeCommand(args.at(1), args.at(2));
     const bool check = command == u"check";
     if (!(check && args.size() == 2) && !((command == u"create" || command == u"update") && args.size() == 3)) {
-        print(stderr, QStringLiteral("使い方: mirevo-bank create DB BANKDIR | update DB BANKDIR | check BANKDIR\n"
+        print(stderr, QStringLiteral("使い方: mirevo-bank create DB BANKDIR | update DB BANKDIR | check BANKDIR | merge DB OTHER\n"
                                      "詳しくは mirevo-bank --help\n"));
         return Usage;
     }

@@ -275,6 +275,46 @@ study::RecordedAnswer StudySession::undoLastAnswer()
     return recorded;
 }
 
+merge::Counts StudySession::previewMerge(const QString &otherPath) const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    return merge::preview(*m_db, otherPath);
+}
+
+merge::Merged StudySession::mergeFrom(const QString &otherPath, const merge::Progress &progress)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    const merge::Merged merged = merge::mergeFrom(*m_db, otherPath, m_clock.now(), progress);
+    m_undoable.clear();
+    std::optional<DbError> fault;
+    auto step = [&](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const DbError &error) {
+            if (!fault)
+                fault = error;
+        }
+    };
+    step([&] {
+        m_tblAnsRecord->open();
+        m_tblAnsRecord->last(); // the history shows the newest answer
+    });
+    step([&] { m_tblProgSCount->open(); });
+    // The listed questions' marks may have come from the other computer: the same statements, read again.
+    step([&] { m_qryQuestSelect->refresh(m_qryQuestSelect->statement()); });
+    step([&] { m_qryPointSelect->refresh(m_qryPointSelect->statement()); });
+    step([&] { m_counts = stats::LastAnswerCounts::load(*m_db); });
+    step([&] { stats::loadRates(rateDatasets(), stats::QuestionRateOrder::StartUp); });
+    step([&] { m_qryAnsDateCRate->last(); });
+    step([&] { m_qryDateStudyTime->refresh(studyMinutesPerDay()); });
+    emit changed({SessionChange::Kind::HistoryMerged, std::nullopt, false});
+    if (fault)
+        emit failed(*fault);
+    return merged;
+}
+
 void StudySession::reloadCounts()
 {
     if (!m_db)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/merge/merge.h"
 #include "core/stats/forecast.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/stats/ratestatements.h"
@@ -144,6 +145,17 @@ public:
     // Answers of earlier runs are history and are never taken back. Throws DbError when it cannot (nothing
     // changed, the answer can be taken back later).
     study::RecordedAnswer undoLastAnswer();
+
+    // Another computer's learning data (a copy of its qbpm.db): what would come in, writing nothing (the
+    // confirmation's figures). Throws merge::Refused or DbError.
+    merge::Counts previewMerge(const QString &otherPath) const;
+    // Brings it in (see merge::mergeFrom: a copy of this file first, one transaction, progress), then reads
+    // every shared result, the panel's counts and the selection again and HistoryMerged goes out. Answers
+    // given before the merge can no longer be taken back: the marks they would restore may have come from
+    // the other computer. Throws merge::Refused or DbError when nothing came in (nothing changed, nothing
+    // goes out); when it came in but a result could not be read again, HistoryMerged still goes out and
+    // failed() tells the error.
+    merge::Merged mergeFrom(const QString &otherPath, const merge::Progress &progress = {});
 
     // The panel's counts counted afresh from the question table (its 更新 button).
     void reloadCounts();

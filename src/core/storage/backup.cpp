@@ -62,14 +62,12 @@ int removeParts(const QString &databasePath)
     return removed;
 }
 
-QString makeDaily(const QString &databasePath, const QDate &today)
+namespace {
+
+// The engine's own consistent copy of the database file into target: written under a temporary name,
+// flushed to the disk and renamed when complete, so a copy cut off never passes for a good one.
+void copyInto(const QString &databasePath, const QString &folder, const QString &target)
 {
-    const QString folder = folderFor(databasePath);
-    removeParts(databasePath);
-    const QString target = QDir(folder).filePath(baseName(databasePath) + u'-'
-                                                 + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".db"));
-    if (QFileInfo::exists(target))
-        return QString();
     if (!QDir().mkpath(folder))
         throw DbError(QStringLiteral("バックアップのフォルダを作れません: %1").arg(folder), DbFault::CannotOpen, folder);
     // A copy that fills the disk would leave the running program no room for the next answer.
@@ -82,25 +80,61 @@ QString makeDaily(const QString &databasePath, const QDate &today)
                       DbFault::DiskFull, target);
 
     const QString part = target + QStringLiteral(".part");
+    const auto removePart = [&] {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({QFileInfo(part).fileName() + u'*'}, QDir::Files | QDir::Hidden))
+            QFile::remove(dir.filePath(name));
+    };
     try {
         // A connection of its own, which only reads: the engine's consistent copy of the file as it
         // stands when the copy starts, while the program's connection goes on writing.
         const std::unique_ptr<Database> source = Database::openReader(databasePath);
         source->exec(Statement("VACUUM INTO :file").bind(QStringLiteral(":file"), part));
     } catch (const DbError &error) {
-        removeParts(databasePath);
+        removePart();
         throw DbError(error.text(), error.fault(), target);
     }
     if (!flushToDisk(part) || !QFile::rename(part, target)) {
-        removeParts(databasePath);
+        removePart();
         const DbFault fault = diskspace::looksFull(folder) ? DbFault::DiskFull : DbFault::CannotOpen;
         throw DbError(QStringLiteral("バックアップの名前を付けられません: %1").arg(target), fault, target);
     }
+}
+
+} // namespace
+
+QString makeDaily(const QString &databasePath, const QDate &today)
+{
+    const QString folder = folderFor(databasePath);
+    removeParts(databasePath);
+    const QString target = QDir(folder).filePath(baseName(databasePath) + u'-'
+                                                 + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".db"));
+    if (QFileInfo::exists(target))
+        return QString();
+    copyInto(databasePath, folder, target);
 
     QStringList older = existing(databasePath);
     older.removeAll(target);
     while (older.size() >= kKept)
         QFile::remove(older.takeFirst());
+    return target;
+}
+
+QString makeBeforeMerge(Database &db, const QDateTime &now)
+{
+    const QString folder = folderFor(db.path());
+    const QString prefix = baseName(db.path()) + QStringLiteral("-merge-");
+    QString target = QDir(folder).filePath(prefix + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".db"));
+    // Two merges within one second (a test, a script) keep both copies.
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(folder).filePath(prefix + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"))
+                                       + QStringLiteral("-%1.db").arg(n));
+    copyInto(db.path(), folder, target);
+    // The last few, oldest first by name (the moment sorts).
+    const QDir dir(folder);
+    QStringList names = dir.entryList({prefix + QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+    while (names.size() > kKeptMerges)
+        QFile::remove(dir.filePath(names.takeFirst()));
     return target;
 }
 

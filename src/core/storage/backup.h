@@ -3,6 +3,7 @@
 #include "core/storage/database.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,12 @@ private:
     QDate m_today;
     QThread *m_thread = nullptr;
 };
+
+// A copy made just before another computer's answers are brought in, made the same way and named after
+// the moment: backups/qbpm-merge-2024-05-01-235950.db. These are not daily copies: the last kKeptMerges
+// of them are kept beside the daily ones. Returns the copy's path; throws DbError.
+constexpr int kKeptMerges = 3;
+QString makeBeforeMerge(Database &db, const QDateTime &now);
 
 } // namespace backup
 } // namespace mirevo

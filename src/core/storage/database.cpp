@@ -106,10 +106,11 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-std::unique_ptr<Database> Database::openExisting(const QString &path,
-                                                 const std::function<void(int done, int total)> &progress)
+namespace {
+
+// A file the engine may open: there, a file, and starting with SQLite's header.
+void checkFile(const QString &path, const QFileInfo &info)
 {
-    const QFileInfo info(path);
     if (!info.exists())
         throw DbError(QStringLiteral("データベースファイルが見つかりません: %1").arg(path), DbFault::Missing, path);
     if (!info.isFile())
@@ -126,6 +127,20 @@ std::unique_ptr<Database> Database::openExisting(const QString &path,
             throw DbError(QStringLiteral("SQLite のデータベースファイルではありません: %1").arg(path),
                           DbFault::NotDatabase, path);
     }
+}
+
+bool logLeftBeside(const QString &path)
+{
+    return QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+}
+
+} // namespace
+
+std::unique_ptr<Database> Database::openExisting(const QString &path,
+                                                 const std::function<void(int done, int total)> &progress)
+{
+    const QFileInfo info(path);
+    checkFile(path, info);
 
     std::unique_ptr<Database> db(new Database(path));
     if (!writable(info) || !writable(QFileInfo(info.absolutePath())))
@@ -148,7 +163,7 @@ std::unique_ptr<Database> Database::openExisting(const QString &path,
     // too, through the engine's shared-memory file, when the folder lets it be made.
     // On a full disk the index is kept in memory: writing into a mapped page the disk cannot hold would
     // end the program.
-    const bool logLeft = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    const bool logLeft = logLeftBeside(path);
     const Mode withLog = db->m_readOnlyCause == ReadOnlyCause::DiskFull ? Mode::ReadOnlyOwnIndex : Mode::ReadOnly;
     db->open(logLeft ? withLog : Mode::Immutable);
     try {
@@ -175,6 +190,22 @@ std::unique_ptr<Database> Database::openReader(const QString &path)
     return db;
 }
 
+std::unique_ptr<Database> Database::openForReading(const QString &path)
+{
+    checkFile(path, QFileInfo(path));
+    std::unique_ptr<Database> db(new Database(path));
+    db->m_readOnly = true;
+    db->open(logLeftBeside(path) ? Mode::ReadOnly : Mode::Immutable);
+    schema::verify(*db);
+    return db;
+}
+
+QString Database::readOnlyUri(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+        + (logLeftBeside(path) ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1"));
+}
+
 std::unique_ptr<Database> Database::createNew(const QString &path)
 {
     if (QFileInfo::exists(path))
@@ -194,17 +225,13 @@ void Database::open(Mode mode)
         throw DbError(QStringLiteral("SQLite ドライバーを読み込めません (QSQLITE)"));
     // Another program holding the database is waited for briefly, never long enough to freeze the window.
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
-    if (mode == Mode::Create) {
-        db.setDatabaseName(m_path);
-    } else {
-        // The driver creates a missing file by default; "mode=rw" opens an existing file only, so a
-        // database that vanished after the caller's check is not replaced by an empty one.
-        static const char *const query[] = {"", "?mode=rw", "?mode=ro", "?mode=ro&readonly_shm=1",
-                                            "?mode=ro&immutable=1"};
-        options += QStringLiteral(";QSQLITE_OPEN_URI");
-        db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded)
-                           + QString::fromLatin1(query[int(mode)]));
-    }
+    // Always through a URI, so that the connection also reads the URIs of files it attaches. The driver
+    // creates a missing file by default; "mode=rw" opens an existing file only, so a database that vanished
+    // after the caller's check is not replaced by an empty one.
+    static const char *const query[] = {"?mode=rwc", "?mode=rw", "?mode=ro", "?mode=ro&readonly_shm=1",
+                                        "?mode=ro&immutable=1"};
+    options += QStringLiteral(";QSQLITE_OPEN_URI");
+    db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QString::fromLatin1(query[int(mode)]));
     db.setConnectOptions(options);
     if (!db.open())
         throw engineError(db.lastError());

@@ -86,6 +86,14 @@ public:
     // Creates a new database with the whole schema (the bank tool and tests use this). Fails when the
     // file already exists.
     static std::unique_ptr<Database> createNew(const QString &path);
+    // Opens a database only to read it, as it is: never upgraded, never written, whatever the file's
+    // rights (another computer's copy being brought in). The same checks as openExisting, by reading only;
+    // an older version is accepted, a newer one refused.
+    static std::unique_ptr<Database> openForReading(const QString &path);
+    // How a connection opens a file for reading only: as a file that cannot change, or through the
+    // engine's shared memory when a write-ahead log was left beside it (the log holds committed answers).
+    // A URI the engine understands, e.g. for ATTACH on a connection of this class.
+    static QString readOnlyUri(const QString &path);
 
     QString path() const { return m_path; }
     QSqlDatabase handle() const;

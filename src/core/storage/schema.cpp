@@ -278,9 +278,10 @@ static DbError newerVersion(Database &db, int version)
 
 void dropStatistics(Database &db)
 {
-    db.exec(Statement(R"(DROP TRIGGER IF EXISTS "qbpm:qbrecord_statistics")"));
+    // Named in main: an attached database (another computer's file being merged) has the same names.
+    db.exec(Statement(R"(DROP TRIGGER IF EXISTS main."qbpm:qbrecord_statistics")"));
     for (const char *table : {"stat_question", "stat_category", "stat_exam", "stat_day", "question_counts"})
-        db.exec(Statement(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table))));
+        db.exec(Statement(QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(QLatin1String(table))));
 }
 
 // A long history is counted a slice of rows at a time, so that progress can be shown while it runs: each

@@ -3,6 +3,7 @@
 #include "ui_helppage.h"
 
 #include "core/session/studysession.h"
+#include "ui/app/mergeflow.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 
@@ -10,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QMouseEvent>
 
 namespace mirevo {
@@ -52,6 +54,12 @@ HelpPage::HelpPage(StudySession &session, QWidget *parent)
     ui->Label112->installEventFilter(this);
     setProgramFolder(QCoreApplication::applicationDirPath());
     m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    ui->btnMergeOther->setEnabled(false);
+    connect(ui->btnMergeOther, &QPushButton::clicked, this, &HelpPage::btnMergeOtherClick);
+    connect(&session, &StudySession::changed, this, [this](const SessionChange &change) {
+        if (change.kind == SessionChange::Kind::Opened)
+            ui->btnMergeOther->setEnabled(m_session.isOpen() && !m_session.readOnly());
+    });
 }
 
 HelpPage::~HelpPage() = default;
@@ -68,6 +76,7 @@ bool HelpPage::eventFilter(QObject *watched, QEvent *event)
 
 void HelpPage::showDatabaseFile(const QString &path)
 {
+    m_databasePath = path;
     ui->lblDatabaseFile->setText(QStringLiteral("学習データのファイル: ") + QDir::toNativeSeparators(path));
 }
 
@@ -78,6 +87,17 @@ void HelpPage::setProgramFolder(const QString &folder)
                                              : QDir::toNativeSeparators(m_manual));
     ui->Label112->setEnabled(!m_manual.isEmpty());
     ui->Label112->setToolTip(m_manual.isEmpty() ? QString() : QStringLiteral("クリックすると説明書を開きます"));
+}
+
+void HelpPage::btnMergeOtherClick()
+{
+    if (!m_session.isOpen() || m_session.readOnly())
+        return;
+    const MergeFlow flow{
+        [this](const QString &path) { return m_session.previewMerge(path); },
+        [this](const QString &path, const merge::Progress &progress) { return m_session.mergeFrom(path, progress); }};
+    // The other computer's copy is usually put beside this one (or on a memory stick): start there.
+    flow.run(this, m_databasePath.isEmpty() ? QDir::homePath() : QFileInfo(m_databasePath).absolutePath());
 }
 
 void HelpPage::Label112Click()

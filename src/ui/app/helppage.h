@@ -38,6 +38,10 @@ public:
     // Names the database file in use, so the learner knows which file to copy or back up.
     void showDatabaseFile(const QString &path);
 
+    // "別のPCの学習データを取り込む…": the session's merge with its file dialog, confirmation, progress and
+    // result (see MergeFlow). Enabled once the session has opened a file it can write.
+    void btnMergeOtherClick();
+
     // Tests replace the opener so that no browser starts; it returns whether the address opened.
     using Opener = std::function<bool(const QUrl &)>;
     void setOpener(Opener opener) { m_opener = std::move(opener); }
@@ -50,6 +54,7 @@ private:
     StudySession &m_session;
     Opener m_opener;
     QString m_manual;
+    QString m_databasePath;
 };
 
 } // namespace mirevo

@@ -55,9 +55,12 @@ void MenuPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::SelectionApplied:
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         break;
+    case SessionChange::Kind::HistoryMerged:
+        showSelectedCount(m_session.qryQuestSelect().recordCount());
+        showCategoryCounts();
+        break;
     case SessionChange::Kind::AnswerRecorded:
     case SessionChange::Kind::AnswerUndone:
-    case SessionChange::Kind::HistoryMerged:
     case SessionChange::Kind::CountsReloaded:
         showCategoryCounts();
         break;

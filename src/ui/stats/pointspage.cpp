@@ -53,7 +53,7 @@ PointsPage::PointsPage(StudySession &session, CsvSaveDialog &saveDialog, QWidget
 
     connect(&points, &Dataset::currentChanged, this, &PointsPage::showCurrent);
     connect(&session, &StudySession::changed, this, [this](const SessionChange &change) {
-        if (change.kind == SessionChange::Kind::Opened)
+        if (change.kind == SessionChange::Kind::Opened || change.kind == SessionChange::Kind::HistoryMerged)
             showPointCount(m_points.recordCount());
     });
     connect(ui->btnPointAll, &QPushButton::clicked, this, &PointsPage::btnPointAllClick);

@@ -180,6 +180,10 @@ void StudyPage::sessionChanged(const SessionChange &change)
         if (!hasQuestion())
             messages::info(this, QStringLiteral("条件に合う問題はありません"));
         break;
+    case SessionChange::Kind::HistoryMerged:
+        // The set was read again with the merged marks: it starts over.
+        studyPanelReset();
+        break;
     case SessionChange::Kind::AnswerUndone: {
         const qint64 id = change.answer->answer.id;
         m_setAnswers.removeIf([id](const SetAnswer &a) { return a.id == id; });

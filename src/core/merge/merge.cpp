@@ -1,0 +1,412 @@
+#include "core/merge/merge.h"
+
+#include "core/review/reviewstate.h"
+#include "core/storage/backup.h"
+#include "core/storage/database.h"
+#include "core/storage/numbertext.h"
+#include "core/storage/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace mirevo::merge {
+
+Refused::Refused(Refusal reason, const QString &text, const QString &path, qint64 count)
+    : std::runtime_error(text.toStdString()), m_reason(reason), m_text(text), m_path(path), m_count(count)
+{
+}
+
+QString countsText(const Counts &counts)
+{
+    return QStringLiteral("解答 %1 件、起動履歴 %2 件")
+        .arg(numbertext::showNumber(double(counts.answers)), numbertext::showNumber(double(counts.runs)));
+}
+
+namespace {
+
+// OTHER's name on TARGET's connection while it is attached.
+const QString kOther = QStringLiteral("mergeother");
+// Answers appended per statement, so that progress moves on a long merge.
+constexpr qint64 kRowsPerSlice = 20000;
+// Up to this share of the merged history appended, the trigger moves the kept statistics row by row;
+// beyond it, counting the whole merged history once is quicker (bench/bench_merge measures both).
+constexpr double kTriggerShare = 0.05;
+// How many IDs a bank refusal lists in its detail.
+constexpr int kIdsShown = 20;
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The same file through another path, a symbolic link or a hard link.
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    if (!ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath())
+        return true;
+#ifdef Q_OS_UNIX
+    struct stat sa, sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#endif
+    return false;
+}
+
+// A fault met while reading OTHER, told as a refusal of OTHER (never as a fault of the learner's file).
+Refused refusalFor(const DbError &error, const QString &path)
+{
+    const QString file = shown(path);
+    QString line;
+    Refusal reason = Refusal::Missing;
+    switch (error.fault()) {
+    case DbFault::Missing:
+        line = QStringLiteral("取り込むファイル「%1」が見つかりません。ファイルの場所を確かめてください。").arg(file);
+        break;
+    case DbFault::NotDatabase:
+    case DbFault::Foreign:
+        reason = Refusal::NotMirevo;
+        line = QStringLiteral("「%1」は Mirevo の学習データ (qbpm.db) ではないため、取り込めません。"
+                              "別のPCの qbpm.db をコピーして選んでください。")
+                   .arg(file);
+        break;
+    case DbFault::Damaged:
+        reason = Refusal::Damaged;
+        line = QStringLiteral("「%1」は壊れているため、取り込めません。別のPCからもう一度コピーするか、"
+                              "そのPCの backups フォルダにあるバックアップを選んでください。")
+                   .arg(file);
+        break;
+    case DbFault::Newer:
+        reason = Refusal::Newer;
+        line = QStringLiteral("「%1」は新しい版の Mirevo で作られているため、取り込めません。"
+                              "このPCの Mirevo を新しい版にしてから取り込んでください。")
+                   .arg(file);
+        break;
+    default:
+        line = QStringLiteral("取り込むファイル「%1」を開けません。ファイルとフォルダの場所と権限を確かめてください。").arg(file);
+        break;
+    }
+    return Refused(reason, line + u'\n' + error.text(), path);
+}
+
+QString idList(Database &db, const Statement &ids)
+{
+    QSqlQuery query = db.exec(ids);
+    QStringList out;
+    while (query.next())
+        out << query.value(0).toString();
+    return out.join(QStringLiteral(", "));
+}
+
+// Everything about OTHER that can be checked on its own, on a read-only connection of its own: it is a
+// Mirevo database of this or an older version, and its pages are whole.
+void checkOther(Database &target, const QString &otherPath)
+{
+    if (!QFileInfo::exists(otherPath))
+        throw refusalFor(DbError(QStringLiteral("ファイルがありません"), DbFault::Missing, otherPath), otherPath);
+    if (sameFile(target.path(), otherPath))
+        throw Refused(Refusal::SameFile,
+                      QStringLiteral("「%1」は取り込み先の学習データのファイルそのものです。"
+                                     "別のPCからコピーした学習データのファイルを選んでください。")
+                          .arg(shown(otherPath)),
+                      otherPath);
+    try {
+        auto other = Database::openForReading(otherPath);
+        const QString check = other->scalar(Statement("PRAGMA quick_check(1)")).toString();
+        if (check != QLatin1String("ok"))
+            throw DbError(check, DbFault::Damaged, otherPath);
+    } catch (const DbError &error) {
+        throw refusalFor(error, otherPath);
+    }
+}
+
+// OTHER attached to TARGET's connection, read-only, for the statements that read both; the scratch
+// tables of the merge live in the connection's temporary schema. Detached (and the scratch tables
+// dropped) when done, whatever happened.
+class Attachment
+{
+public:
+    Attachment(Database &target, const QString &otherPath) : m_db(target), m_path(otherPath)
+    {
+        try {
+            m_db.exec(Statement(QStringLiteral("ATTACH DATABASE :uri AS %1").arg(kOther))
+                          .bind(QStringLiteral(":uri"), Database::readOnlyUri(otherPath)));
+        } catch (const DbError &error) {
+            throw refusalFor(error, otherPath);
+        }
+    }
+    ~Attachment()
+    {
+        try {
+            dropScratch();
+            m_db.exec(Statement(QStringLiteral("DETACH DATABASE %1").arg(kOther)));
+        } catch (const DbError &) {
+            // Closing the connection detaches it too.
+        }
+    }
+    Attachment(const Attachment &) = delete;
+    Attachment &operator=(const Attachment &) = delete;
+
+    // Reads of OTHER that fail are OTHER's fault: told as a refusal.
+    template<typename Work>
+    auto readingOther(Work &&work)
+    {
+        try {
+            return work();
+        } catch (const DbError &error) {
+            if (error.fault() == DbFault::Damaged || error.fault() == DbFault::NotDatabase)
+                throw refusalFor(DbError(error.text(), error.fault(), m_path), m_path);
+            throw;
+        }
+    }
+
+    // The two banks agree on every question OTHER's answers need: same ID, same exam, number and
+    // correct answer; and TARGET has every question OTHER answered.
+    void checkBanks()
+    {
+        const QString differ = QStringLiteral("FROM %1.qbpm o JOIN main.qbpm t ON t.ID=o.ID WHERE o.EXAM_NAME IS NOT t.EXAM_NAME "
+                                              "OR o.NUMBER IS NOT t.NUMBER OR o.CORRECT IS NOT t.CORRECT")
+                                   .arg(kOther);
+        const qint64 differing = readingOther([&] {
+            return m_db.scalar(Statement(QStringLiteral("SELECT count(*) ") + differ)).toLongLong();
+        });
+        if (differing > 0) {
+            const QString ids = idList(m_db, Statement(QStringLiteral("SELECT o.ID %1 ORDER BY o.ID LIMIT %2").arg(differ).arg(kIdsShown)));
+            throw Refused(Refusal::BankDiffers,
+                          QStringLiteral("「%1」の問題集が取り込み先と違うため、取り込めません (同じ ID で試験名・問番号・正解が違う問題が %2 問あります)。"
+                                         "両方を同じ問題集に更新 (mirevo-bank update) してから取り込んでください。\n違う問題の ID: %3%4")
+                              .arg(shown(m_path))
+                              .arg(differing)
+                              .arg(ids, differing > kIdsShown ? QStringLiteral(" …") : QString()),
+                          m_path, differing);
+        }
+        // The distinct IDs of OTHER's history come from its index on ID, not from its rows.
+        const QString unknown = QStringLiteral("FROM (SELECT DISTINCT ID FROM %1.\"qbpm:qbrecord\" WHERE ID IS NOT NULL) r "
+                                               "WHERE NOT EXISTS (SELECT 1 FROM main.qbpm t WHERE t.ID=r.ID)")
+                                    .arg(kOther);
+        const qint64 missing = readingOther([&] {
+            return m_db.scalar(Statement(QStringLiteral("SELECT count(*) ") + unknown)).toLongLong();
+        });
+        if (missing > 0) {
+            const QString ids = idList(m_db, Statement(QStringLiteral("SELECT r.ID %1 ORDER BY r.ID LIMIT %2").arg(unknown).arg(kIdsShown)));
+            throw Refused(Refusal::UnknownQuestions,
+                          QStringLiteral("「%1」には取り込み先の問題集にない問題 %2 問の解答があるため、取り込めません。"
+                                         "取り込み先を同じ問題集に更新 (mirevo-bank update) してから取り込んでください。\n"
+                                         "取り込み先にない問題の ID: %3%4")
+                              .arg(shown(m_path))
+                              .arg(missing)
+                              .arg(ids, missing > kIdsShown ? QStringLiteral(" …") : QString()),
+                          m_path, missing);
+        }
+    }
+
+    // Finds the answers of OTHER that TARGET does not have (temp.merge_new, in OTHER's stored order, its
+    // rowids numbering them from 1) and, per question, OTHER's newest answer when it is newer than
+    // TARGET's (temp.merge_newest). Returns how many answers are new.
+    qint64 findNew()
+    {
+        dropScratch();
+        // TARGET's answers by what makes two rows the same answer, so each of OTHER's rows is looked up
+        // in an index instead of among all the rows of its question.
+        m_db.exec(Statement(QStringLiteral("CREATE TEMP TABLE merge_known AS SELECT ID,DATE_TIME,ANS FROM main.%1 "
+                                           "ORDER BY ID,DATE_TIME,ANS")
+                                .arg(schema::kAnswerTable)));
+        m_db.exec(Statement("CREATE INDEX temp.merge_known_key ON merge_known(ID,DATE_TIME,ANS)"));
+        readingOther([&] {
+            m_db.exec(Statement(QStringLiteral("CREATE TEMP TABLE merge_new AS SELECT o.rowid AS r FROM %1.%2 o "
+                                               "WHERE NOT EXISTS (SELECT 1 FROM merge_known k WHERE k.ID IS o.ID "
+                                               "AND k.DATE_TIME IS o.DATE_TIME AND k.ANS IS o.ANS) ORDER BY o.rowid")
+                                    .arg(kOther, schema::kAnswerTable)));
+            // OTHER's newest answer of a question can be newer than all of TARGET's only when TARGET does
+            // not have it, so only the new answers are looked at. SQLite takes the bare columns of a
+            // max() group from the row holding the maximum.
+            m_db.exec(Statement(QStringLiteral("CREATE TEMP TABLE merge_newest AS SELECT o.ID,o.at,o.HANTEI,o.study_date FROM "
+                                               "(SELECT a.ID,max(a.DATE_TIME) AS at,a.HANTEI,a.study_date FROM merge_new n "
+                                               "JOIN %1.%2 a ON a.rowid=n.r WHERE a.ID IS NOT NULL AND a.DATE_TIME IS NOT NULL "
+                                               "GROUP BY a.ID) o "
+                                               "WHERE o.at > coalesce((SELECT max(k.DATE_TIME) FROM merge_known k WHERE k.ID=o.ID),'')")
+                                    .arg(kOther, schema::kAnswerTable)));
+        });
+        return m_db.scalar(Statement("SELECT count(*) FROM merge_new")).toLongLong();
+    }
+
+    qint64 questionsFromOther()
+    {
+        return m_db.scalar(Statement("SELECT count(*) FROM merge_newest n JOIN main.qbpm q ON q.ID=n.ID")).toLongLong();
+    }
+
+    QString newRuns() const
+    {
+        return QStringLiteral("FROM %1.%2 o WHERE NOT EXISTS (SELECT 1 FROM main.%2 t WHERE t.START_DATE_TIME IS o.START_DATE_TIME)")
+            .arg(kOther, schema::kRunTable);
+    }
+
+    qint64 countRuns()
+    {
+        return readingOther([&] { return m_db.scalar(Statement(QStringLiteral("SELECT count(*) ") + newRuns())).toLongLong(); });
+    }
+
+    void dropScratch()
+    {
+        for (const char *table : {"merge_known", "merge_new", "merge_newest"})
+            m_db.exec(Statement(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(QLatin1String(table))));
+    }
+
+private:
+    Database &m_db;
+    QString m_path;
+};
+
+// A larger page cache for TARGET and the scratch tables while a merge runs: a million appended answers
+// go into the history's index on question ID all over it, and the search sorts a million keys. The
+// connection's own sizes come back afterwards.
+class LargerCache
+{
+public:
+    explicit LargerCache(Database &db) : m_db(db)
+    {
+        for (const char *schema : {"main", "temp"}) {
+            m_before << m_db.scalar(Statement(QStringLiteral("PRAGMA %1.cache_size").arg(QLatin1String(schema)))).toLongLong();
+            m_db.exec(Statement(QStringLiteral("PRAGMA %1.cache_size=%2").arg(QLatin1String(schema)).arg(-kKibibytes)));
+        }
+    }
+    ~LargerCache()
+    {
+        try {
+            m_db.exec(Statement(QStringLiteral("PRAGMA main.cache_size=%1").arg(m_before.value(0))));
+            m_db.exec(Statement(QStringLiteral("PRAGMA temp.cache_size=%1").arg(m_before.value(1))));
+        } catch (const DbError &) {
+        }
+    }
+    LargerCache(const LargerCache &) = delete;
+    LargerCache &operator=(const LargerCache &) = delete;
+
+private:
+    static constexpr qint64 kKibibytes = 64 * 1024;
+    Database &m_db;
+    QList<qint64> m_before;
+};
+
+// Figures derived from the whole answer history other than the kept statistics (which the merge keeps
+// itself) are brought up to date here, inside the merge's transaction, after the answers were appended:
+// appended answers are older than some of TARGET's, so figures built answer by answer in time order
+// must be built again from the merged history. The one place for any such figure.
+void refreshDerivedFigures(Database &db)
+{
+    // Each question's review memory, replayed over the merged history in answer order.
+    review::rebuild(db);
+}
+
+} // namespace
+
+Counts preview(Database &target, const QString &otherPath)
+{
+    checkOther(target, otherPath);
+    LargerCache cache(target);
+    Attachment other(target, otherPath);
+    other.checkBanks();
+    Counts counts;
+    counts.answers = other.findNew();
+    counts.questions = other.questionsFromOther();
+    counts.runs = other.countRuns();
+    return counts;
+}
+
+Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &now, const Progress &progress,
+                 StatisticsWay way)
+{
+    if (target.readOnly())
+        throw DbError(QStringLiteral("読み取り専用のため、取り込めません: %1").arg(target.path()), DbFault::ReadOnly,
+                      target.path());
+    auto tell = [&](qint64 done, qint64 total) {
+        if (progress)
+            progress(done, total);
+    };
+    // Until the new answers are found (the copy of TARGET, the checks, the search) the amount of work is
+    // unknown: a total of 0 says so.
+    tell(0, 0);
+    checkOther(target, otherPath);
+    {
+        // The banks are compared before anything is written, so a refusal leaves no copy behind either.
+        Attachment other(target, otherPath);
+        other.checkBanks();
+    }
+    const QString copy = backup::makeBeforeMerge(target, now);
+    tell(0, 0);
+
+    Counts counts;
+    LargerCache cache(target);
+    Attachment other(target, otherPath);
+    target.transaction([&] {
+        counts.answers = other.findNew();
+        const qint64 history = target.scalar(Statement(QStringLiteral("SELECT count(*) FROM %1").arg(schema::kAnswerTable))).toLongLong();
+        const bool recount = way == StatisticsWay::Recount
+            || (way == StatisticsWay::Auto && counts.answers > kTriggerShare * double(history + counts.answers));
+        // One step per slice of answers, one for the marks and the run log, the recount's steps, and the
+        // last one just before the commit.
+        const qint64 slices = (counts.answers + kRowsPerSlice - 1) / kRowsPerSlice;
+        constexpr qint64 kRecountSteps = 20;
+        const qint64 total = slices + 1 + (recount ? kRecountSteps : 0) + 1;
+        qint64 done = 0;
+        tell(done, total);
+
+        if (recount)
+            schema::dropStatistics(target);
+        const QString fields = schema::answerFields().join(u',');
+        QStringList otherFields;
+        for (const QString &field : schema::answerFields())
+            otherFields << QStringLiteral("o.") + field;
+        const Statement append = Statement(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM merge_new n "
+                                                          "JOIN %4.%1 o ON o.rowid=n.r WHERE n.rowid BETWEEN :from AND :to "
+                                                          "ORDER BY n.rowid")
+                                               .arg(schema::kAnswerTable, fields, otherFields.join(u','), kOther));
+        for (qint64 i = 0; i < slices; ++i) {
+            Statement slice = append;
+            other.readingOther([&] {
+                target.exec(slice.bind(QStringLiteral(":from"), i * kRowsPerSlice + 1)
+                                .bind(QStringLiteral(":to"), (i + 1) * kRowsPerSlice));
+            });
+            tell(++done, total);
+        }
+
+        // The newest answer of each question decides its last-answer mark and day, and which file's
+        // check mark it keeps.
+        counts.questions = other.questionsFromOther();
+        other.readingOther([&] {
+            target.exec(Statement(QStringLiteral(
+                                      "UPDATE main.qbpm SET HANTEI=n.HANTEI,study_date=n.study_date,"
+                                      "CKMARK=CASE WHEN o.ID IS NULL THEN qbpm.CKMARK ELSE o.CKMARK END "
+                                      "FROM merge_newest n LEFT JOIN %1.qbpm o ON o.ID=n.ID WHERE qbpm.ID=n.ID")
+                                      .arg(kOther)));
+            counts.runs = target.exec(Statement(QStringLiteral("INSERT INTO main.%1 (START_DATE_TIME,END_DATE_TIME,STUDY_TIME,"
+                                                               "STUDY_DATE,STUDY_SEC) SELECT o.START_DATE_TIME,o.END_DATE_TIME,"
+                                                               "o.STUDY_TIME,o.STUDY_DATE,o.STUDY_SEC %2 ORDER BY o.rowid")
+                                                    .arg(schema::kRunTable, other.newRuns())))
+                              .numRowsAffected();
+        });
+        tell(++done, total);
+
+        if (recount) {
+            const qint64 base = done;
+            schema::buildStatistics(target, [&](int step, int steps) {
+                if (steps > 0)
+                    tell(base + qint64(step) * kRecountSteps / steps, total);
+            });
+            done = base + kRecountSteps;
+        }
+        refreshDerivedFigures(target);
+        other.dropScratch();
+        tell(total, total);
+    });
+    return {counts, copy};
+}
+
+} // namespace mirevo::merge
