@@ -252,7 +252,7 @@ void TestApp::missingDatabaseShowsErrorAndOpensWindow()
         window.show();
         QCOMPARE(log.criticals().size(), 1);
         QVERIFY(log.criticals()[0].contains(QStringLiteral("見つかりません")));
-        QCOMPARE(window.PageControl1()->count(), 12);
+        QCOMPARE(window.PageControl1()->count(), 13);
         QCOMPARE(textOf(&window, "edtAllRC"), QString());
         QCOMPARE(textOf(&window, "edtRemainderday"), QString());
         window.close();
@@ -305,7 +305,7 @@ void TestApp::startUpFaultSaysWhatToDo()
         QCOMPARE(log.icons[0], readOnly ? QMessageBox::Warning : QMessageBox::Critical);
         const QString line = log.firstLines()[0];
         QVERIFY2(line.contains(firstLine) && line.contains(path), qPrintable(line));
-        QCOMPARE(window.PageControl1()->count(), 12);
+        QCOMPARE(window.PageControl1()->count(), 13);
         // A file that opens is shown, read-only or locked by another program (only writing waits for it);
         // a file that cannot be opened leaves the displays empty.
         const bool opens = readOnly || kind == QLatin1String("locked");

@@ -710,10 +710,10 @@ void TestMerge::helpPageButton()
     QCOMPARE(session.tblProgSCount().recordCount(), runs + 1);
     QueryDataset &selection = session.qryQuestSelect();
     selection.first();
-    while (selection.field(QStringLiteral("ID")).toInt() != 2)
+    while (selection.field(selection::list::kId).toInt() != 2)
         QVERIFY(selection.next());
-    QCOMPARE(selection.text(QStringLiteral("HANTEI")), QStringLiteral("○"));
-    QCOMPARE(selection.text(QStringLiteral("CKMARK")), QStringLiteral("◆"));
+    QCOMPARE(selection.text(selection::list::kHantei), QStringLiteral("○"));
+    QCOMPARE(selection.text(selection::list::kCkmark), QStringLiteral("◆"));
     QList<QVariantList> shown;
     session.qryQuestCRate().walk([&](int row) {
         QVariantList values;

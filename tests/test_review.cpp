@@ -161,7 +161,7 @@ QList<qint64> selectedIds(TForm1 &w)
     QueryDataset &selection = w.session().qryQuestSelect();
     selection.first();
     for (int row = 0; row < selection.recordCount(); ++row, selection.next())
-        ids << selection.field(QStringLiteral("ID")).toLongLong();
+        ids << selection.field(selection::list::kId).toLongLong();
     selection.first();
     return ids;
 }
@@ -482,7 +482,7 @@ void TestReview::dueOrderAndFigures()
     selection.refresh(dueOn(today));
     QList<qint64> ids;
     for (bool more = !selection.isEmpty(); more; more = selection.next())
-        ids << selection.field(QStringLiteral("ID")).toLongLong();
+        ids << selection.field(selection::list::kId).toLongLong();
     QCOMPARE(ids, (QList<qint64>{1, 2, 3}));
 
     const QList<DueRow> rows = dueRows(t.db(), today);
@@ -636,13 +636,13 @@ void TestReview::retentionFromThePage()
     QCOMPARE(s.log.texts, QStringList());
 }
 
-// Twelve tabs side by side at the window's width, with no scroll arrows hiding any of them.
+// Every tab side by side at the window's width, with no scroll arrows hiding any of them.
 void TestReview::everyTabFitsTheWindow()
 {
     TempDb t;
     WindowSession s(t, kStudyDay);
     QTabWidget *tabs = s.window->PageControl1();
-    QCOMPARE(tabs->count(), 12);
+    QCOMPARE(tabs->count(), 13);
     QCOMPARE(tabs->tabText(tabs->indexOf(s.window->page<ReviewPage>())), QStringLiteral("復習"));
     QCOMPARE(tabs->indexOf(s.window->page<ReviewPage>()), tabs->indexOf(s.window->page<ForecastPage>()) + 1);
     QTabBar *bar = tabs->tabBar();

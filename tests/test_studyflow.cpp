@@ -298,7 +298,7 @@ void TestStudyFlow::endOfSetSummary()
     QueryDataset &set = s.window->session().qryQuestSelect();
     QList<qint64> ids;
     for (int row = 0; row < set.recordCount(); ++row)
-        ids << set.value(row, set.columnIndex(QStringLiteral("ID"))).toLongLong();
+        ids << set.value(row, set.columnIndex(selection::list::kId)).toLongLong();
     QCOMPARE(ids, retried);
     QVERIFY(!panel->isVisible());
     QCOMPARE(text(w, "edtSnow"), QStringLiteral("1"));

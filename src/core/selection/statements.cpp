@@ -158,16 +158,6 @@ Statement byIds(const QList<qint64> &ids)
         statement.bind(QStringLiteral(":id%1").arg(i), ids.at(i));
         statement.bind(QStringLiteral(":at%1").arg(i), ids.at(i));
     }
-Statement someQuestions(const QList<qint64> &ids)
-{
-    QStringList names;
-    for (int i = 0; i < ids.size(); ++i)
-        names << QStringLiteral(":id%1").arg(i);
-    // No ids selects nothing: "IN ()" is an error in SQLite.
-    Statement statement = questions({QStringLiteral("ID IN (%1)").arg(names.isEmpty() ? QStringLiteral("NULL") : names.join(u','))},
-                                    kByCategoryNewestExamFirst);
-    for (int i = 0; i < ids.size(); ++i)
-        statement.bind(names[i], ids[i]);
     return statement;
 }
 

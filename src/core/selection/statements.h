@@ -46,9 +46,6 @@ Statement oneQuestion(qint64 id);
 // The questions with the given ids, in the order given (a set's wrong answers, to try them again). No
 // ids: no question.
 Statement byIds(const QList<qint64> &ids);
-// The questions with these ids (each bound), by category number and newest exam first, as a mock
-// paper lists them: what its "study the wrong ones" selects.
-Statement someQuestions(const QList<qint64> &ids);
 
 // The four-way limit of the menu's filter panels and of the key points page, in the order of their radio
 // items: never answered, wrong at the last answer (※), marked for review, all.

@@ -584,7 +584,7 @@ void MockExamPage::btnMockSelectWrongClick()
             wrong << q.id;
     if (wrong.isEmpty())
         return;
-    if (guarded(this, [&] { m_session.applySelection(selection::someQuestions(wrong)); }))
+    if (guarded(this, [&] { m_session.applySelection(selection::byIds(wrong)); }))
         emit studyWanted();
 }
 

@@ -432,7 +432,7 @@ void StudyPage::btnRetryWrongClick()
     if (wrong.isEmpty())
         return;
     // The set's order is kept: the statement lists the ids as they came.
-    const int column = m_selection.columnIndex(QStringLiteral("ID"));
+    const int column = m_selection.columnIndex(selection::list::kId);
     QList<qint64> ordered;
     for (int row = 0; row < m_selection.recordCount(); ++row) {
         const qint64 id = m_selection.value(row, column).toLongLong();
