@@ -9,6 +9,7 @@
 #include "core/storage/clock.h"
 #include "core/storage/timetext.h"
 #include "core/study/marks.h"
+#include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"
@@ -527,7 +528,7 @@ void MockExamPage::buildChart()
     m_chart->setMargins(QMargins(4, 4, 12, 4));
     m_chart->setTitle(QStringLiteral("模擬試験の得点（%）"));
     m_chart->setTitleFont(uiFont(17, true));
-    ui->chtMockScores->setChart(m_chart);
+    replaceChart(ui->chtMockScores, m_chart);
     ui->chtMockScores->setRenderHint(QPainter::Antialiasing);
 
     m_attemptAxis = new QValueAxis;

@@ -5,6 +5,7 @@
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/study/answering.h"
+#include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"
@@ -142,7 +143,7 @@ void ReviewPage::buildChart()
     m_chart->setMargins(QMargins(4, 4, 8, 4));
     m_chart->setTitle(QStringLiteral("これから30日間の復習予定（問）"));
     m_chart->setTitleFont(uiFont(17, true));
-    ui->chtReviewAhead->setChart(m_chart);
+    replaceChart(ui->chtReviewAhead, m_chart);
 
     m_ahead = new QBarSet(QStringLiteral("復習予定"));
     m_ahead->setColor(kReviewChartColour);
@@ -155,7 +156,7 @@ void ReviewPage::buildChart()
     m_chart->addSeries(bars);
 
     m_dayAxis = new QBarCategoryAxis;
-    m_dayAxis->setLabelsFont(uiFont(12));
+    m_dayAxis->setLabelsFont(uiFont(10));
     m_chart->addAxis(m_dayAxis, Qt::AlignLeft);
     bars->attachAxis(m_dayAxis);
 

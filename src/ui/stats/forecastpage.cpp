@@ -173,7 +173,7 @@ void ForecastPage::buildChart()
     m_chart->addSeries(bars);
 
     m_categoryAxis = new QBarCategoryAxis;
-    m_categoryAxis->setLabelsFont(uiFont(14));
+    m_categoryAxis->setLabelsFont(uiFont(12));
     m_chart->addAxis(m_categoryAxis, Qt::AlignLeft);
     bars->attachAxis(m_categoryAxis);
 
