@@ -49,7 +49,7 @@ void measure(const QString &path, int answers)
             selected = selection.recordCount();
         });
         std::printf("%9d answers: calendar read %6.2f ms wall %6.2f cpu (median of 20), one answer's day %6.3f ms "
-                    "(median of 50), a day's %d questions selected %6.1f ms (best of 3)\n",
+                    "(median of 50), a day's %d questions selected %6.1f ms wall %6.1f cpu (best of 3)\n",
                     answers, load.wall, load.cpu, move.wall, selected, click.wall, click.cpu);
     }
 

@@ -527,7 +527,7 @@ void TestMerge::otherWithLogBesideIt()
     f.o.db().checkpoint();
     Learner(f.o.db()).answer(5, QStringLiteral("ウ"), tokyo(2024, 4, 10));
     QTemporaryDir copied;
-    for (const QString suffix : {QString(), QStringLiteral("-wal")})
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")})
         QVERIFY(QFile::copy(f.o.path() + suffix, copied.filePath(QStringLiteral("qbpm.db") + suffix)));
     QVERIFY(QFileInfo(copied.filePath(QStringLiteral("qbpm.db-wal"))).size() > 0);
     f.o.close();
