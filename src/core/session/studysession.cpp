@@ -27,6 +27,13 @@ StudySession::StudySession(const QString &databasePath, const Clock &clock, QObj
     m_runLog = std::make_unique<RunLog>(*m_tblProgSCount, m_clock);
 }
 
+void StudySession::showRatesAsRead()
+{
+    for (Dataset *rates : std::initializer_list<Dataset *>{m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate})
+        rates->first();
+    m_qryAnsDateCRate->last();
+}
+
 StudySession::~StudySession()
 {
     try {
@@ -185,9 +192,7 @@ study::RecordedAnswer StudySession::recordAnswer(const study::Answer &answer)
     try {
         // Only the groups the answer changed move; each grid then stands where a fresh read leaves it.
         stats::applyAnswer(rateDatasets(), recorded.rowid);
-        for (Dataset *rates : std::initializer_list<Dataset *>{m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate})
-            rates->first();
-        m_qryAnsDateCRate->last();
+        showRatesAsRead();
     } catch (const DbError &error) {
         fault = error;
     }
@@ -228,9 +233,7 @@ QList<study::RecordedAnswer> StudySession::recordAnswers(const QList<study::Answ
         }
     }
     try {
-        for (Dataset *rates : std::initializer_list<Dataset *>{m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate})
-            rates->first();
-        m_qryAnsDateCRate->last();
+        showRatesAsRead();
         if (!m_counts)
             m_counts = stats::LastAnswerCounts::load(*m_db);
     } catch (const DbError &error) {
@@ -262,9 +265,7 @@ study::RecordedAnswer StudySession::undoLastAnswer()
     }
     try {
         stats::applyUndo(rateDatasets(), recorded.answer);
-        for (Dataset *rates : std::initializer_list<Dataset *>{m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate})
-            rates->first();
-        m_qryAnsDateCRate->last();
+        showRatesAsRead();
     } catch (const DbError &error) {
         if (!fault)
             fault = error;

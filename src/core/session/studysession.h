@@ -171,6 +171,8 @@ signals:
 
 private:
     QList<Dataset *> datasets() const;
+    // After a patch each rate grid stands where a fresh read leaves it: the first row, the latest day.
+    void showRatesAsRead();
     void loadForecast();
 
     QString m_databasePath;
