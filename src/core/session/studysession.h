@@ -40,12 +40,17 @@ struct SessionChange
         HistoryMerged,    // many answers came in at once (another computer's history, a finished paper)
         ExamDateChanged,  // the learner set a new exam day
         CountsReloaded,   // the menu panel's counts were counted again
+        QuestionsEdited,  // the learner stored, deleted or set aside questions: `editedIds`
     };
     Kind kind = Kind::Opened;
     // The stored (or undone) answer, for AnswerRecorded and AnswerUndone.
     std::optional<study::RecordedAnswer> answer;
     // SelectionApplied: one question picked from a list, with no next question to go on to.
     bool oneQuestion = false;
+    // QuestionsEdited: the questions that changed, and whether one of them moved to another middle
+    // category while it had answers (its history and every figure grouped by category moved with it).
+    QList<qint64> editedIds;
+    bool categoryMoved = false;
 };
 
 // One learner's study session over one database file: owns the connection, the results that several

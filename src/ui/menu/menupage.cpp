@@ -56,6 +56,7 @@ void MenuPage::sessionChanged(const SessionChange &change)
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         break;
     case SessionChange::Kind::HistoryMerged:
+    case SessionChange::Kind::QuestionsEdited:
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         showCategoryCounts();
         break;
