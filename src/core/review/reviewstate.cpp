@@ -238,10 +238,16 @@ void createTable(Database &db)
     db.exec(Statement("CREATE INDEX IF NOT EXISTS review_state_due ON review_state(due_date)"));
 }
 
+// The questions the learner set aside (使わない) are never due.
+static QString notSetAside()
+{
+    return QStringLiteral("r.ID NOT IN (SELECT ID FROM %1)").arg(schema::kUnusedTable);
+}
+
 Statement dueOn(const QDate &day)
 {
-    return Statement(QStringLiteral("SELECT %1 FROM qbpm q JOIN review_state r ON r.ID=q.ID WHERE r.due_date<=:due")
-                         .arg(qualifiedListColumns())
+    return Statement(QStringLiteral("SELECT %1 FROM qbpm q JOIN review_state r ON r.ID=q.ID WHERE r.due_date<=:due AND %2")
+                         .arg(qualifiedListColumns(), notSetAside())
                      + kLowestRecallFirst)
         .bind(QStringLiteral(":due"), timetext::storeDate(day))
         .bind(QStringLiteral(":day"), timetext::storeDate(day));
@@ -249,7 +255,7 @@ Statement dueOn(const QDate &day)
 
 int dueCount(Database &db, const QDate &day)
 {
-    return db.scalar(Statement("SELECT count(*) FROM review_state WHERE due_date<=:due")
+    return db.scalar(Statement(QStringLiteral("SELECT count(*) FROM review_state r WHERE due_date<=:due AND ") + notSetAside())
                          .bind(QStringLiteral(":due"), timetext::storeDate(day)))
         .toInt();
 }
@@ -258,8 +264,8 @@ QList<DueRow> dueRows(Database &db, const QDate &day)
 {
     QSqlQuery q = db.exec(Statement(QStringLiteral("SELECT q.ID,q.EXAM_NAME,q.NUMBER,q.CATEGORY,r.stability,r.last_date,"
                                                    "r.due_date FROM qbpm q JOIN review_state r ON r.ID=q.ID "
-                                                   "WHERE r.due_date<=:due")
-                                    + kLowestRecallFirst)
+                                                   "WHERE r.due_date<=:due AND ")
+                                    + notSetAside() + kLowestRecallFirst)
                               .bind(QStringLiteral(":due"), timetext::storeDate(day))
                               .bind(QStringLiteral(":day"), timetext::storeDate(day)));
     QList<DueRow> rows;
@@ -281,8 +287,8 @@ QList<DueRow> dueRows(Database &db, const QDate &day)
 QList<int> dueAhead(Database &db, const QDate &day, int days)
 {
     QList<int> counts(days, 0);
-    QSqlQuery q = db.exec(Statement("SELECT due_date,count(*) FROM review_state WHERE due_date>:from AND due_date<=:to "
-                                    "GROUP BY due_date")
+    QSqlQuery q = db.exec(Statement(QStringLiteral("SELECT due_date,count(*) FROM review_state r WHERE due_date>:from AND due_date<=:to "
+                                                   "AND ") + notSetAside() + QStringLiteral(" GROUP BY due_date"))
                               .bind(QStringLiteral(":from"), timetext::storeDate(day))
                               .bind(QStringLiteral(":to"), timetext::storeDate(day.addDays(days))));
     while (q.next()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bank/bank.h"
+#include "core/editor/draftstore.h"
 #include "core/merge/merge.h"
 #include "core/stats/forecast.h"
 #include "core/stats/lastanswercounts.h"
@@ -162,6 +164,15 @@ public:
     // failed() tells the error.
     merge::Merged mergeFrom(const QString &otherPath, const merge::Progress &progress = {});
 
+    // The learner's own questions (sessionedits.cpp). Each stores in one transaction through the bank's
+    // checks, reads again what the change touched (the selection keeps its current question, the key
+    // points, the panel's counts and the forecast's papers; the rate results and the history when a
+    // category moved) and QuestionsEdited goes out with the IDs. A draft that fails a check stores
+    // nothing: the result tells why and nothing goes out. Throw DbError (nothing changed, nothing goes out).
+    editor::StoredDrafts storeDrafts(const QList<BankQuestion> &drafts, const ImageCheck &imageCheck);
+    void deleteQuestion(qint64 id);
+    void setQuestionUnused(qint64 id, bool unused);
+
     // The panel's counts counted afresh from the question table (its 更新 button).
     void reloadCounts();
     // The per-question rates read whole in the given order.
@@ -179,6 +190,8 @@ private:
     // After a patch each rate grid stands where a fresh read leaves it: the first row, the latest day.
     void showRatesAsRead();
     void loadForecast();
+    // After stored edits: reads again what they touched, then QuestionsEdited goes out.
+    void questionsEdited(const QList<qint64> &ids, bool categoryMoved);
 
     QString m_databasePath;
     const Clock &m_clock;

@@ -44,6 +44,7 @@ void MenuPage::sessionChanged(const SessionChange &change)
 {
     switch (change.kind) {
     case SessionChange::Kind::Opened:
+        showExams();
         showAllCount(m_session.qryQuestSelect().recordCount());
         showDateLine(dateLine(m_session.clock().today()));
         showDaysUntilExam(m_session.daysUntilExam());
@@ -55,8 +56,10 @@ void MenuPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::SelectionApplied:
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         break;
-    case SessionChange::Kind::HistoryMerged:
     case SessionChange::Kind::QuestionsEdited:
+        showExams();
+        [[fallthrough]];
+    case SessionChange::Kind::HistoryMerged:
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         showCategoryCounts();
         break;
@@ -66,6 +69,12 @@ void MenuPage::sessionChanged(const SessionChange &change)
         showCategoryCounts();
         break;
     }
+}
+
+void MenuPage::showExams()
+{
+    if (Database *db = m_session.database())
+        guarded(this, [&] { selectionPanels()->setExams(examList(*db)); });
 }
 
 void MenuPage::showCategoryCounts()

@@ -39,6 +39,8 @@ public:
 private:
     void sessionChanged(const SessionChange &change);
     void showCategoryCounts();
+    // The menu's exam list from the bank's exams.
+    void showExams();
 
     std::unique_ptr<Ui::MenuPage> ui;
     StudySession &m_session;
