@@ -1,6 +1,8 @@
 // The study session's part in the learner's own questions: stored drafts, deleted and set-aside questions.
 #include "core/session/studysession.h"
 
+#include "core/stats/forecast.h"
+#include "core/stats/lastanswercounts.h"
 #include "core/stats/ratestatements.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
@@ -68,8 +70,8 @@ void StudySession::questionsEdited(const QList<qint64> &ids, bool categoryMoved)
         if (m_qryPointSelect->isOpen())
             m_qryPointSelect->refresh(m_qryPointSelect->statement());
     });
-    step([&] { m_counts = stats::LastAnswerCounts::load(*m_db); });
-    step([&] { m_papers = stats::PaperWeights::load(*m_db); });
+    step([&] { m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db)); });
+    step([&] { m_papers = std::make_unique<stats::PaperWeights>(stats::PaperWeights::load(*m_db)); });
     if (categoryMoved) {
         step([&] {
             m_tblAnsRecord->open();
