@@ -214,12 +214,25 @@ Statement byLargeCategory(const QString &category, SelectionMode mode)
         .bind(":category", category);
 }
 
-Statement byQuestionText(const QString &text, SelectionMode mode)
+static Statement byQuestionText(const QString &text, SelectionMode mode, bool withMemo)
 {
     // The whole pattern is one bound value: a quote in the text is searched like any other character,
     // while the learner's own '%' and '_' still work as wildcards (there is no ESCAPE clause).
-    return questions({QStringLiteral("QUEST_STATE LIKE :pattern"), modeCondition(mode)}, kNewestExamFirst)
+    const QString inText = QStringLiteral("QUEST_STATE LIKE :pattern");
+    const QString inMemo = QStringLiteral("(%1 OR ID IN (SELECT ID FROM %2 WHERE %3 LIKE :pattern))")
+                               .arg(inText, schema::kMemoTable, schema::memo::kText.name());
+    return questions({withMemo ? inMemo : inText, modeCondition(mode)}, kNewestExamFirst)
         .bind(":pattern", u'%' + text + u'%');
+}
+
+Statement byQuestionText(const QString &text, SelectionMode mode)
+{
+    return byQuestionText(text, mode, false);
+}
+
+Statement byQuestionOrMemoText(const QString &text, SelectionMode mode)
+{
+    return byQuestionText(text, mode, true);
 }
 
 Statement byWrongDay(WrongDays days, const QDate &today)

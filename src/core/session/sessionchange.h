@@ -22,6 +22,7 @@ struct SessionChange
         ExamDateChanged,  // the learner set a new exam day
         CountsReloaded,   // the menu panel's counts were counted again
         QuestionsEdited,  // the learner stored, deleted or set aside questions: `editedIds`
+        MemoEdited,       // the learner's memo of one question was stored: `editedIds` holds it
     };
     Kind kind = Kind::Opened;
     // The stored (or undone) answer, for AnswerRecorded and AnswerUndone.

@@ -1,6 +1,7 @@
 // The study session's part in the learner's own questions: stored drafts, deleted and set-aside questions.
 #include "core/session/studysession.h"
 
+#include "core/memo/memo.h"
 #include "core/stats/forecast.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/stats/ratestatements.h"
@@ -34,6 +35,19 @@ void StudySession::setQuestionUnused(qint64 id, bool unused)
         throw DbError(QStringLiteral("データベースが開かれていません"));
     editor::setUnused(*m_db, id, unused);
     questionsEdited({id}, false);
+}
+
+void StudySession::storeMemo(qint64 id, const QString &text)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    if (memo::text(*m_db, id) == text)
+        return;
+    memo::store(*m_db, id, text, m_clock.now());
+    SessionChange change;
+    change.kind = SessionChange::Kind::MemoEdited;
+    change.editedIds = {id};
+    emit changed(change);
 }
 
 void StudySession::questionsEdited(const QList<qint64> &ids, bool categoryMoved)

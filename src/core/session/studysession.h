@@ -154,6 +154,8 @@ public:
     editor::StoredDrafts storeDrafts(const QList<BankQuestion> &drafts, const ImageCheck &imageCheck);
     void deleteQuestion(qint64 id);
     void setQuestionUnused(qint64 id, bool unused);
+    // Stores the learner's memo of a question (memo.h); MemoEdited goes out when it changed. Throws DbError.
+    void storeMemo(qint64 id, const QString &text);
 
     // The panel's counts counted afresh from the question table (its 更新 button).
     void reloadCounts();

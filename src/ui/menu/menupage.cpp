@@ -68,6 +68,8 @@ void MenuPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::CountsReloaded:
         showCategoryCounts();
         break;
+    case SessionChange::Kind::MemoEdited:
+        break;
     }
 }
 

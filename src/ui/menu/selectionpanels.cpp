@@ -114,7 +114,7 @@ void SelectionPanels::Button6Click()
 void SelectionPanels::Button19Click()
 {
     applyFilter(ui->edtQuestChar->text(), QStringLiteral("検索する文字列が入力されていません"), ui->rgpQuestChar,
-                byQuestionText);
+                ui->chkSearchMemo->isChecked() ? byQuestionOrMemoText : byQuestionText);
 }
 
 void SelectionPanels::Button32Click()

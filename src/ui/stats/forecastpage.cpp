@@ -143,6 +143,7 @@ void ForecastPage::sessionChanged(const SessionChange &change)
         showForecast();
         break;
     case SessionChange::Kind::SelectionApplied:
+    case SessionChange::Kind::MemoEdited:
         break;
     }
 }
