@@ -642,7 +642,7 @@ void TestReview::everyTabFitsTheWindow()
     TempDb t;
     WindowSession s(t, kStudyDay);
     QTabWidget *tabs = s.window->PageControl1();
-    QCOMPARE(tabs->count(), 13);
+    QCOMPARE(tabs->count(), 14);
     QCOMPARE(tabs->tabText(tabs->indexOf(s.window->page<ReviewPage>())), QStringLiteral("復習"));
     QCOMPARE(tabs->indexOf(s.window->page<ReviewPage>()), tabs->indexOf(s.window->page<ForecastPage>()) + 1);
     QTabBar *bar = tabs->tabBar();

@@ -4,6 +4,7 @@
 #include "core/storage/backup.h"
 #include "core/storage/clock.h"
 #include "ui/menu/examdatedialog.h"
+#include "ui/editor/bankeditpage.h"
 #include "ui/help/helppage.h"
 #include "ui/runlog/runlogpage.h"
 #include "ui/menu/menupage.h"
@@ -172,6 +173,7 @@ void TForm1::buildPages()
     auto *forecast = addPage(new ForecastPage(session), "TabSheet11", QStringLiteral("合格予測"));
     auto *review = addPage(new ReviewPage(session), "TabSheet12", QStringLiteral("復習"));
     auto *mock = addPage(new MockExamPage(session), "TabSheet13", QStringLiteral("模擬試験"));
+    auto *bankEdit = addPage(new BankEditPage(session), "TabSheet14", QStringLiteral("問題の編集"));
     m_pages->setCurrentIndex(0);
 
     // Any page change times a question that can still be answered; arriving on the study page puts the
@@ -185,6 +187,10 @@ void TForm1::buildPages()
     connect(forecast, &ForecastPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(review, &ReviewPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(runLog, &RunLogPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
+    connect(study, &StudyPage::editWanted, this, [this, bankEdit](qint64 id) {
+        m_pages->setCurrentWidget(bankEdit);
+        bankEdit->openQuestion(id);
+    });
     connect(mock, &MockExamPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
 
     // Keyboard and wheel habits of the whole window.

@@ -2,6 +2,8 @@
 
 #include "ui_studypage.h"
 
+#include "ui/study/studynotes.h"
+
 #include "core/selection/statements.h"
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
@@ -40,6 +42,8 @@ StudyPage::StudyPage(StudySession &session, QWidget *parent)
 
     // The fields follow the selection's current row.
     m_binding = new QuestionBinding(*ui, m_selection, this);
+    m_notes = new StudyNotes(session, *ui, this);
+    connect(m_notes, &StudyNotes::editWanted, this, &StudyPage::editWanted);
     connect(&session, &StudySession::changed, this, &StudyPage::sessionChanged);
     connect(ui->Button1, &QPushButton::clicked, this, &StudyPage::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &StudyPage::Button2Click);

@@ -18,6 +18,7 @@ namespace mirevo {
 class Clock;
 class QueryDataset;
 class QuestionBinding;
+class StudyNotes;
 class StudySession;
 struct SessionChange;
 
@@ -67,6 +68,13 @@ public:
     // figure hidden, no letter chosen, no judgement. nextEnabled: whether "次問題" stays usable.
     void clearAnswerPanel(bool nextEnabled = true);
 
+    // The source line, the memo and the way to the editor (studynotes.h).
+    StudyNotes *notes() const { return m_notes; }
+
+signals:
+    // "この問題を編集…" (Ctrl+E): the learner wants to edit this question.
+    void editWanted(qint64 id);
+
 public slots:
     // The stopwatch's tick (every 100 ms while it runs).
     void Timer1Timer();
@@ -102,6 +110,7 @@ private:
     AnswerStopwatch m_stopwatch;
     QTimer *m_timer;
     QuestionBinding *m_binding;
+    StudyNotes *m_notes;
     int m_position = 1;
     bool m_oneQuestion = false; // the set is one question picked from a list
     study::SetAnswers m_setAnswers;
