@@ -247,15 +247,18 @@ void BankEditPage::btnSaveQuestionClick()
     if (!canStore(this, m_session, QStringLiteral("問題は保存されていません。")))
         return;
     const BankQuestion draft = editForm()->draft();
+    // The form's own checks first (an empty choice, a figure that could not be read): nothing is stored.
+    if (!editForm()->problems().isEmpty()) {
+        refused();
+        return;
+    }
     editor::StoredDrafts stored;
     if (!guarded(this, [&] { stored = m_session.storeDrafts({draft}, pngProblem); },
                  QStringLiteral("問題は保存されていません。")))
         return;
     if (!stored.ok()) {
         editForm()->showProblems(stored.refused.value(0).problems);
-        ui->lblEditState->setText(QStringLiteral("保存していません: 直すところが %1 か所あります (各項目の下に赤で表示しています)")
-                                      .arg(editForm()->problems().size()));
-        setColour(ui->lblEditState, QPalette::WindowText, kFieldProblemColour);
+        refused();
         return;
     }
     m_currentId = draft.id;
@@ -267,6 +270,13 @@ void BankEditPage::btnSaveQuestionClick()
     ui->lblEditState->setText(stored.added.isEmpty() && stored.changed.isEmpty()
                                   ? QStringLiteral("変更はありません")
                                   : QStringLiteral("保存しました (ID %1)").arg(draft.id));
+}
+
+void BankEditPage::refused()
+{
+    ui->lblEditState->setText(QStringLiteral("保存していません: 直すところが %1 か所あります (各項目の下に赤で表示しています)")
+                                  .arg(editForm()->problems().size()));
+    setColour(ui->lblEditState, QPalette::WindowText, kFieldProblemColour);
 }
 
 void BankEditPage::btnRevertQuestionClick()
