@@ -123,6 +123,7 @@ private slots:
     void formRoundTrip();
     void pageAddsAQuestionWithAPastedFigure();
     void studyPageEditFixesATypoAndMovesACategory();
+    void editKeepsTheSetAsItIs();
     void pageDeletesOnlyUnansweredQuestions();
     void memoOnTheStudyPageOnceAnswered();
     void formShowsChecksBesideFields();
@@ -595,6 +596,29 @@ void TestEditor::studyPageEditFixesATypoAndMovesACategory()
     QCOMPARE(categories.value(0, 0).toInt(), 9);
     // A bank update keeps the learner's version.
     QCOMPARE(editedQuestions(db), QSet<qint64>{2});
+}
+
+// An edit reads the set again as it is: a set of unanswered questions keeps the one just answered.
+void TestEditor::editKeepsTheSetAsItIs()
+{
+    TempDb t;
+    for (int id = 1; id <= 3; ++id)
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id);
+    WindowSession s(t, kNow);
+    Database &db = *s.window->session().database();
+    StudySession &session = s.window->session();
+    session.applySelection(selection::allByMode(selection::SelectionMode::Unanswered));
+    s.window->PageControl1()->setCurrentIndex(1);
+    click(s.w(), "Button2"); // on to question 2
+    control<QComboBox>(s.w(), "cbxAns")->setCurrentIndex(0);
+    click(s.w(), "Button1");
+    BankQuestion d = *editor::loadDraft(db, 2);
+    d.point = QStringLiteral("書き足したポイント");
+    QVERIFY(session.storeDrafts({d}, pngProblem).ok());
+    QCOMPARE(session.qryQuestSelect().recordCount(), 3);
+    QCOMPARE(text(s.w(), "dbeID"), QStringLiteral("2"));
+    QCOMPARE(text(s.w(), "dbmPoint"), QStringLiteral("書き足したポイント"));
+    QCOMPARE(s.log.texts, QStringList());
 }
 
 void TestEditor::pageDeletesOnlyUnansweredQuestions()

@@ -41,14 +41,16 @@ BankEditPage::BankEditPage(StudySession &session, QWidget *parent)
     ui->tblBank->setModel(m_model);
     ui->tblBank->verticalHeader()->hide();
     ui->tblBank->horizontalHeader()->setSectionResizeMode(BankListModel::Category, QHeaderView::Stretch);
-    ui->tblBank->setColumnWidth(BankListModel::Id, 60);
-    ui->tblBank->setColumnWidth(BankListModel::Exam, 150);
-    ui->tblBank->setColumnWidth(BankListModel::Number, 50);
-    ui->tblBank->setColumnWidth(BankListModel::Keyword, 110);
-    ui->tblBank->setColumnWidth(BankListModel::Answers, 60);
-    ui->splBank->setStretchFactor(0, 5);
-    ui->splBank->setStretchFactor(1, 6);
-    ui->splBank->setSizes({540, 700});
+    ui->tblBank->setColumnWidth(BankListModel::Id, 52);
+    ui->tblBank->setColumnWidth(BankListModel::Exam, 136);
+    ui->tblBank->setColumnWidth(BankListModel::Number, 44);
+    ui->tblBank->setColumnWidth(BankListModel::Keyword, 104);
+    ui->tblBank->setColumnWidth(BankListModel::Answers, 56);
+    ui->tblBank->setColumnWidth(BankListModel::State, 96);
+    ui->tblBank->setWordWrap(false);
+    ui->splBank->setStretchFactor(0, 1);
+    ui->splBank->setStretchFactor(1, 1);
+    ui->splBank->setSizes({630, 610});
 
     ui->cbxBankCategory->addItem(QStringLiteral("すべての中分類"), 0);
     for (const MiddleCategory &c : middleCategories())
@@ -224,9 +226,10 @@ void BankEditPage::btnNewQuestionClick()
         return;
     guarded(this, [&] {
         const BankQuestion shown = editForm()->draft();
+        // The learner's own set unless the list shows one exam: a question typed in is rarely a paper's.
         QString exam = ui->cbxBankExam->currentData().toString();
         if (exam.isEmpty())
-            exam = m_currentId > 0 && !shown.examName.isEmpty() ? shown.examName : kOwnExam;
+            exam = kOwnExam;
         const int category = ui->cbxBankCategory->currentData().toInt() > 0 ? ui->cbxBankCategory->currentData().toInt()
             : shown.categoryNumber > 0                                  ? shown.categoryNumber
                                                                         : kDefaultCategory;
