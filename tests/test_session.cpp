@@ -2,6 +2,7 @@
 // run, and pages built on a session following its changes by themselves.
 #include "fixtures.h"
 
+#include "reference.h"
 #include "core/stats/ratestatements.h"
 #include "core/session/studysession.h"
 #include "core/runlog/runlog.h"
