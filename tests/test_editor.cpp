@@ -12,6 +12,7 @@
 #include "core/merge/merge.h"
 #include "core/selection/statements.h"
 #include "core/stats/questioncounts.h"
+#include "reference.h"
 #include "core/stats/ratestatements.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
