@@ -1,5 +1,6 @@
 #include "core/session/studysession.h"
 
+#include "core/forecast/history.h"
 #include "core/merge/merge.h"
 #include "core/review/reviewstate.h"
 #include "core/stats/forecast.h"
@@ -324,6 +325,14 @@ merge::Merged StudySession::mergeFrom(const QString &otherPath,
     if (fault)
         emit failed(*fault);
     return merged;
+}
+
+void StudySession::adoptFit(const forecast::FitReport &report)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    forecast::adoptFit(*m_db, report);
+    emit changed({SessionChange::Kind::WeightsFitted, std::nullopt, false});
 }
 
 void StudySession::reloadCounts()

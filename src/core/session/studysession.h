@@ -14,6 +14,10 @@
 
 namespace mirevo {
 
+namespace forecast {
+struct FitReport;
+}
+
 class Clock;
 class Dataset;
 class QueryDataset;
@@ -143,6 +147,11 @@ public:
     // failed() tells the error.
     merge::Merged mergeFrom(const QString &otherPath,
                             const std::function<void(qint64 done, qint64 total)> &progress = {});
+
+    // Keeps what a fit of the memory weights found and adopts its weights when they predict better
+    // (forecast::adoptFit: one transaction that also replays every memory), then WeightsFitted goes out.
+    // Throws DbError (nothing changed, nothing goes out).
+    void adoptFit(const forecast::FitReport &report);
 
     // The panel's counts counted afresh from the question table (its 更新 button).
     void reloadCounts();

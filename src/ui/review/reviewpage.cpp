@@ -126,6 +126,7 @@ void ReviewPage::sessionChanged(const SessionChange &change)
         break;
     case SessionChange::Kind::AnswerUndone:
     case SessionChange::Kind::HistoryMerged:
+    case SessionChange::Kind::WeightsFitted:
         refresh();
         break;
     default:
