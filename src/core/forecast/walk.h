@@ -23,14 +23,8 @@ struct HistoryAnswer
     bool right() const { return grade > 1; }
 };
 
-// A forgotten question is still answered right by a lucky guess among the four letters.
-inline constexpr double kGuessChance = 0.25;
-
-// A question answered before is right on a day with its recall R then, or by a lucky guess.
-inline double chanceFromRecall(double recall)
-{
-    return recall + (1.0 - recall) * kGuessChance;
-}
+using memory::chanceFromRecall;
+using memory::kGuessChance;
 
 // A question never answered: the share of this learner's first answers in its middle category that were
 // right, drawn towards the share over all their first answers as if that share had been seen

@@ -32,6 +32,16 @@ inline bool withinBounds(const Weights &w)
     return true;
 }
 
+// A forgotten question is still answered right by a lucky guess among the four letters.
+inline constexpr double kGuessChance = 0.25;
+
+// A question answered before is right on a day with its recall R then, or by a lucky guess: the chance of
+// a right answer every figure of the program uses.
+inline double chanceFromRecall(double recall)
+{
+    return recall + (1.0 - recall) * kGuessChance;
+}
+
 inline constexpr double kStabilityLow = 0.001;
 inline constexpr double kStabilityHigh = 36500;
 inline constexpr double kDifficultyLow = 1;

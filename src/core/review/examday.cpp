@@ -2,20 +2,21 @@
 
 #include "core/bank/bankdomain.h"
 #include "core/answer/answer.h"
+#include "core/review/memoryweights.h"
 
 #include <QSqlQuery>
 
 namespace mirevo::review {
 
-double chanceOn(const QuestionMemory &memory, const QDate &day)
+double chanceOn(const QuestionMemory &memory, const QDate &day, const Weights &w)
 {
-    const double r = memory.retrievabilityOn(day);
-    return r + (1.0 - r) / 4.0;
+    return memory::chanceFromRecall(memory.retrievabilityOn(day, w));
 }
 
 ExamDayData ExamDayData::load(Database &db)
 {
     ExamDayData data;
+    data.m_weights = memoryWeights(db);
     const QHash<qint64, QuestionMemory> memories = loadAll(db);
     QSqlQuery q = db.exec(Statement("SELECT ID,CATEGORY FROM qbpm"));
     while (q.next()) {
@@ -56,7 +57,7 @@ ExamDayForecast ExamDayData::forecast(const stats::Forecast &today, const QDate 
     std::array<int, stats::kCategories> count{};
     for (const Question &q : m_questions) {
         const int i = q.category - 1;
-        sum[i] += q.memory ? chanceOn(*q.memory, examDay) : today.category(q.category).chance;
+        sum[i] += q.memory ? chanceOn(*q.memory, examDay, m_weights) : today.category(q.category).chance;
         ++count[i];
     }
     for (int i = 0; i < stats::kCategories; ++i) {

@@ -33,7 +33,7 @@ struct ExamDayForecast
 };
 
 // A right answer's chance on a day from a question's memory.
-double chanceOn(const QuestionMemory &memory, const QDate &day);
+double chanceOn(const QuestionMemory &memory, const QDate &day, const Weights &w = kWeights);
 
 // Every question's middle category and memory, read once and moved by each stored answer.
 class ExamDayData
@@ -52,6 +52,7 @@ private:
         std::optional<QuestionMemory> memory;
     };
     QHash<qint64, Question> m_questions;
+    Weights m_weights = kWeights; // the learner's, as stored when loaded
 };
 
 } // namespace review

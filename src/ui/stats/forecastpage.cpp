@@ -6,6 +6,7 @@
 #include "core/selection/statements.h"
 #include "core/stats/ratebands.h"
 #include "core/study/answering.h"
+#include "ui/stats/accuracypanel.h"
 #include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
@@ -19,6 +20,7 @@
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QValueAxis>
+#include <QVBoxLayout>
 
 namespace mirevo {
 
@@ -106,6 +108,10 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
     ui->tblGain->horizontalHeader()->setSectionResizeMode(Category, QHeaderView::Stretch);
 
     buildChart();
+    m_accuracy = new AccuracyPanel(session, ui->wgtAccuracy);
+    auto *accuracyLayout = new QVBoxLayout(ui->wgtAccuracy);
+    accuracyLayout->setContentsMargins(0, 0, 0, 0);
+    accuracyLayout->addWidget(m_accuracy);
     connect(ui->btnForecastSelect, &QPushButton::clicked, this, &ForecastPage::btnForecastSelectClick);
     connect(&session, &StudySession::changed, this, &ForecastPage::sessionChanged);
     showForecast();
@@ -146,6 +152,12 @@ void ForecastPage::sessionChanged(const SessionChange &change)
         showForecast();
         break;
     case SessionChange::Kind::SelectionApplied:
+        break;
+    case SessionChange::Kind::WeightsFitted:
+        m_examDayData.reset();
+        if (Database *db = m_session.database())
+            guarded(this, [&] { m_examDayData = review::ExamDayData::load(*db); });
+        showForecast();
         break;
     }
 }
