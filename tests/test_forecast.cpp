@@ -4,6 +4,7 @@
 
 #include "core/bank/bankdomain.h"
 #include "core/selection/statements.h"
+#include "core/review/examday.h"
 #include "core/stats/forecast.h"
 #include "core/stats/ratebands.h"
 #include "core/storage/clock.h"
@@ -383,29 +384,41 @@ void TestForecast::pageShowsTheForecast()
     QCOMPARE(s.window->PageControl1()->tabText(s.window->PageControl1()->indexOf(page)), QStringLiteral("合格予測"));
     QCOMPARE(s.log.texts, QStringList());
 
-    // 68.75 points in the middle band; the chances 87.6 % and 45.7 % on the chance scale's 80 and 40 steps.
-    QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("69点"));
-    QCOMPARE(background(page, "lblExpectedScore"), kMiddleBandColour);
-    QCOMPARE(text(page, "lblPassChance"), QStringLiteral("88%"));
-    QCOMPARE(background(page, "lblPassChance"), kChanceScale[4]);
-    QCOMPARE(text(page, "lblPassZoneChance"), QStringLiteral("46%"));
-    QCOMPARE(background(page, "lblPassZoneChance"), kChanceScale[2]);
-    // The score's range around it, from the forecast's own percentiles.
+    // The one model on the day, as a fresh read of the database gives it.
+    const Forecast expected = review::ExamDayData::load(t.db()).forecastOn(forecastOf(t.db()), QDate(2024, 5, 1));
     const Forecast &f = s.window->page<ForecastPage>()->forecast();
-    QVERIFY(f.scoreLow < 60 && f.scoreHigh > 75 && f.scoreHigh < 100);
+    QCOMPARE(f.expectedScore, expected.expectedScore);
+    QCOMPARE(f.passChance, expected.passChance);
+    const int score = roundHalfToEven(f.expectedScore);
+    QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("%1点").arg(score));
+    QCOMPARE(background(page, "lblExpectedScore"), bandColour(rateBand(score)));
+    QCOMPARE(background(page, "lblPassChance"), chanceColour(f.passChance));
+    QCOMPARE(background(page, "lblPassZoneChance"), chanceColour(f.passZoneChance));
+    // Never answered: the learner's first answers, one right of two ((1 + 1) / (2 + 4) over all): the
+    // basics at (0 + 10/3) / 10, never a flat 50 %.
+    QVERIFY(qAbs(f.category(kBasics).chance - 1.0 / 3) < 1e-12);
+    // The score's range: the middle 80 % of a 25-question paper at that chance.
+    QCOMPARE(f.scoreLow, 4.0 * binomialQuantile(kExamQuestions, f.chance, 0.1));
+    QCOMPARE(f.scoreHigh, 4.0 * binomialQuantile(kExamQuestions, f.chance, 0.9));
+    QVERIFY(f.scoreLow < f.expectedScore && f.expectedScore < f.scoreHigh);
     QCOMPARE(text(page, "lblScoreRange"), QStringLiteral("80%の確率で %1～%2点")
                                               .arg(roundHalfToEven(f.scoreLow)).arg(roundHalfToEven(f.scoreHigh)));
     QVERIFY2(text(page, "lblExamDay").contains(QStringLiteral("2024年10月13日")), qPrintable(text(page, "lblExamDay")));
     QVERIFY(text(page, "lblExamDay").contains(QStringLiteral("あと165日")));
     QVERIFY(text(page, "lblCoverage").contains(QStringLiteral("50%")));
 
-    QCOMPARE(gainRows(page, 3), QStringList({QStringLiteral("1|14.プロジェクトマネジメント|75.0"),
-                                             QStringLiteral("2|1.基礎理論|50.0（解答なし）"),
-                                             QStringLiteral("3|2.アルゴリズムとプログラミング|50.0（解答なし）")}));
+    QCOMPARE(gainRows(page, 1), QStringList({QStringLiteral("1|14.プロジェクトマネジメント|%1")
+                                                 .arg(QString::number(100 * f.category(kPM).chance, 'f', 1))}));
     const auto shown = bars(page);
     QCOMPARE(shown.size(), kCategories);
-    QCOMPARE(shown.value(QStringLiteral("14.プロジェクトマネジメント 重み75.0%")), 75.0);
-    QCOMPARE(shown.value(QStringLiteral("1.基礎理論 重み25.0%")), 50.0);
+    QCOMPARE(shown.value(QStringLiteral("14.プロジェクトマネジメント 重み75.0%")), 100 * f.category(kPM).chance);
+    // A category with nothing answered is drawn as unanswered, in its own colour.
+    QCOMPARE(shown.value(QStringLiteral("1.基礎理論 重み25.0% 未解答")), 100.0 / 3);
+    QBarSet *set = control<QChartView>(page, "chtForecast")->chart()->findChild<QBarSet *>();
+    QVERIFY(set);
+    QCOMPARE(set->selectedColor(), kUnansweredColour);
+    QVERIFY(set->isBarSelected(kCategories - 1));   // category 1, the top bar
+    QVERIFY(!set->isBarSelected(kCategories - 14)); // category 14
     QVERIFY(text(page, "lblForecastTarget").contains(QStringLiteral("14.プロジェクトマネジメント")));
 }
 
@@ -437,14 +450,14 @@ void TestForecast::cautionWhileFewAreAnswered()
     QWidget *page = s.page();
     QCOMPARE(control(page, "lblFewAnswered")->isVisible(), caution);
     QCOMPARE(text(page, "lblFewAnswered"), QStringLiteral("まだ解答が少ないため目安です"));
-    // The range narrows as answers come in: with nothing answered in two categories of half the paper
-    // each it spans 55 points (the mean of two uniforms), with 15 answered in each less than half that.
+    // With nothing answered every question is a guess among four: 25 points, 12 to 36 for four papers in five.
     const Forecast &f = s.window->page<ForecastPage>()->forecast();
     QVERIFY(f.scoreLow < f.expectedScore && f.expectedScore < f.scoreHigh);
-    if (answered == 0)
-        QVERIFY(qAbs(f.scoreHigh - f.scoreLow - 100 * (1 - 2 * std::sqrt(0.05))) < 0.05);
-    if (answered == 30)
-        QVERIFY2(f.scoreHigh - f.scoreLow < 25, qPrintable(QString::number(f.scoreHigh - f.scoreLow)));
+    if (answered == 0) {
+        QVERIFY(qAbs(f.expectedScore - 25) < 1e-9);
+        QCOMPARE(f.scoreLow, 12.0);
+        QCOMPARE(f.scoreHigh, 36.0);
+    }
     QVERIFY(text(page, "lblScoreRange").startsWith(QStringLiteral("80%の確率で ")));
 }
 
@@ -481,14 +494,14 @@ void TestForecast::answerUpdatesThePage()
     QCOMPARE(control<QLineEdit>(s.window.get(), "dbeID")->text(), QStringLiteral("4"));
 
     QWidget *page = s.page();
-    QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("73点"));
-    QCOMPARE(background(page, "lblExpectedScore"), kPassBandColour);
-    QCOMPARE(text(page, "lblPassChance"), QStringLiteral("95%"));
-    QCOMPARE(text(page, "lblPassZoneChance"), QStringLiteral("64%"));
-    QCOMPARE(background(page, "lblPassZoneChance"), kChanceScale[3]);
-    QCOMPARE(gainRows(page, 2), QStringList({QStringLiteral("1|14.プロジェクトマネジメント|75.0"),
-                                             QStringLiteral("2|1.基礎理論|66.7")}));
-    QCOMPARE(bars(page).value(QStringLiteral("1.基礎理論 重み25.0%")), 200.0 / 3);
+    // The page's patched figures are a fresh read's; the basics question, answered right a moment ago,
+    // is remembered: its category at 100 %.
+    const Forecast &f = s.window->page<ForecastPage>()->forecast();
+    const Forecast expected = review::ExamDayData::load(t.db()).forecastOn(forecastOf(t.db()), QDate(2024, 5, 1));
+    QCOMPARE(f.expectedScore, expected.expectedScore);
+    QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("%1点").arg(roundHalfToEven(expected.expectedScore)));
+    QCOMPARE(text(page, "lblPassChance"), QStringLiteral("%1%").arg(roundHalfToEven(100 * expected.passChance)));
+    QCOMPARE(bars(page).value(QStringLiteral("1.基礎理論 重み25.0%")), 100.0);
     QCOMPARE(s.log.texts, QStringList());
 }
 

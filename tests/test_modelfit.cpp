@@ -126,6 +126,7 @@ private slots:
     {
         FirstAnswerRates rates;
         QCOMPARE(rates.chance(5), 0.25);
+        QCOMPARE(rates.chance(0), 0.25);
         for (int i = 0; i < 40; ++i)
             rates.add(5, i % 4 != 0); // 30 of 40 right
         // Category 5 near its own 75 %; category 6, never answered, at the learner's overall rate.

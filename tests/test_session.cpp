@@ -1,6 +1,7 @@
 // The study session without the window: start-up step by step, answers moving every figure kept for the
 // run, and pages built on a session following its changes by themselves.
 #include "fixtures.h"
+#include "core/review/examday.h"
 
 #include "core/stats/ratestatements.h"
 #include "core/session/studysession.h"
@@ -145,8 +146,10 @@ void TestSession::pagesFollowTheSession()
     QCOMPARE(changes.count(SessionChange::Kind::AnswerRecorded), 3);
     QCOMPARE(text(&history, "edtAnsRC"), QStringLiteral("4"));
     QCOMPARE(*session.counts(), stats::reference::lastAnswerCounts(t.db()));
+    // The page shows the one model on the day, as a fresh read gives it; the session's own is the rate.
     const stats::Forecast fresh = stats::forecastOf(t.db());
-    QCOMPARE(forecast.forecast().chance, fresh.chance);
+    QCOMPARE(forecast.forecast().chance,
+             review::ExamDayData::load(t.db()).forecastOn(fresh, clock.today()).chance);
     QCOMPARE(forecast.forecast().total, fresh.total);
     QCOMPARE(session.forecast()->passChance, fresh.passChance);
     QCOMPARE(log.texts, QStringList());

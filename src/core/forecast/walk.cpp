@@ -22,21 +22,6 @@ struct Memory
 
 } // namespace
 
-void FirstAnswerRates::add(int category, bool right)
-{
-    ++m_answered[slot(category)];
-    m_right[slot(category)] += right;
-    ++m_all;
-    m_allRight += right;
-}
-
-double FirstAnswerRates::chance(int category) const
-{
-    const double overall = (m_allRight + 1.0) / (m_all + 4.0);
-    const int c = slot(category);
-    return (m_right[c] + kFirstAnswerPrior * overall) / (m_answered[c] + kFirstAnswerPrior);
-}
-
 void Calibration::add(double chance, bool right)
 {
     chance = std::clamp(chance, kLowestChance, kHighestChance);

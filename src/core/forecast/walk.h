@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/memory/fsrsmodel.h"
+#include "core/stats/firstanswers.h"
 
 #include <QtGlobal>
 
@@ -26,24 +27,7 @@ struct HistoryAnswer
 using memory::chanceFromRecall;
 using memory::kGuessChance;
 
-// A question never answered: the share of this learner's first answers in its middle category that were
-// right, drawn towards the share over all their first answers as if that share had been seen
-// kFirstAnswerPrior times more; with no first answers at all, a guess among four.
-inline constexpr double kFirstAnswerPrior = 10;
-
-class FirstAnswerRates
-{
-public:
-    void add(int category, bool right);
-    double chance(int category) const;
-    int answers() const { return m_all; }
-
-private:
-    std::array<int, 24> m_answered{};
-    std::array<int, 24> m_right{};
-    int m_all = 0;
-    int m_allRight = 0;
-};
+using stats::FirstAnswerRates;
 
 // How well predictions matched what happened: log loss, and the predictions in ten bins of a tenth
 // against the share right in each.

@@ -30,6 +30,13 @@ ExamDayData ExamDayData::load(Database &db)
             question.memory = *m;
         data.m_questions.insert(id, question);
     }
+    // Each question's first answer, the earliest by answer time (then by the order stored).
+    q = db.exec(Statement(R"(SELECT ID,MIS,min(DATE_TIME||printf('%020d',rowid)) FROM "qbpm:qbrecord" )"
+                          "WHERE ID IS NOT NULL AND MIS IS NOT NULL GROUP BY ID"));
+    while (q.next()) {
+        const auto it = data.m_questions.constFind(q.value(0).toLongLong());
+        data.m_first.add(it == data.m_questions.constEnd() ? 0 : it->category, q.value(1).toInt() == 0);
+    }
     return data;
 }
 
@@ -38,6 +45,8 @@ void ExamDayData::apply(const study::RecordedAnswer &recorded)
     const auto it = m_questions.find(recorded.answer.id);
     if (it != m_questions.end() && recorded.memoryAfter.id == recorded.answer.id)
         it->memory = recorded.memoryAfter;
+    if (!recorded.memoryBefore)
+        m_first.add(it == m_questions.end() ? 0 : it->category, recorded.answer.judgement.right);
 }
 
 void ExamDayData::undo(const study::RecordedAnswer &recorded)
@@ -45,6 +54,25 @@ void ExamDayData::undo(const study::RecordedAnswer &recorded)
     const auto it = m_questions.find(recorded.answer.id);
     if (it != m_questions.end() && recorded.memoryAfter.id == recorded.answer.id)
         it->memory = recorded.memoryBefore;
+    if (!recorded.memoryBefore)
+        m_first.remove(it == m_questions.end() ? 0 : it->category, recorded.answer.judgement.right);
+}
+
+stats::Forecast ExamDayData::forecastOn(const stats::Forecast &rate, const QDate &day) const
+{
+    if (!rate.valid())
+        return rate;
+    std::array<double, stats::kCategories> sum{};
+    std::array<int, stats::kCategories> count{};
+    for (const Question &q : m_questions) {
+        const int i = q.category - 1;
+        sum[i] += q.memory ? chanceOn(*q.memory, day, m_weights) : m_first.chance(q.category);
+        ++count[i];
+    }
+    std::array<double, stats::kCategories> chances{};
+    for (int i = 0; i < stats::kCategories; ++i)
+        chances[i] = count[i] ? sum[i] / count[i] : m_first.chance(i + 1);
+    return stats::withChances(rate, chances);
 }
 
 ExamDayForecast ExamDayData::forecast(const stats::Forecast &today, const QDate &examDay) const
@@ -53,21 +81,13 @@ ExamDayForecast ExamDayData::forecast(const stats::Forecast &today, const QDate 
     f.day = examDay;
     if (!today.valid())
         return f;
-    std::array<double, stats::kCategories> sum{};
-    std::array<int, stats::kCategories> count{};
-    for (const Question &q : m_questions) {
-        const int i = q.category - 1;
-        sum[i] += q.memory ? chanceOn(*q.memory, examDay, m_weights) : today.category(q.category).chance;
-        ++count[i];
-    }
-    for (int i = 0; i < stats::kCategories; ++i) {
-        const stats::CategoryForecast &c = today.category(i + 1);
-        f.categoryChance[i] = count[i] ? sum[i] / count[i] : c.chance;
-        f.chance += c.weight * f.categoryChance[i];
-    }
-    f.expectedScore = 100.0 * f.chance;
-    f.passChance = stats::binomialAtLeast(stats::kExamQuestions, f.chance, stats::questionsFor(stats::kPassMark));
-    f.passZoneChance = stats::binomialAtLeast(stats::kExamQuestions, f.chance, stats::questionsFor(stats::kPassZone));
+    const stats::Forecast on = forecastOn(today, examDay);
+    for (int i = 0; i < stats::kCategories; ++i)
+        f.categoryChance[i] = on.categories[i].chance;
+    f.chance = on.chance;
+    f.expectedScore = on.expectedScore;
+    f.passChance = on.passChance;
+    f.passZoneChance = on.passZoneChance;
     f.valid = true;
     return f;
 }

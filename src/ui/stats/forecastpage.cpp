@@ -11,6 +11,7 @@
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 #include "core/session/studysession.h"
+#include "core/storage/clock.h"
 #include "ui/widgets/messages.h"
 
 #include <QBarCategoryAxis>
@@ -177,6 +178,7 @@ void ForecastPage::buildChart()
     m_chances = new QBarSet(QStringLiteral("見込み"));
     m_chances->setColor(kRateChartColour);
     m_chances->setBorderColor(kRateChartColour.darker(130));
+    m_chances->setSelectedColor(kUnansweredColour);
     for (int i = 0; i < kCategories; ++i)
         *m_chances << 0;
     auto *bars = new QHorizontalBarSeries;
@@ -227,7 +229,9 @@ void ForecastPage::showExamDay(const QDate &examDay, int daysLeft)
 
 void ForecastPage::showForecast()
 {
-    m_forecast = m_session.forecast().value_or(Forecast{});
+    // One model for every day: today's paper and the exam day's differ only by what is forgotten between.
+    const Forecast rate = m_session.forecast().value_or(Forecast{});
+    m_forecast = m_examDayData ? m_examDayData->forecastOn(rate, m_session.clock().today()) : rate;
     const Forecast &f = m_forecast;
 
     if (!f.valid()) {
@@ -256,8 +260,12 @@ void ForecastPage::showForecast()
     for (int i = 0; i < kCategories; ++i) {
         const int number = kCategories - i;
         const double chance = f.valid() ? 100 * f.category(number).chance : 0;
-        labels << (f.valid() ? categoryLabel(f.category(number))
+        // A category with nothing answered is drawn as such, in a colour of its own, not as a chance bar.
+        const bool unanswered = f.valid() && f.category(number).nothingAnswered();
+        labels << (f.valid() ? categoryLabel(f.category(number)) + (unanswered ? QStringLiteral(" 未解答") : QString())
                              : QStringLiteral("%1.%2").arg(number).arg(middleCategory(number)->name));
+        if (m_chances->isBarSelected(i) != unanswered)
+            m_chances->setBarSelected(i, unanswered);
         // An answer moves one category: only its bar is laid out and drawn again.
         if (m_chances->at(i) != chance)
             m_chances->replace(i, chance);
@@ -315,16 +323,14 @@ void ForecastPage::showExamDayForecast()
     const QString passText = percentText(e.passChance);
     const QString zoneText = percentText(e.passZoneChance);
     const int score = whole(e.expectedScore);
-    // What forgetting costs: the same figures for today, questions counted by their memory as on the exam
-    // day, against the exam day.
-    const review::ExamDayForecast now = m_examDayData->forecast(m_forecast, m_today);
-    const double lost = e.expectedScore - now.expectedScore;
+    // What forgetting costs: the same model today (the box above) against the exam day.
+    const double lost = e.expectedScore - m_forecast.expectedScore;
     ui->lblExamDayForecast->setText(
-        QStringLiteral("試験日（%1）まで何も復習しなければ：予想得点 %2点（今日の記憶なら %3点、忘れる分 %4点）"
+        QStringLiteral("試験日（%1）まで何も復習しなければ：予想得点 %2点（今日の%3点から忘れる分 %4点）"
                        "　合格 %5　合格圏 %6")
             .arg(m_examDay.toString(QStringLiteral("yyyy/MM/dd")))
             .arg(score)
-            .arg(whole(now.expectedScore))
+            .arg(whole(m_forecast.expectedScore))
             .arg(QString::number(lost, 'f', 1).replace(u'-', QChar(0x2212)))
             .arg(passText, zoneText));
     setColour(ui->lblExamDayForecast, QPalette::Window, bandColour(rateBand(score)));
