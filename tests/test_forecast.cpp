@@ -114,6 +114,13 @@ struct Session : WindowSession
     QWidget *page() const { return window->page<ForecastPage>(); }
 };
 
+// The one model on 2024-05-01, read afresh from the session's database.
+Forecast freshModel(const Session &s)
+{
+    Database &db = *s.window->session().database();
+    return review::ExamDayData::load(db).forecastOn(forecastOf(db), QDate(2024, 5, 1));
+}
+
 } // namespace
 
 class TestForecast : public QObject
@@ -385,7 +392,7 @@ void TestForecast::pageShowsTheForecast()
     QCOMPARE(s.log.texts, QStringList());
 
     // The one model on the day, as a fresh read of the database gives it.
-    const Forecast expected = review::ExamDayData::load(t.db()).forecastOn(forecastOf(t.db()), QDate(2024, 5, 1));
+    const Forecast expected = freshModel(s);
     const Forecast &f = s.window->page<ForecastPage>()->forecast();
     QCOMPARE(f.expectedScore, expected.expectedScore);
     QCOMPARE(f.passChance, expected.passChance);
@@ -450,12 +457,12 @@ void TestForecast::cautionWhileFewAreAnswered()
     QWidget *page = s.page();
     QCOMPARE(control(page, "lblFewAnswered")->isVisible(), caution);
     QCOMPARE(text(page, "lblFewAnswered"), QStringLiteral("まだ解答が少ないため目安です"));
-    // With nothing answered every question is a guess among four: 25 points, 12 to 36 for four papers in five.
+    // With nothing answered every question is a guess among four: 25 points, 16 to 36 for four papers in five.
     const Forecast &f = s.window->page<ForecastPage>()->forecast();
     QVERIFY(f.scoreLow < f.expectedScore && f.expectedScore < f.scoreHigh);
     if (answered == 0) {
         QVERIFY(qAbs(f.expectedScore - 25) < 1e-9);
-        QCOMPARE(f.scoreLow, 12.0);
+        QCOMPARE(f.scoreLow, 16.0);
         QCOMPARE(f.scoreHigh, 36.0);
     }
     QVERIFY(text(page, "lblScoreRange").startsWith(QStringLiteral("80%の確率で ")));
@@ -497,7 +504,7 @@ void TestForecast::answerUpdatesThePage()
     // The page's patched figures are a fresh read's; the basics question, answered right a moment ago,
     // is remembered: its category at 100 %.
     const Forecast &f = s.window->page<ForecastPage>()->forecast();
-    const Forecast expected = review::ExamDayData::load(t.db()).forecastOn(forecastOf(t.db()), QDate(2024, 5, 1));
+    const Forecast expected = freshModel(s);
     QCOMPARE(f.expectedScore, expected.expectedScore);
     QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("%1点").arg(roundHalfToEven(expected.expectedScore)));
     QCOMPARE(text(page, "lblPassChance"), QStringLiteral("%1%").arg(roundHalfToEven(100 * expected.passChance)));

@@ -231,6 +231,16 @@ QList<DueRow> dueRows(Database &db, const QDate &day)
     return rows;
 }
 
+std::optional<NextDue> nextDue(Database &db, const QDate &day)
+{
+    QSqlQuery q = db.exec(Statement("SELECT due_date,count(*) FROM review_state WHERE due_date=(SELECT min(due_date) "
+                                    "FROM review_state WHERE due_date>:day) GROUP BY due_date")
+                              .bind(QStringLiteral(":day"), timetext::storeDate(day)));
+    if (!q.next())
+        return std::nullopt;
+    return NextDue{timetext::readDate(q.value(0).toString()), q.value(1).toInt()};
+}
+
 QList<int> dueAhead(Database &db, const QDate &day, int days)
 {
     QList<int> counts(days, 0);

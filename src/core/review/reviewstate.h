@@ -76,6 +76,14 @@ struct DueRow
 };
 // The questions dueOn(day) selects, in its order, with their figures.
 QList<DueRow> dueRows(Database &db, const QDate &day);
+// The first day after `day` on which a question falls due, with how many fall due then; nullopt when none
+// does (nothing answered yet).
+struct NextDue
+{
+    QDate day;
+    int count = 0;
+};
+std::optional<NextDue> nextDue(Database &db, const QDate &day);
 // How many questions fall due on each of the `days` days after `day` (index 0: the day after).
 QList<int> dueAhead(Database &db, const QDate &day, int days = 30);
 

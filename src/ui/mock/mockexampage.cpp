@@ -1,5 +1,7 @@
 #include "ui/mock/mockexampage.h"
 
+#include "core/review/examday.h"
+
 #include "ui_mockexampage.h"
 
 #include "core/bank/bankdomain.h"
@@ -368,7 +370,10 @@ void MockExamPage::btnMockStartClick()
         if (weights.papers.isEmpty())
             throw DbError(QStringLiteral("問題集に試験の問題がないため、模擬試験を作れません"));
         // The forecast of this moment is kept with the attempt, to be compared with its score.
-        const std::optional<stats::Forecast> forecast = m_session.forecast();
+        // The one model's figures for today, as the 合格予測 page shows them.
+        std::optional<stats::Forecast> forecast = m_session.forecast();
+        if (forecast && forecast->valid())
+            forecast = review::ExamDayData::load(*db).forecastOn(*forecast, m_session.clock().today());
         std::optional<double> pass, expected;
         if (forecast && forecast->valid()) {
             pass = forecast->passChance;

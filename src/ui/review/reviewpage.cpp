@@ -94,6 +94,8 @@ ReviewPage::ReviewPage(StudySession &session, QWidget *parent)
                                                        ui->lblRetentionCaption, ui->spnRetention})
         w->setFont(uiFont(20, true));
     ui->edtReviewDue->setFont(uiFont(24, true));
+    ui->lblReviewEmpty->setFont(uiFont(21, true));
+    ui->lblReviewEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
     for (QLabel *small : {ui->lblReviewNote, ui->lblRetentionNote})
         small->setFont(uiFont(17));
 
@@ -199,6 +201,8 @@ void ReviewPage::apply(const study::RecordedAnswer &recorded)
         m_model->setRows(std::move(left));
         ui->edtReviewDue->setText(QString::number(m_model->rowCount()));
     }
+    if (m_model->rowCount() == 0)
+        showEmpty();
     auto move = [&](const QDate &due, int by) {
         const qint64 day = m_shownDay.daysTo(due);
         if (due.isValid() && day >= 1 && day <= kAheadDays)
@@ -227,6 +231,7 @@ void ReviewPage::refresh()
     ui->edtReviewDue->setText(QString::number(rows.size()));
     m_model->setRows(std::move(rows));
     m_aheadCounts = ahead;
+    showEmpty();
     ui->btnReviewDue->setEnabled(db != nullptr);
 
     // Tomorrow at the top: horizontal bars run from the bottom up.
@@ -238,6 +243,28 @@ void ReviewPage::refresh()
     if (m_dayAxis->categories() != labels)
         m_dayAxis->setCategories(labels);
     showAhead(ahead);
+}
+
+void ReviewPage::showEmpty()
+{
+    const bool empty = m_model->rowCount() == 0;
+    ui->lblReviewEmpty->setVisible(empty);
+    if (!empty)
+        return;
+    // An empty list says so, and when the next review falls due.
+    std::optional<review::NextDue> next;
+    if (Database *db = m_session.database())
+        guarded(this, [&] { next = review::nextDue(*db, m_shownDay); });
+    QString text = QStringLiteral("今日の復習はありません");
+    if (next)
+        text += QStringLiteral("\n次の復習は %1月%2日（%3日後）、%4問です")
+                    .arg(next->day.month())
+                    .arg(next->day.day())
+                    .arg(m_shownDay.daysTo(next->day))
+                    .arg(next->count);
+    else
+        text += QStringLiteral("\n問題を解くと、思い出せる見込みが下がる頃に復習の予定が入ります");
+    ui->lblReviewEmpty->setText(text);
 }
 
 void ReviewPage::showAhead(const QList<int> &counts)

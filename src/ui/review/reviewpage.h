@@ -77,6 +77,7 @@ signals:
 private:
     void sessionChanged(const SessionChange &change);
     void buildChart();
+    void showEmpty();
     void showAhead(const QList<int> &counts);
 
     std::unique_ptr<Ui::ReviewPage> ui;
