@@ -7,6 +7,7 @@
 #include "core/stats/ratebands.h"
 #include "core/study/answering.h"
 #include "ui/stats/accuracypanel.h"
+#include "ui/widgets/panelsetup.h"
 #include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
@@ -100,13 +101,7 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
     ui->tblGain->setHorizontalHeaderLabels({QStringLiteral("順位"), QStringLiteral("中分類"), QStringLiteral("重み%"),
                                             QStringLiteral("見込み%"), QStringLiteral("伸びしろ"),
                                             QStringLiteral("解答/問題"), QStringLiteral("網羅率%")});
-    ui->tblGain->verticalHeader()->hide();
-    ui->tblGain->setFont(uiFont(16));
-    ui->tblGain->horizontalHeader()->setFont(uiFont(16, true));
-    ui->tblGain->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ui->tblGain->verticalHeader()->setDefaultSectionSize(24);
-    ui->tblGain->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->tblGain->horizontalHeader()->setSectionResizeMode(Category, QHeaderView::Stretch);
+    setUpPanelTable(ui->tblGain, 16, Category);
 
     buildChart();
     m_accuracy = new AccuracyPanel(session, ui->wgtAccuracy);
@@ -120,25 +115,6 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
 
 void ForecastPage::sessionChanged(const SessionChange &change)
 {
-    // The exam-day figures: every question's memory, read once and moved by each answer.
-    switch (change.kind) {
-    case SessionChange::Kind::Opened:
-    case SessionChange::Kind::HistoryMerged:
-        m_examDayData.reset();
-        if (Database *db = m_session.database())
-            guarded(this, [&] { m_examDayData = review::ExamDayData::load(*db); });
-        break;
-    case SessionChange::Kind::AnswerRecorded:
-        if (m_examDayData && change.answer)
-            m_examDayData->apply(*change.answer);
-        break;
-    case SessionChange::Kind::AnswerUndone:
-        if (m_examDayData && change.answer)
-            m_examDayData->undo(*change.answer);
-        break;
-    default:
-        break;
-    }
     switch (change.kind) {
     case SessionChange::Kind::Opened:
     case SessionChange::Kind::ExamDateChanged:
@@ -149,16 +125,14 @@ void ForecastPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::AnswerRecorded:
     case SessionChange::Kind::AnswerUndone:
     case SessionChange::Kind::HistoryMerged:
+    case SessionChange::Kind::PaperScored:
     case SessionChange::Kind::CountsReloaded:
         showForecast();
         break;
-    case SessionChange::Kind::SelectionApplied:
-        break;
     case SessionChange::Kind::WeightsFitted:
-        m_examDayData.reset();
-        if (Database *db = m_session.database())
-            guarded(this, [&] { m_examDayData = review::ExamDayData::load(*db); });
         showForecast();
+        break;
+    default:
         break;
     }
 }
@@ -167,13 +141,7 @@ ForecastPage::~ForecastPage() = default;
 
 void ForecastPage::buildChart()
 {
-    m_chart = new QChart;
-    m_chart->legend()->hide();
-    m_chart->setBackgroundRoundness(0);
-    m_chart->setMargins(QMargins(4, 4, 12, 4));
-    m_chart->setTitle(QStringLiteral("中分類別の正解見込み（%）"));
-    m_chart->setTitleFont(uiFont(18, true));
-    replaceChart(ui->chtForecast, m_chart);
+    m_chart = setUpPanelChart(ui->chtForecast, QStringLiteral("中分類別の正解見込み（%）"), 18, QMargins(4, 4, 12, 4));
 
     m_chances = new QBarSet(QStringLiteral("見込み"));
     m_chances->setColor(kRateChartColour);
@@ -230,8 +198,7 @@ void ForecastPage::showExamDay(const QDate &examDay, int daysLeft)
 void ForecastPage::showForecast()
 {
     // One model for every day: today's paper and the exam day's differ only by what is forgotten between.
-    const Forecast rate = m_session.forecast().value_or(Forecast{});
-    m_forecast = m_examDayData ? m_examDayData->forecastOn(rate, m_session.clock().today()) : rate;
+    m_forecast = m_session.modelForecast(m_session.clock().today()).value_or(Forecast{});
     const Forecast &f = m_forecast;
 
     if (!f.valid()) {
@@ -312,8 +279,9 @@ void ForecastPage::showForecast()
 
 void ForecastPage::showExamDayForecast()
 {
-    m_examDayForecast = m_examDayData && m_examDay.isValid() ? m_examDayData->forecast(m_forecast, m_examDay)
-                                                             : review::ExamDayForecast{};
+    // Every question's memory, as the session keeps it.
+    const review::ExamDayData *data = m_session.examDayData();
+    m_examDayForecast = data && m_examDay.isValid() ? data->forecast(m_forecast, m_examDay) : review::ExamDayForecast{};
     const review::ExamDayForecast &e = m_examDayForecast;
     if (!e.valid) {
         ui->lblExamDayForecast->setText(QString());
