@@ -1,7 +1,13 @@
 // The one model of a right answer measured on a history in time order, and its memory weights fitted to
 // simulated learners whose answers come from known weights.
+#include "fixtures.h"
+
 #include "core/forecast/fit.h"
+#include "core/forecast/history.h"
 #include "core/forecast/walk.h"
+#include "core/review/memoryweights.h"
+#include "core/review/reviewstate.h"
+#include "core/storage/database.h"
 
 #include <QTest>
 
@@ -10,6 +16,7 @@
 
 using namespace mirevo;
 using namespace mirevo::forecast;
+using mirevo::test::TempDb;
 
 namespace {
 
@@ -65,6 +72,27 @@ memory::Weights otherWeights()
     w[11] = 2.6;
     w[20] = 0.45; // a steeper forgetting curve
     return w;
+}
+
+// The simulated history written into a database (questions 1…n, each day at 10:00) with the kept memory.
+void writeHistory(TempDb &t, const std::vector<HistoryAnswer> &history, int questions)
+{
+    t.db().transaction([&] {
+        for (int q = 1; q <= questions; ++q)
+            t.addQuestion(q, QStringLiteral("2023年プロマネ1"), q, 1 + (q - 1) % 23);
+        for (const HistoryAnswer &a : history)
+            t.addAnswer(int(a.question), a.right() ? 0 : 1, QDate::fromJulianDay(a.day),
+                        a.grade == 2 ? QStringLiteral("00:01:40") : QStringLiteral("00:00:30"));
+        review::rebuild(t.db());
+    });
+}
+
+std::vector<HistoryAnswer> shifted(std::vector<HistoryAnswer> history)
+{
+    // Day numbers of the simulation from 2024-01-01 on.
+    for (HistoryAnswer &a : history)
+        a.day += QDate(2024, 1, 1).toJulianDay();
+    return history;
 }
 
 } // namespace
@@ -201,6 +229,118 @@ private slots:
         QVERIFY(!report.better());
     }
 
+    // The history comes in answer time order, rows of the same moment in the order stored; rows that say
+    // nothing about a question's memory are left out.
+    void historyReadInAnswerTimeOrder()
+    {
+        TempDb t;
+        t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 14);
+        t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 1);
+        t.addAnswer(1, 1, QDate(2024, 4, 3));                             // stored first, given later
+        t.addAnswer(1, 0, QDate(2024, 4, 1));
+        t.addAnswer(2, 0, QDate(2024, 4, 1), QStringLiteral("00:01:30")); // right, but slow: Hard
+        t.addAnswer(2, 1, QDate(2024, 4, 1));
+        t.db().exec(Statement(R"(INSERT INTO "qbpm:qbrecord" (ID,MIS,study_date,DATE_TIME) VALUES (2,NULL,'2024-04-02','2024-04-02 10:00:00'))"));
+        const std::vector<HistoryAnswer> history = readHistory(t.db());
+        const qint64 day1 = QDate(2024, 4, 1).toJulianDay();
+        QCOMPARE(int(history.size()), 4);
+        const QList<QList<qint64>> expected{{1, 14, day1, 3}, {2, 1, day1, 2}, {2, 1, day1, 1}, {1, 14, day1 + 2, 1}};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE((QList<qint64>{history[i].question, history[i].category, history[i].day, history[i].grade}),
+                     expected[i]);
+    }
+
+    // An adopted fit keeps its weights and replays every memory with them in one go; the kept memory then
+    // moves per answer as a fresh replay of the whole history does.
+    void adoptedFitReplaysTheMemory()
+    {
+        TempDb t;
+        const std::vector<HistoryAnswer> history = shifted(simulate(otherWeights(), 150, 730, 11));
+        writeHistory(t, history, 150);
+        const auto defaults = review::loadAll(t.db());
+        const FitReport report = fitWeights(readHistory(t.db()));
+        QVERIFY(report.better());
+        const review::FitRecord record = adoptFit(t.db(), report);
+        QVERIFY(record.adopted);
+        QCOMPARE(review::memoryWeights(t.db()), report.weights);
+        QCOMPARE(review::lastFit(t.db())->heldOutFitted, report.heldOutFitted);
+        QCOMPARE(review::lastFit(t.db())->answers, int(history.size()));
+        const auto fitted = review::loadAll(t.db());
+        QCOMPARE(fitted.size(), defaults.size());
+        QVERIFY(fitted != defaults);
+        // The replay reads the stored weights: the kept rows are what a replay gives.
+        QCOMPARE(fitted, review::replay(t.db()));
+        review::applyAnswer(t.db(), *review::ReviewedAnswer::fromHistory(7, 0, QStringLiteral("2026-01-05"), QStringLiteral("00:00:20")));
+        t.addAnswer(7, 0, QDate(2026, 1, 5), QStringLiteral("00:00:20"));
+        QCOMPARE(review::loadAll(t.db()), review::replay(t.db()));
+    }
+
+    // A fit that does not predict the newest fifth better is kept as a record only.
+    void worseFitIsNotAdopted()
+    {
+        TempDb t;
+        const std::vector<HistoryAnswer> history = shifted(simulate(otherWeights(), 60, 400, 2));
+        writeHistory(t, history, 60);
+        const auto before = review::loadAll(t.db());
+        FitReport worse;
+        worse.weights = otherWeights();
+        worse.answers = int(history.size());
+        worse.heldOutAnswers = 100;
+        worse.heldOutDefault = 0.40;
+        worse.heldOutFitted = 0.41;
+        QVERIFY(!adoptFit(t.db(), worse).adopted);
+        QCOMPARE(review::memoryWeights(t.db()), memory::kDefaultWeights);
+        QCOMPARE(review::loadAll(t.db()), before);
+        QVERIFY(!review::lastFit(t.db())->adopted);
+        QCOMPARE(review::lastFit(t.db())->heldOutFitted, 0.41);
+    }
+
+    // A fit runs by itself from 500 answers on, and again once the history has grown by half.
+    void fitFallsDueAsTheHistoryGrows()
+    {
+        TempDb t;
+        t.addQuestion(1);
+        auto answers = [&](int n) {
+            t.db().transaction([&] {
+                for (int i = 0; i < n; ++i)
+                    t.addAnswer(1, i % 2, QDate(2024, 1, 1).addDays(i / 10));
+            });
+        };
+        answers(kMinFitAnswers - 1);
+        QVERIFY(!fitDue(t.db()));
+        answers(1);
+        QVERIFY(fitDue(t.db()));
+        FitReport report;
+        report.answers = kMinFitAnswers;
+        adoptFit(t.db(), report);
+        QVERIFY(!fitDue(t.db()));
+        answers(kMinFitAnswers / 2 - 1);
+        QVERIFY(!fitDue(t.db()));
+        answers(1);
+        QVERIFY(fitDue(t.db()));
+    }
+
+    // Stored weights that are not 21 numbers within their bounds count as unset.
+    void storedWeightsAreChecked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        const QString good = review::weightsText(otherWeights());
+        QTest::newRow("as written") << good << true;
+        QTest::newRow("twenty") << good.section(u',', 0, 19) << false;
+        QTest::newRow("a word") << QString(good).replace(QStringLiteral("0.45"), QStringLiteral("x")) << false;
+        QTest::newRow("out of bounds") << QString(good).replace(0, good.indexOf(u','), QStringLiteral("500")) << false;
+        QTest::newRow("not a number") << QString(good).replace(0, good.indexOf(u','), QStringLiteral("nan")) << false;
+    }
+    void storedWeightsAreChecked()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        QCOMPARE(review::weightsFromText(text).has_value(), taken);
+        if (taken)
+            QCOMPARE(*review::weightsFromText(text), otherWeights());
+    }
+
     void cancelEndsTheFit()
     {
         const std::vector<HistoryAnswer> history = simulate(otherWeights(), 64, 300, 3);
@@ -211,5 +351,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestModelFit)
+QTEST_MAIN(TestModelFit)
 #include "test_modelfit.moc"
