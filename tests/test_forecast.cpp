@@ -13,7 +13,12 @@
 #include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "ui/stats/forecastpage.h"
+#include "ui/review/reviewpage.h"
+#include "ui/stats/accuracypanel.h"
 #include "ui/study/studypage.h"
+#include "core/forecast/fit.h"
+#include "core/review/memoryweights.h"
+#include "core/review/reviewstate.h"
 #include "ui/widgets/colours.h"
 
 #include <QBarCategoryAxis>
@@ -148,6 +153,8 @@ private slots:
     void answerUpdatesThePage();
     void selectButtonStudiesTheTopCategory();
     void selectButtonPassesOverACategoryWithNothingLeft();
+    void everyPageShowsTheOneModel();
+    void fitButtonFitsAndShowsBothFigures();
 };
 
 void TestForecast::modelOnASmallBank()
@@ -554,6 +561,84 @@ void TestForecast::selectButtonPassesOverACategoryWithNothingLeft()
     click(s.window.get(), "Button1");
     QCOMPARE(s.window->page<ForecastPage>()->targetCategory(), 0);
     QVERIFY(!control<QPushButton>(s.page(), "btnForecastSelect")->isEnabled());
+}
+
+// The same day's figures on every page come from the one model: the 合格予測 page's box and bars, the
+// review page's 想起率 of each due question, and the expected score a mock paper keeps at its start.
+void TestForecast::everyPageShowsTheOneModel()
+{
+    TempDb t;
+    smallBank(t);
+    t.addAnswer(3, 0, QDate(2024, 4, 20), QStringLiteral("00:01:45")); // right, slow
+    review::rebuild(t.db());
+    Session s(t);
+    StudySession &session = s.window->session();
+    const QDate today(2024, 5, 1);
+    const Forecast &f = s.window->page<ForecastPage>()->forecast();
+    QCOMPARE(f.expectedScore, session.modelForecast(today)->expectedScore);
+    QCOMPARE(text(s.page(), "lblExpectedScore"), QStringLiteral("%1点").arg(roundHalfToEven(f.expectedScore)));
+
+    // Every question of project management is answered and due: its chance on the page is the mean of
+    // the review page's recall of each, with a lucky guess among four.
+    const QList<review::DueRow> &due = s.window->page<ReviewPage>()->dueList().rows();
+    QCOMPARE(due.size(), 3);
+    double sum = 0;
+    for (const review::DueRow &r : due) {
+        QCOMPARE(r.category, middleCategory(kPM)->name);
+        sum += r.retrievability + (1 - r.retrievability) / 4;
+    }
+    QVERIFY(qAbs(f.category(kPM).chance - sum / 3) < 1e-12);
+
+    // The exam day moves only the recall: the same model, further on.
+    const review::ExamDayForecast &e = s.window->page<ForecastPage>()->examDayForecast();
+    QCOMPARE(e.expectedScore, session.modelForecast(QDate(2024, 10, 13))->expectedScore);
+    QVERIFY(e.expectedScore < f.expectedScore);
+
+    session.startMockPaper();
+    const QVariant kept = session.database()->scalar(Statement("SELECT expected_score FROM mock_attempt"));
+    QCOMPARE(kept.toDouble(), f.expectedScore);
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+// "自分の解答で調整" fits the weights off the window's thread, shows both held-out figures and, when the
+// fitted weights predict better, the schedule runs on them.
+void TestForecast::fitButtonFitsAndShowsBothFigures()
+{
+    TempDb t;
+    t.db().transaction([&] {
+        for (int id = 1; id <= 40; ++id)
+            t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, id % 2 ? kPM : kBasics);
+        // Each question answered every few days, wrong more often after a longer gap.
+        for (int day = 0; day < 100; ++day)
+            for (int id = 1; id <= 40; ++id)
+                if ((day + id) % (2 + id % 5) == 0)
+                    t.addAnswer(id, (day * 7 + id) % (3 + id % 5 + 2) == 0, QDate(2024, 1, 1).addDays(day));
+        review::rebuild(t.db());
+    });
+    Session s(t);
+    auto *panel = s.window->page<ForecastPage>()->accuracy();
+    panel->waitForJob(); // the measure of the whole history at start-up
+    QVERIFY(panel->measured());
+    QVERIFY(panel->measured()->answers >= forecast::kMinFitAnswers);
+    QVERIFY(text(panel, "lblAccuracyFigures").contains(QStringLiteral("対数損失")));
+    auto *table = control<QTableWidget>(panel, "tblCalibration");
+    int counted = 0;
+    for (int b = 0; b < 10; ++b)
+        counted += table->item(b, 1)->text().toInt();
+    QCOMPARE(counted, panel->measured()->model.all.answers);
+
+    click(panel, "btnFitWeights");
+    QVERIFY(panel->busy());
+    panel->waitForJob();
+    Database &db = *s.window->session().database();
+    const auto fit = review::lastFit(db);
+    QVERIFY(fit);
+    QVERIFY(text(panel, "lblFitResult").contains(QStringLiteral("既定の重み %1").arg(QString::number(fit->heldOutDefault, 'f', 3))));
+    QVERIFY(text(panel, "lblFitResult").contains(QStringLiteral("調整した重み %1").arg(QString::number(fit->heldOutFitted, 'f', 3))));
+    QCOMPARE(fit->adopted, fit->heldOutFitted < fit->heldOutDefault);
+    QCOMPARE(review::memoryWeights(db) != memory::kDefaultWeights, fit->adopted);
+    QCOMPARE(review::loadAll(db), review::replay(db));
+    QCOMPARE(s.log.texts, QStringList());
 }
 
 QTEST_MAIN(TestForecast)

@@ -97,7 +97,7 @@ AccuracyPanel::~AccuracyPanel() = default;
 
 bool AccuracyPanel::busy() const
 {
-    return m_job && m_job->isRunning();
+    return m_running;
 }
 
 void AccuracyPanel::waitForJob()
@@ -171,6 +171,7 @@ void AccuracyPanel::start(bool fit)
     ui->btnFitWeights->setEnabled(false);
     ui->prgFit->setValue(0);
     ui->prgFit->setVisible(fit);
+    m_running = true;
     m_job->start(fit);
 }
 
@@ -197,6 +198,7 @@ void AccuracyPanel::jobFinished(const forecast::JobResult &result, const std::op
 {
     const bool asked = m_fitAsked;
     m_fitAsked = false;
+    m_running = false;
     ui->prgFit->setVisible(false);
     ui->btnFitWeights->setEnabled(true);
     if (error) {
