@@ -30,9 +30,11 @@ ExamDayData ExamDayData::load(Database &db)
             question.memory = *m;
         data.m_questions.insert(id, question);
     }
-    // Each question's first answer, the earliest by answer time (then by the order stored).
-    q = db.exec(Statement(R"(SELECT ID,MIS,min(DATE_TIME||printf('%020d',rowid)) FROM "qbpm:qbrecord" )"
-                          "WHERE ID IS NOT NULL AND MIS IS NOT NULL GROUP BY ID"));
+    // Each question's first answer as stored: the smallest rowid of its ID, found in the (ID, MIS) index
+    // without reading the history's rows (by answer time it costs seconds at a million answers; the two
+    // differ only for answers a merge brought in from before this computer's first).
+    q = db.exec(Statement(R"(SELECT ID,MIS FROM "qbpm:qbrecord" WHERE rowid IN )"
+                          R"((SELECT min(rowid) FROM "qbpm:qbrecord" WHERE ID IS NOT NULL AND MIS IS NOT NULL GROUP BY ID))"));
     while (q.next()) {
         const auto it = data.m_questions.constFind(q.value(0).toLongLong());
         data.m_first.add(it == data.m_questions.constEnd() ? 0 : it->category, q.value(1).toInt() == 0);

@@ -276,7 +276,7 @@ void AccuracyPanel::showLastFit()
         return;
     }
     ui->lblFitResult->setText(
-        QStringLiteral("%1解答で調整：古い80%%で合わせ、新しい20%%（%2解答）で確かめた対数損失は 既定の重み %3 → "
+        QStringLiteral("%1解答で調整：古い80%で合わせ、新しい20%（%2解答）で確かめた対数損失は 既定の重み %3 → "
                        "調整した重み %4。%5")
             .arg(fit->answers)
             .arg(fit->heldOutAnswers)

@@ -104,6 +104,15 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
     setUpPanelTable(ui->tblGain, 16, Category);
 
     buildChart();
+    // "予測の確かさ" takes the place of the categories' chart and table while its button is down.
+    ui->btnAccuracy->setFont(uiFont(16, true));
+    connect(ui->btnAccuracy, &QPushButton::toggled, this, [this](bool accuracy) {
+        for (QWidget *w : std::initializer_list<QWidget *>{ui->chtForecast, ui->tblGain, ui->btnForecastSelect,
+                                                           ui->lblForecastTarget})
+            w->setVisible(!accuracy);
+        ui->wgtAccuracy->setVisible(accuracy);
+        ui->btnAccuracy->setText(accuracy ? QStringLiteral("中分類別の見込みに戻る") : QStringLiteral("予測の確かさ"));
+    });
     m_accuracy = new AccuracyPanel(session, ui->wgtAccuracy);
     auto *accuracyLayout = new QVBoxLayout(ui->wgtAccuracy);
     accuracyLayout->setContentsMargins(0, 0, 0, 0);
