@@ -617,6 +617,10 @@ void TestForecast::fitButtonFitsAndShowsBothFigures()
     });
     Session s(t);
     auto *panel = s.window->page<ForecastPage>()->accuracy();
+    // The panel takes the place of the categories' chart and table while its button is down.
+    QVERIFY(control(s.page(), "chtForecast")->isVisible() && !panel->isVisible());
+    click(s.page(), "btnAccuracy");
+    QVERIFY(!control(s.page(), "chtForecast")->isVisible() && panel->isVisible());
     panel->waitForJob(); // the measure of the whole history at start-up
     QVERIFY(panel->measured());
     QVERIFY(panel->measured()->answers >= forecast::kMinFitAnswers);
