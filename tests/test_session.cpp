@@ -115,6 +115,7 @@ class TestSession : public QObject
 
 private slots:
     void pagesFollowTheSession();
+    void keptModelMatchesAFreshRead();
     void startUpStepsFailOnTheirOwn_data();
     void startUpStepsFailOnTheirOwn();
     void failedAnswerChangesNothing();
@@ -165,6 +166,42 @@ void TestSession::pagesFollowTheSession()
     QCOMPARE(forecast.forecast().total, fresh.total);
     QCOMPARE(session.forecast()->passChance, fresh.passChance);
     QCOMPARE(log.texts, QStringList());
+}
+
+// The one model's figures kept through answers and undos (each question's memory, the first answers'
+// rates) against a fresh read of the database, on random answers over several days.
+void TestSession::keptModelMatchesAFreshRead()
+{
+    TempDb t;
+    t.db().transaction([&] {
+        for (int id = 1; id <= 12; ++id)
+            t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, id % 3 == 0 ? kBasics : id % 3 == 1 ? kPM : 2);
+        t.answer(1, 0, QDate(2024, 4, 1));
+        t.answer(2, 1, QDate(2024, 4, 3));
+        review::rebuild(t.db());
+    });
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    StudySession session(t.path(), clock);
+    QVERIFY(session.startUp().faults.isEmpty());
+    QRandomGenerator random(33);
+    for (int step = 0; step < 80; ++step) {
+        if (random.bounded(6) == 0 && session.canUndo())
+            session.undoLastAnswer();
+        else
+            answerRow(session, clock, random.bounded(session.qryQuestSelect().recordCount()), random.bounded(3) != 0);
+        if (random.bounded(8) == 0)
+            clock.advance(qint64(random.bounded(1, 5)) * 86'400'000);
+        if (step % 10 != 9)
+            continue;
+        for (const QDate &day : {clock.today(), clock.today().addDays(40)}) {
+            const stats::Forecast kept = *session.modelForecast(day);
+            const stats::Forecast fresh = review::ExamDayData::load(t.db()).forecastOn(stats::forecastOf(t.db()), day);
+            for (int c = 1; c <= stats::kCategories; ++c)
+                QVERIFY2(qAbs(kept.category(c).chance - fresh.category(c).chance) < 1e-12,
+                         qPrintable(QStringLiteral("step %1 category %2").arg(step).arg(c)));
+            QVERIFY(qAbs(kept.expectedScore - fresh.expectedScore) < 1e-9);
+        }
+    }
 }
 
 void TestSession::startUpStepsFailOnTheirOwn_data()
