@@ -155,6 +155,8 @@ private slots:
     void selectButtonPassesOverACategoryWithNothingLeft();
     void everyPageShowsTheOneModel();
     void fitButtonFitsAndShowsBothFigures();
+    void mockPapersNameTheMeanError_data();
+    void mockPapersNameTheMeanError();
 };
 
 void TestForecast::modelOnASmallBank()
@@ -643,6 +645,34 @@ void TestForecast::fitButtonFitsAndShowsBothFigures()
     QCOMPARE(review::memoryWeights(db) != memory::kDefaultWeights, fit->adopted);
     QCOMPARE(review::loadAll(db), review::replay(db));
     QCOMPARE(s.log.texts, QStringList());
+}
+
+// From three scored papers that kept the forecast's expected score on, the page names the mean gap.
+void TestForecast::mockPapersNameTheMeanError_data()
+{
+    QTest::addColumn<int>("papers");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("two") << 2 << QStringLiteral("模擬試験を3回受けると、予想得点の誤差をここに示します（いま2回）。");
+    // 52 − 54.2, 60 − 55.1, 48 − 56.0: a mean gap of 5.0, the scores 1.8 below on average.
+    QTest::newRow("three") << 3 << QStringLiteral("模擬試験3回での予想得点の誤差：平均 5.0点（実際の得点が予想より平均 1.8点低い）");
+}
+
+void TestForecast::mockPapersNameTheMeanError()
+{
+    QFETCH(int, papers);
+    QFETCH(QString, shown);
+    TempDb t;
+    smallBank(t);
+    const QList<std::pair<int, double>> scored{{13, 54.2}, {15, 55.1}, {12, 56.0}};
+    for (int i = 0; i < papers; ++i)
+        t.db().exec(Statement("INSERT INTO mock_attempt(started,finished,time_limit,time_left,questions,score,"
+                              "pass_chance,expected_score) VALUES(:s,:f,2400,300,25,:score,0.4,:expected)")
+                        .bind(":s", QStringLiteral("2024-04-2%1 10:00:00").arg(i))
+                        .bind(":f", QStringLiteral("2024-04-2%1 10:35:00").arg(i))
+                        .bind(":score", scored[i].first)
+                        .bind(":expected", scored[i].second));
+    Session s(t);
+    QCOMPARE(text(s.window->page<ForecastPage>()->accuracy(), "lblMockError"), shown);
 }
 
 QTEST_MAIN(TestForecast)
