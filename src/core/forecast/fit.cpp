@@ -110,13 +110,11 @@ std::array<double, 3> initialStabilities(const std::vector<HistoryAnswer> &histo
         }
         if (it->done)
             continue;
-        if (a.day > it->day) {
+        // Only the next answer counts, and only on a later day: one on the same day moves the memory
+        // first.
+        if (a.day > it->day)
             after[std::clamp(it->grade, 1, 3) - 1].push_back({double(a.day - it->day), a.right()});
-            it->done = true;
-        } else {
-            // An answer on the same day moves the memory first: only the first answer's own day counts.
-            it->done = true;
-        }
+        it->done = true;
     }
     const auto f = memory::formulasOf(weights);
     std::array<double, 3> result{weights[0], weights[1], weights[2]};

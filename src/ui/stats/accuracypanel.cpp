@@ -158,7 +158,6 @@ void AccuracyPanel::start(bool fit)
         return;
     }
     m_stale = false;
-    m_fitting = fit;
     if (!m_job) {
         m_job = std::make_unique<forecast::FitJob>(db->path());
         connect(m_job.get(), &forecast::FitJob::progress, this, [this](int done, int total, bool fitting) {

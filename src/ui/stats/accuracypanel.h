@@ -58,7 +58,6 @@ private:
     StudySession &m_session;
     std::unique_ptr<forecast::FitJob> m_job;
     bool m_running = false;   // a job was started and its result is not shown yet
-    bool m_fitting = false;   // the job under way fits as well
     bool m_fitAsked = false;  // the learner pressed the button (a failure is told in a box)
     bool m_stale = false;     // answers came in since the last measure
     bool m_pendingFit = false;
