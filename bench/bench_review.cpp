@@ -138,6 +138,7 @@ void benchHistory(int answers)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    review::installUpgradeStep(); // the upgrade step replays the history
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes << QString::fromLocal8Bit(argv[i]).toInt();

@@ -4,6 +4,7 @@
 
 #include "core/bank/bankdomain.h"
 #include "core/selection/statements.h"
+#include "core/review/examday.h"
 #include "core/stats/forecast.h"
 #include "core/stats/ratebands.h"
 #include "core/storage/clock.h"
@@ -12,7 +13,12 @@
 #include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "ui/stats/forecastpage.h"
+#include "ui/review/reviewpage.h"
+#include "ui/stats/accuracypanel.h"
 #include "ui/study/studypage.h"
+#include "core/forecast/fit.h"
+#include "core/review/memoryweights.h"
+#include "core/review/reviewstate.h"
 #include "ui/widgets/colours.h"
 
 #include <QBarCategoryAxis>
@@ -113,6 +119,13 @@ struct Session : WindowSession
     QWidget *page() const { return window->page<ForecastPage>(); }
 };
 
+// The one model on 2024-05-01, read afresh from the session's database.
+Forecast freshModel(const Session &s)
+{
+    Database &db = *s.window->session().database();
+    return review::ExamDayData::load(db).forecastOn(forecastOf(db), QDate(2024, 5, 1));
+}
+
 } // namespace
 
 class TestForecast : public QObject
@@ -140,6 +153,10 @@ private slots:
     void answerUpdatesThePage();
     void selectButtonStudiesTheTopCategory();
     void selectButtonPassesOverACategoryWithNothingLeft();
+    void everyPageShowsTheOneModel();
+    void fitButtonFitsAndShowsBothFigures();
+    void mockPapersNameTheMeanError_data();
+    void mockPapersNameTheMeanError();
 };
 
 void TestForecast::modelOnASmallBank()
@@ -383,29 +400,41 @@ void TestForecast::pageShowsTheForecast()
     QCOMPARE(s.window->PageControl1()->tabText(s.window->PageControl1()->indexOf(page)), QStringLiteral("合格予測"));
     QCOMPARE(s.log.texts, QStringList());
 
-    // 68.75 points in the middle band; the chances 87.6 % and 45.7 % on the chance scale's 80 and 40 steps.
-    QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("69点"));
-    QCOMPARE(background(page, "lblExpectedScore"), kMiddleBandColour);
-    QCOMPARE(text(page, "lblPassChance"), QStringLiteral("88%"));
-    QCOMPARE(background(page, "lblPassChance"), kChanceScale[4]);
-    QCOMPARE(text(page, "lblPassZoneChance"), QStringLiteral("46%"));
-    QCOMPARE(background(page, "lblPassZoneChance"), kChanceScale[2]);
-    // The score's range around it, from the forecast's own percentiles.
+    // The one model on the day, as a fresh read of the database gives it.
+    const Forecast expected = freshModel(s);
     const Forecast &f = s.window->page<ForecastPage>()->forecast();
-    QVERIFY(f.scoreLow < 60 && f.scoreHigh > 75 && f.scoreHigh < 100);
+    QCOMPARE(f.expectedScore, expected.expectedScore);
+    QCOMPARE(f.passChance, expected.passChance);
+    const int score = roundHalfToEven(f.expectedScore);
+    QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("%1点").arg(score));
+    QCOMPARE(background(page, "lblExpectedScore"), bandColour(rateBand(score)));
+    QCOMPARE(background(page, "lblPassChance"), chanceColour(f.passChance));
+    QCOMPARE(background(page, "lblPassZoneChance"), chanceColour(f.passZoneChance));
+    // Never answered: the learner's first answers, one right of two ((1 + 1) / (2 + 4) over all): the
+    // basics at (0 + 10/3) / 10, never a flat 50 %.
+    QVERIFY(qAbs(f.category(kBasics).chance - 1.0 / 3) < 1e-12);
+    // The score's range: the middle 80 % of a 25-question paper at that chance.
+    QCOMPARE(f.scoreLow, 4.0 * binomialQuantile(kExamQuestions, f.chance, 0.1));
+    QCOMPARE(f.scoreHigh, 4.0 * binomialQuantile(kExamQuestions, f.chance, 0.9));
+    QVERIFY(f.scoreLow < f.expectedScore && f.expectedScore < f.scoreHigh);
     QCOMPARE(text(page, "lblScoreRange"), QStringLiteral("80%の確率で %1～%2点")
                                               .arg(roundHalfToEven(f.scoreLow)).arg(roundHalfToEven(f.scoreHigh)));
     QVERIFY2(text(page, "lblExamDay").contains(QStringLiteral("2024年10月13日")), qPrintable(text(page, "lblExamDay")));
     QVERIFY(text(page, "lblExamDay").contains(QStringLiteral("あと165日")));
     QVERIFY(text(page, "lblCoverage").contains(QStringLiteral("50%")));
 
-    QCOMPARE(gainRows(page, 3), QStringList({QStringLiteral("1|14.プロジェクトマネジメント|75.0"),
-                                             QStringLiteral("2|1.基礎理論|50.0（解答なし）"),
-                                             QStringLiteral("3|2.アルゴリズムとプログラミング|50.0（解答なし）")}));
+    QCOMPARE(gainRows(page, 1), QStringList({QStringLiteral("1|14.プロジェクトマネジメント|%1")
+                                                 .arg(QString::number(100 * f.category(kPM).chance, 'f', 1))}));
     const auto shown = bars(page);
     QCOMPARE(shown.size(), kCategories);
-    QCOMPARE(shown.value(QStringLiteral("14.プロジェクトマネジメント 重み75.0%")), 75.0);
-    QCOMPARE(shown.value(QStringLiteral("1.基礎理論 重み25.0%")), 50.0);
+    QCOMPARE(shown.value(QStringLiteral("14.プロジェクトマネジメント 重み75.0%")), 100 * f.category(kPM).chance);
+    // A category with nothing answered is drawn as unanswered, in its own colour.
+    QCOMPARE(shown.value(QStringLiteral("1.基礎理論 重み25.0% 未解答")), 100.0 / 3);
+    QBarSet *set = control<QChartView>(page, "chtForecast")->chart()->findChild<QBarSet *>();
+    QVERIFY(set);
+    QCOMPARE(set->selectedColor(), kUnansweredColour);
+    QVERIFY(set->isBarSelected(kCategories - 1));   // category 1, the top bar
+    QVERIFY(!set->isBarSelected(kCategories - 14)); // category 14
     QVERIFY(text(page, "lblForecastTarget").contains(QStringLiteral("14.プロジェクトマネジメント")));
 }
 
@@ -437,14 +466,14 @@ void TestForecast::cautionWhileFewAreAnswered()
     QWidget *page = s.page();
     QCOMPARE(control(page, "lblFewAnswered")->isVisible(), caution);
     QCOMPARE(text(page, "lblFewAnswered"), QStringLiteral("まだ解答が少ないため目安です"));
-    // The range narrows as answers come in: with nothing answered in two categories of half the paper
-    // each it spans 55 points (the mean of two uniforms), with 15 answered in each less than half that.
+    // With nothing answered every question is a guess among four: 25 points, 16 to 36 for four papers in five.
     const Forecast &f = s.window->page<ForecastPage>()->forecast();
     QVERIFY(f.scoreLow < f.expectedScore && f.expectedScore < f.scoreHigh);
-    if (answered == 0)
-        QVERIFY(qAbs(f.scoreHigh - f.scoreLow - 100 * (1 - 2 * std::sqrt(0.05))) < 0.05);
-    if (answered == 30)
-        QVERIFY2(f.scoreHigh - f.scoreLow < 25, qPrintable(QString::number(f.scoreHigh - f.scoreLow)));
+    if (answered == 0) {
+        QVERIFY(qAbs(f.expectedScore - 25) < 1e-9);
+        QCOMPARE(f.scoreLow, 16.0);
+        QCOMPARE(f.scoreHigh, 36.0);
+    }
     QVERIFY(text(page, "lblScoreRange").startsWith(QStringLiteral("80%の確率で ")));
 }
 
@@ -481,14 +510,14 @@ void TestForecast::answerUpdatesThePage()
     QCOMPARE(control<QLineEdit>(s.window.get(), "dbeID")->text(), QStringLiteral("4"));
 
     QWidget *page = s.page();
-    QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("73点"));
-    QCOMPARE(background(page, "lblExpectedScore"), kPassBandColour);
-    QCOMPARE(text(page, "lblPassChance"), QStringLiteral("95%"));
-    QCOMPARE(text(page, "lblPassZoneChance"), QStringLiteral("64%"));
-    QCOMPARE(background(page, "lblPassZoneChance"), kChanceScale[3]);
-    QCOMPARE(gainRows(page, 2), QStringList({QStringLiteral("1|14.プロジェクトマネジメント|75.0"),
-                                             QStringLiteral("2|1.基礎理論|66.7")}));
-    QCOMPARE(bars(page).value(QStringLiteral("1.基礎理論 重み25.0%")), 200.0 / 3);
+    // The page's patched figures are a fresh read's; the basics question, answered right a moment ago,
+    // is remembered: its category at 100 %.
+    const Forecast &f = s.window->page<ForecastPage>()->forecast();
+    const Forecast expected = freshModel(s);
+    QCOMPARE(f.expectedScore, expected.expectedScore);
+    QCOMPARE(text(page, "lblExpectedScore"), QStringLiteral("%1点").arg(roundHalfToEven(expected.expectedScore)));
+    QCOMPARE(text(page, "lblPassChance"), QStringLiteral("%1%").arg(roundHalfToEven(100 * expected.passChance)));
+    QCOMPARE(bars(page).value(QStringLiteral("1.基礎理論 重み25.0%")), 100.0);
     QCOMPARE(s.log.texts, QStringList());
 }
 
@@ -534,6 +563,116 @@ void TestForecast::selectButtonPassesOverACategoryWithNothingLeft()
     click(s.window.get(), "Button1");
     QCOMPARE(s.window->page<ForecastPage>()->targetCategory(), 0);
     QVERIFY(!control<QPushButton>(s.page(), "btnForecastSelect")->isEnabled());
+}
+
+// The same day's figures on every page come from the one model: the 合格予測 page's box and bars, the
+// review page's 想起率 of each due question, and the expected score a mock paper keeps at its start.
+void TestForecast::everyPageShowsTheOneModel()
+{
+    TempDb t;
+    smallBank(t);
+    t.addAnswer(3, 0, QDate(2024, 4, 20), QStringLiteral("00:01:45")); // right, slow
+    review::rebuild(t.db());
+    Session s(t);
+    StudySession &session = s.window->session();
+    const QDate today(2024, 5, 1);
+    const Forecast &f = s.window->page<ForecastPage>()->forecast();
+    QCOMPARE(f.expectedScore, session.modelForecast(today)->expectedScore);
+    QCOMPARE(text(s.page(), "lblExpectedScore"), QStringLiteral("%1点").arg(roundHalfToEven(f.expectedScore)));
+
+    // Every question of project management is answered and due: its chance on the page is the mean of
+    // the review page's recall of each, with a lucky guess among four.
+    const QList<review::DueRow> &due = s.window->page<ReviewPage>()->dueList().rows();
+    QCOMPARE(due.size(), 3);
+    double sum = 0;
+    for (const review::DueRow &r : due) {
+        QCOMPARE(r.category, middleCategory(kPM)->name);
+        sum += r.retrievability + (1 - r.retrievability) / 4;
+    }
+    QVERIFY(qAbs(f.category(kPM).chance - sum / 3) < 1e-12);
+
+    // The exam day moves only the recall: the same model, further on.
+    const review::ExamDayForecast &e = s.window->page<ForecastPage>()->examDayForecast();
+    QCOMPARE(e.expectedScore, session.modelForecast(QDate(2024, 10, 13))->expectedScore);
+    QVERIFY(e.expectedScore < f.expectedScore);
+
+    session.startMockPaper();
+    const QVariant kept = session.database()->scalar(Statement("SELECT expected_score FROM mock_attempt"));
+    QCOMPARE(kept.toDouble(), f.expectedScore);
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+// "自分の解答で調整" fits the weights off the window's thread, shows both held-out figures and, when the
+// fitted weights predict better, the schedule runs on them.
+void TestForecast::fitButtonFitsAndShowsBothFigures()
+{
+    TempDb t;
+    t.db().transaction([&] {
+        for (int id = 1; id <= 40; ++id)
+            t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, id % 2 ? kPM : kBasics);
+        // Each question answered every few days, wrong more often after a longer gap.
+        for (int day = 0; day < 100; ++day)
+            for (int id = 1; id <= 40; ++id)
+                if ((day + id) % (2 + id % 5) == 0)
+                    t.addAnswer(id, (day * 7 + id) % (3 + id % 5 + 2) == 0, QDate(2024, 1, 1).addDays(day));
+        review::rebuild(t.db());
+    });
+    Session s(t);
+    auto *panel = s.window->page<ForecastPage>()->accuracy();
+    // The panel takes the place of the categories' chart and table while its button is down.
+    QVERIFY(control(s.page(), "chtForecast")->isVisible() && !panel->isVisible());
+    click(s.page(), "btnAccuracy");
+    QVERIFY(!control(s.page(), "chtForecast")->isVisible() && panel->isVisible());
+    panel->waitForJob(); // the measure of the whole history at start-up
+    QVERIFY(panel->measured());
+    QVERIFY(panel->measured()->answers >= forecast::kMinFitAnswers);
+    QVERIFY(text(panel, "lblAccuracyFigures").contains(QStringLiteral("対数損失")));
+    auto *table = control<QTableWidget>(panel, "tblCalibration");
+    int counted = 0;
+    for (int b = 0; b < 10; ++b)
+        counted += table->item(b, 1)->text().toInt();
+    QCOMPARE(counted, panel->measured()->model.all.answers);
+
+    click(panel, "btnFitWeights");
+    QVERIFY(panel->busy());
+    panel->waitForJob();
+    Database &db = *s.window->session().database();
+    const auto fit = review::lastFit(db);
+    QVERIFY(fit);
+    QVERIFY(text(panel, "lblFitResult").contains(QStringLiteral("既定の重み %1").arg(QString::number(fit->heldOutDefault, 'f', 3))));
+    QVERIFY(text(panel, "lblFitResult").contains(QStringLiteral("調整した重み %1").arg(QString::number(fit->heldOutFitted, 'f', 3))));
+    QCOMPARE(fit->adopted, fit->heldOutFitted < fit->heldOutDefault);
+    QCOMPARE(review::memoryWeights(db) != memory::kDefaultWeights, fit->adopted);
+    QCOMPARE(review::loadAll(db), review::replay(db));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+// From three scored papers that kept the forecast's expected score on, the page names the mean gap.
+void TestForecast::mockPapersNameTheMeanError_data()
+{
+    QTest::addColumn<int>("papers");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("two") << 2 << QStringLiteral("模擬試験を3回受けると、予想得点の誤差をここに示します（いま2回）。");
+    // 52 − 54.2, 60 − 55.1, 48 − 56.0: a mean gap of 5.0, the scores 1.8 below on average.
+    QTest::newRow("three") << 3 << QStringLiteral("模擬試験3回での予想得点の誤差：平均 5.0点（実際の得点が予想より平均 1.8点低い）");
+}
+
+void TestForecast::mockPapersNameTheMeanError()
+{
+    QFETCH(int, papers);
+    QFETCH(QString, shown);
+    TempDb t;
+    smallBank(t);
+    const QList<std::pair<int, double>> scored{{13, 54.2}, {15, 55.1}, {12, 56.0}};
+    for (int i = 0; i < papers; ++i)
+        t.db().exec(Statement("INSERT INTO mock_attempt(started,finished,time_limit,time_left,questions,score,"
+                              "pass_chance,expected_score) VALUES(:s,:f,2400,300,25,:score,0.4,:expected)")
+                        .bind(":s", QStringLiteral("2024-04-2%1 10:00:00").arg(i))
+                        .bind(":f", QStringLiteral("2024-04-2%1 10:35:00").arg(i))
+                        .bind(":score", scored[i].first)
+                        .bind(":expected", scored[i].second));
+    Session s(t);
+    QCOMPARE(text(s.window->page<ForecastPage>()->accuracy(), "lblMockError"), shown);
 }
 
 QTEST_MAIN(TestForecast)

@@ -16,7 +16,9 @@
 #include "ui/study/studypage.h"
 #include "ui/widgets/colours.h"
 
+#include <QChartView>
 #include <QComboBox>
+#include <QLineSeries>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -104,6 +106,7 @@ private slots:
     void resumesAfterClosing();
     void oneAttemptAtATime();
     void timeRunsOut();
+    void predictionErrorOverAttempts();
     void scoreArithmetic_data();
     void scoreArithmetic();
     void resultOfAnAttempt();
@@ -291,6 +294,25 @@ void TestMock::timeRunsOut()
     QCOMPARE(usedText(r.score.secondsUsed), QStringLiteral("40分00秒"));
     QCOMPARE(r.score.questions, kPaperQuestions);
     QVERIFY(!MockAttempt::running(t.db(), clock));
+}
+
+// How far the kept expected scores were from the scores: attempts that kept none are left out.
+void TestMock::predictionErrorOverAttempts()
+{
+    auto attempt = [](int right, std::optional<double> expected) {
+        mock::AttemptScore a;
+        a.questions = 25;
+        a.right = right;
+        a.expectedScore = expected;
+        return a;
+    };
+    // 60 against 50 (+10), 40 against 46 (−6), 80 against 74 (+6); one with no forecast.
+    const mock::PredictionError e =
+        mock::predictionError({attempt(15, 50.0), attempt(10, 46.0), attempt(20, std::nullopt), attempt(20, 74.0)});
+    QCOMPARE(e.attempts, 3);
+    QVERIFY(qAbs(e.meanAbsolute - 22.0 / 3) < 1e-12);
+    QVERIFY(qAbs(e.meanSigned - 10.0 / 3) < 1e-12);
+    QCOMPARE(mock::predictionError({}).attempts, 0);
 }
 
 void TestMock::scoreArithmetic_data()
@@ -523,6 +545,15 @@ void TestMock::sitAPaperInTheWindow()
     QCOMPARE(s.historyRows(), 2);
     QCOMPARE(control<QTableWidget>(s.w(), "dbgMockResults")->rowCount(), 1);
     QCOMPARE(control<QTableWidget>(s.w(), "dbgMockResults")->item(0, 1)->text(), QStringLiteral("1/25（4%）"));
+    // The score chart sets what the attempt got beside what the forecast expected at its start.
+    const QList<mock::AttemptScore> scored = mock::scoredAttempts(*s.window->session().database());
+    QVERIFY(scored.value(0).expectedScore);
+    QMap<QString, QList<QPointF>> lines;
+    for (QAbstractSeries *series : control<QChartView>(s.w(), "chtMockScores")->chart()->series())
+        if (auto *line = qobject_cast<QLineSeries *>(series))
+            lines.insert(line->name(), line->points());
+    QCOMPARE(lines.value(QStringLiteral("得点")), QList<QPointF>{QPointF(1, 4)});
+    QCOMPARE(lines.value(QStringLiteral("開始時の予想得点")), QList<QPointF>{QPointF(1, *scored[0].expectedScore)});
     QCOMPARE(control<QTableWidget>(s.w(), "tblMockReview")->rowCount(), kPaperQuestions);
     QVERIFY(text(s.w(), "dbmMockExplain").contains(QStringLiteral("の解説")));
     QVERIFY(control(s.w(), "btnMockStart")->isEnabled());

@@ -181,6 +181,8 @@ class TestReview : public QObject
 
 private slots:
     void publishedValues();
+    void emptyListSaysWhenTheNextFallsDue_data();
+    void emptyListSaysWhenTheNextFallsDue();
     void stateAfterGrades_data();
     void stateAfterGrades();
     void intervals_data();
@@ -534,6 +536,37 @@ void TestReview::retentionSetting()
     QCOMPARE(targetRetention(t.db()), kept);
 }
 
+// Nothing due today: the list says so and names the next day something falls due, near or beyond the
+// chart's 30 days; with nothing answered it says how reviews come.
+void TestReview::emptyListSaysWhenTheNextFallsDue_data()
+{
+    QTest::addColumn<int>("dueInDays"); // 0: nothing answered
+    QTest::addColumn<QString>("second");
+    QTest::newRow("in three days") << 3 << QStringLiteral("次の復習は 5月13日（3日後）、1問です");
+    QTest::newRow("beyond the chart") << 45 << QStringLiteral("次の復習は 6月24日（45日後）、1問です");
+    QTest::newRow("nothing answered") << 0 << QStringLiteral("問題を解くと、思い出せる見込みが下がる頃に復習の予定が入ります");
+}
+
+void TestReview::emptyListSaysWhenTheNextFallsDue()
+{
+    QFETCH(int, dueInDays);
+    QFETCH(QString, second);
+    TempDb t;
+    t.addQuestion(1);
+    if (dueInDays) {
+        t.answer(1, 0, kStudyDay.date().addDays(-1));
+        review::rebuild(t.db());
+        t.db().exec(Statement("UPDATE review_state SET due_date=:due")
+                        .bind(QStringLiteral(":due"), timetext::storeDate(kStudyDay.date().addDays(dueInDays))));
+    }
+    WindowSession s(t, kStudyDay);
+    QWidget *page = s.window->page<ReviewPage>();
+    QCOMPARE(text(page, "edtReviewDue"), QStringLiteral("0"));
+    QCOMPARE(text(page, "lblReviewEmpty"), QStringLiteral("今日の復習はありません\n") + second);
+    QVERIFY(!control(page, "lblReviewEmpty")->isHidden());
+    QCOMPARE(s.log.texts, QStringList());
+}
+
 void TestReview::pageShowsToday()
 {
     TempDb t;
@@ -541,6 +574,7 @@ void TestReview::pageShowsToday()
     WindowSession s(t, kStudyDay);
     QWidget *page = s.window->page<ReviewPage>();
     QCOMPARE(text(page, "edtReviewDue"), QStringLiteral("3"));
+    QVERIFY(control(page, "lblReviewEmpty")->isHidden());
     const QStringList shown = shownDueList(page);
     QCOMPARE(shown, freshDueList(*s.window->session().database(), kStudyDay.date()));
     // Lowest chance of recall first: question 1 (forgotten 9 days ago) before 2 and 3.

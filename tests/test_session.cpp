@@ -1,6 +1,7 @@
 // The study session without the window: start-up step by step, answers moving every figure kept for the
 // run, and pages built on a session following its changes by themselves.
 #include "fixtures.h"
+#include "core/review/examday.h"
 
 #include "reference.h"
 #include "core/stats/ratestatements.h"
@@ -115,6 +116,7 @@ class TestSession : public QObject
 
 private slots:
     void pagesFollowTheSession();
+    void keptModelMatchesAFreshRead();
     void startUpStepsFailOnTheirOwn_data();
     void startUpStepsFailOnTheirOwn();
     void failedAnswerChangesNothing();
@@ -158,11 +160,49 @@ void TestSession::pagesFollowTheSession()
     QCOMPARE(changes.count(SessionChange::Kind::AnswerRecorded), 3);
     QCOMPARE(text(&history, "edtAnsRC"), QStringLiteral("4"));
     QCOMPARE(*session.counts(), stats::reference::lastAnswerCounts(t.db()));
+    // The page shows the one model on the day, as a fresh read gives it; the session's own is the rate.
     const stats::Forecast fresh = stats::forecastOf(t.db());
-    QCOMPARE(forecast.forecast().chance, fresh.chance);
+    QCOMPARE(forecast.forecast().chance,
+             review::ExamDayData::load(t.db()).forecastOn(fresh, clock.today()).chance);
     QCOMPARE(forecast.forecast().total, fresh.total);
     QCOMPARE(session.forecast()->passChance, fresh.passChance);
     QCOMPARE(log.texts, QStringList());
+}
+
+// The one model's figures kept through answers and undos (each question's memory, the first answers'
+// rates) against a fresh read of the database, on random answers over several days.
+void TestSession::keptModelMatchesAFreshRead()
+{
+    TempDb t;
+    t.db().transaction([&] {
+        for (int id = 1; id <= 12; ++id)
+            t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, id % 3 == 0 ? kBasics : id % 3 == 1 ? kPM : 2);
+        t.answer(1, 0, QDate(2024, 4, 1));
+        t.answer(2, 1, QDate(2024, 4, 3));
+        review::rebuild(t.db());
+    });
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    StudySession session(t.path(), clock);
+    QVERIFY(session.startUp().faults.isEmpty());
+    QRandomGenerator random(33);
+    for (int step = 0; step < 80; ++step) {
+        if (random.bounded(6) == 0 && session.canUndo())
+            session.undoLastAnswer();
+        else
+            answerRow(session, clock, random.bounded(session.qryQuestSelect().recordCount()), random.bounded(3) != 0);
+        if (random.bounded(8) == 0)
+            clock.advance(qint64(random.bounded(1, 5)) * 86'400'000);
+        if (step % 10 != 9)
+            continue;
+        for (const QDate &day : {clock.today(), clock.today().addDays(40)}) {
+            const stats::Forecast kept = *session.modelForecast(day);
+            const stats::Forecast fresh = review::ExamDayData::load(t.db()).forecastOn(stats::forecastOf(t.db()), day);
+            for (int c = 1; c <= stats::kCategories; ++c)
+                QVERIFY2(qAbs(kept.category(c).chance - fresh.category(c).chance) < 1e-12,
+                         qPrintable(QStringLiteral("step %1 category %2").arg(step).arg(c)));
+            QVERIFY(qAbs(kept.expectedScore - fresh.expectedScore) < 1e-9);
+        }
+    }
 }
 
 void TestSession::startUpStepsFailOnTheirOwn_data()
@@ -170,11 +210,14 @@ void TestSession::startUpStepsFailOnTheirOwn_data()
     QTest::addColumn<QString>("breaking");
     QTest::addColumn<bool>("countsRead");
     QTest::addColumn<bool>("runStarted");
-    QTest::newRow("rate summaries gone") << QStringLiteral("DROP TABLE stat_exam") << true << true;
+    QTest::addColumn<int>("faults");
+    QTest::newRow("rate summaries gone") << QStringLiteral("DROP TABLE stat_exam") << true << true << 1;
     QTest::newRow("run log refuses") << QStringLiteral(
         "CREATE TRIGGER refuse BEFORE INSERT ON \"qbpm:gcount\" BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                                     << true << false;
-    QTest::newRow("settings gone") << QStringLiteral("DROP TABLE settings") << true << true;
+                                     << true << false << 1;
+    // The settings, and the two figures that need the memory weights kept there: the exam-day memory and
+    // today's review plan.
+    QTest::newRow("settings gone") << QStringLiteral("DROP TABLE settings") << true << true << 3;
 }
 
 void TestSession::startUpStepsFailOnTheirOwn()
@@ -183,6 +226,7 @@ void TestSession::startUpStepsFailOnTheirOwn()
     QFETCH(QString, breaking);
     QFETCH(bool, countsRead);
     QFETCH(bool, runStarted);
+    QFETCH(int, faults);
     TempDb t;
     smallBank(t);
     t.db().exec(Statement(breaking));
@@ -190,7 +234,7 @@ void TestSession::startUpStepsFailOnTheirOwn()
     FixedClock clock(tokyo(2024, 5, 1, 9));
     StudySession session(t.path(), clock);
     const StudySession::StartUpReport report = session.startUp();
-    QCOMPARE(report.faults.size(), 1);
+    QCOMPARE(report.faults.size(), faults);
     QCOMPARE(session.qryQuestSelect().recordCount(), 3);
     QCOMPARE(session.tblAnsRecord().recordCount(), 1);
     QCOMPARE(session.counts() != nullptr, countsRead);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/memory/fsrsmodel.h"
+
 #include <array>
 
 namespace mirevo::review {
@@ -12,15 +14,14 @@ namespace mirevo::review {
 // Grades of an answer, as the model numbers them.
 enum class Grade { Again = 1, Hard = 2, Good = 3, Easy = 4 };
 
-// w0 … w20.
-inline constexpr std::array<double, 21> kWeights{0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194,
-                                                 0.001,  1.8722, 0.1666, 0.796,  1.4835, 0.0614, 0.2629,
-                                                 1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542};
+// w0 … w20: the published defaults (a learner's own, once fitted, come from review/memoryweights.h).
+inline constexpr const memory::Weights &kWeights = memory::kDefaultWeights;
+using memory::Weights;
 
-inline constexpr double kMinStability = 0.001;
-inline constexpr double kMaxStability = 36500;
-inline constexpr double kMinDifficulty = 1;
-inline constexpr double kMaxDifficulty = 10;
+inline constexpr double kMinStability = memory::kStabilityLow;
+inline constexpr double kMaxStability = memory::kStabilityHigh;
+inline constexpr double kMinDifficulty = memory::kDifficultyLow;
+inline constexpr double kMaxDifficulty = memory::kDifficultyHigh;
 inline constexpr int kMaxInterval = 36500;
 
 struct MemoryState
@@ -31,12 +32,12 @@ struct MemoryState
 };
 
 // R = (1 + F·t/S)^(−w20) with F = 0.9^(−1/w20) − 1, so that R is 0.9 when t equals S.
-double retrievability(double days, double stability);
+double retrievability(double days, double stability, const Weights &w = kWeights);
 // Whole days until R falls to the target retention: S/F · (r^(−1/w20) − 1), rounded, 1 to 36500.
-int interval(double stability, double retention);
+int interval(double stability, double retention, const Weights &w = kWeights);
 
 // The state after the first answer of a question: S = w[G−1], D = w4 − e^(w5·(G−1)) + 1 (1 to 10).
-MemoryState initialState(Grade grade);
+MemoryState initialState(Grade grade, const Weights &w = kWeights);
 // D0(G) before it is held within 1 to 10 (the mean the difficulty drifts back to uses D0(Easy) as is).
 double initialDifficulty(Grade grade);
 // D after an answer: a step towards 10 (worse grades) or 1 (better), smaller near the ends, then a small
@@ -54,6 +55,6 @@ double sameDayStability(double stability, Grade grade);
 
 // The state after an answer given `days` calendar days after the previous one (0: the same day), from
 // the state before it.
-MemoryState nextState(const MemoryState &state, int days, Grade grade);
+MemoryState nextState(const MemoryState &state, int days, Grade grade, const Weights &w = kWeights);
 
 } // namespace mirevo::review

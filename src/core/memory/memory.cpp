@@ -30,25 +30,26 @@ std::optional<ReviewedAnswer> ReviewedAnswer::fromHistory(const QVariant &id, co
     return a;
 }
 
-double QuestionMemory::retrievabilityOn(const QDate &day) const
+double QuestionMemory::retrievabilityOn(const QDate &day, const Weights &w) const
 {
-    return retrievability(double(std::max<qint64>(0, last.daysTo(day))), state.stability);
+    return retrievability(double(std::max<qint64>(0, last.daysTo(day))), state.stability, w);
 }
 
-QuestionMemory advance(const std::optional<QuestionMemory> &before, const ReviewedAnswer &answer, double retention)
+QuestionMemory advance(const std::optional<QuestionMemory> &before, const ReviewedAnswer &answer, double retention,
+                       const Weights &w)
 {
     QuestionMemory m;
     m.id = answer.id;
     if (before) {
         const int days = int(std::max<qint64>(0, before->last.daysTo(answer.day)));
-        m.state = nextState(before->state, days, answer.grade());
+        m.state = nextState(before->state, days, answer.grade(), w);
         // A day before the last one counts as the same day, and the last day stays the later one.
         m.last = std::max(before->last, answer.day);
     } else {
-        m.state = initialState(answer.grade());
+        m.state = initialState(answer.grade(), w);
         m.last = answer.day;
     }
-    m.due = m.last.addDays(interval(m.state.stability, retention));
+    m.due = m.last.addDays(interval(m.state.stability, retention, w));
     return m;
 }
 

@@ -47,12 +47,13 @@ struct QuestionMemory
     QDate due;  // last + interval(stability, target retention)
     bool operator==(const QuestionMemory &) const = default;
     // The chance of recalling it on a day (1 on the last answer's day or before).
-    double retrievabilityOn(const QDate &day) const;
+    double retrievabilityOn(const QDate &day, const Weights &w = kWeights) const;
 };
 
 // The memory after one more answer, from the memory before it (nullopt: the question's first answer).
 // Days between two answers are calendar days between their study dates; a study date before the last
 // one (the clock was set back) counts as the same day.
-QuestionMemory advance(const std::optional<QuestionMemory> &before, const ReviewedAnswer &answer, double retention);
+QuestionMemory advance(const std::optional<QuestionMemory> &before, const ReviewedAnswer &answer, double retention,
+                       const Weights &w = kWeights);
 
 } // namespace mirevo::review

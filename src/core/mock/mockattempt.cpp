@@ -46,7 +46,7 @@ QString AttemptScore::scoreText() const
 
 namespace {
 
-const QString kScoreColumns = QStringLiteral("id,started,finished,questions,score,time_limit,time_left,pass_chance");
+const QString kScoreColumns = QStringLiteral("id,started,finished,questions,score,time_limit,time_left,pass_chance,expected_score");
 
 AttemptScore readScore(const QSqlQuery &q)
 {
@@ -59,6 +59,8 @@ AttemptScore readScore(const QSqlQuery &q)
     s.secondsUsed = std::clamp(q.value(5).toInt() - q.value(6).toInt(), 0, q.value(5).toInt());
     if (!q.isNull(7))
         s.passChance = q.value(7).toDouble();
+    if (!q.isNull(8))
+        s.expectedScore = q.value(8).toDouble();
     return s;
 }
 
@@ -92,6 +94,24 @@ QList<AttemptScore> scoredAttempts(Database &db)
     while (q.next())
         all << readScore(q);
     return all;
+}
+
+PredictionError predictionError(const QList<AttemptScore> &attempts)
+{
+    PredictionError e;
+    for (const AttemptScore &a : attempts) {
+        if (!a.expectedScore || a.questions <= 0)
+            continue;
+        const double gap = 100.0 * a.right / a.questions - *a.expectedScore;
+        ++e.attempts;
+        e.meanAbsolute += std::abs(gap);
+        e.meanSigned += gap;
+    }
+    if (e.attempts) {
+        e.meanAbsolute /= e.attempts;
+        e.meanSigned /= e.attempts;
+    }
+    return e;
 }
 
 MockResult loadResult(Database &db, qint64 attempt)

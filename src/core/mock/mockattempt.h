@@ -58,6 +58,7 @@ struct AttemptScore
     int right = 0;
     int secondsUsed = 0;
     std::optional<double> passChance; // the forecast's chance of passing when the attempt began
+    std::optional<double> expectedScore; // and its expected score, in points of 100
 
     int percent() const;
     // 15 right of 25: the real exam's 60 %.
@@ -76,6 +77,17 @@ struct MockResult
 
 // Every scored attempt, oldest first.
 QList<AttemptScore> scoredAttempts(Database &db);
+// How far the expected score kept at each attempt's start was from the score it got, in points of 100,
+// over the scored attempts that kept one: the check of the whole forecast.
+struct PredictionError
+{
+    int attempts = 0;
+    double meanAbsolute = 0;
+    double meanSigned = 0; // above 0: the learner scored more than expected
+};
+inline constexpr int kAttemptsForError = 3; // the forecast page names the error from this many on
+PredictionError predictionError(const QList<AttemptScore> &attempts);
+
 // A scored attempt with its questions and the per-category table.
 MockResult loadResult(Database &db, qint64 attempt);
 

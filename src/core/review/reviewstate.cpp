@@ -1,5 +1,7 @@
 #include "core/review/reviewstate.h"
 
+#include "core/review/memoryweights.h"
+
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 #include "core/settings/settings.h"
@@ -74,8 +76,9 @@ void setTargetRetention(Database &db, double retention)
     db.transaction([&] {
         const QHash<qint64, QuestionMemory> all = loadAll(db);
         settings::setValue(db, kRetentionName, QString::number(retention, 'f', 2));
+        const memory::Weights weights = memoryWeights(db);
         for (const QuestionMemory &m : all) {
-            const QDate due = m.last.addDays(interval(m.state.stability, retention));
+            const QDate due = m.last.addDays(interval(m.state.stability, retention, weights));
             if (due != m.due)
                 db.exec(Statement("UPDATE review_state SET due_date=:due WHERE ID=:id")
                             .bind(QStringLiteral(":due"), timetext::storeDate(due))
@@ -108,7 +111,7 @@ Applied applyAnswer(Database &db, const ReviewedAnswer &answer)
 {
     Applied applied;
     applied.before = loadMemory(db, answer.id);
-    applied.after = advance(applied.before, answer, targetRetention(db));
+    applied.after = advance(applied.before, answer, targetRetention(db), memoryWeights(db));
     store(db, applied.after);
     return applied;
 }
@@ -116,12 +119,13 @@ Applied applyAnswer(Database &db, const ReviewedAnswer &answer)
 void applyAnswers(Database &db, const QList<ReviewedAnswer> &answers)
 {
     const double retention = targetRetention(db);
+    const memory::Weights weights = memoryWeights(db);
     QHash<qint64, std::optional<QuestionMemory>> moved;
     for (const ReviewedAnswer &a : answers) {
         auto it = moved.find(a.id);
         if (it == moved.end())
             it = moved.insert(a.id, loadMemory(db, a.id));
-        *it = advance(*it, a, retention);
+        *it = advance(*it, a, retention, weights);
     }
     for (const auto &m : std::as_const(moved))
         store(db, *m);
@@ -138,6 +142,7 @@ void restoreMemory(Database &db, qint64 id, const std::optional<QuestionMemory> 
 QHash<qint64, QuestionMemory> replay(Database &db, const Progress &progress, qint64 rowsPerSlice)
 {
     const double retention = targetRetention(db);
+    const memory::Weights weights = memoryWeights(db);
     QSqlQuery bounds = db.exec(Statement(R"(SELECT min(rowid),max(rowid) FROM "qbpm:qbrecord")"));
     bounds.next();
     const qint64 low = bounds.value(0).toLongLong();
@@ -162,9 +167,9 @@ QHash<qint64, QuestionMemory> replay(Database &db, const Progress &progress, qin
                 continue;
             auto it = all.find(a->id);
             if (it == all.end())
-                all.insert(a->id, advance(std::nullopt, *a, retention));
+                all.insert(a->id, advance(std::nullopt, *a, retention, weights));
             else
-                *it = advance(*it, *a, retention);
+                *it = advance(*it, *a, retention, weights);
         }
         if (progress)
             progress(i + 1, slices);
@@ -218,6 +223,7 @@ QList<DueRow> readDue(Database &db, const QDate &day, std::optional<qint64> only
     if (only)
         statement.bind(QStringLiteral(":id"), *only);
     QSqlQuery q = db.exec(statement);
+    const memory::Weights weights = memoryWeights(db);
     QList<DueRow> rows;
     while (q.next()) {
         DueRow r;
@@ -227,7 +233,7 @@ QList<DueRow> readDue(Database &db, const QDate &day, std::optional<qint64> only
         r.category = q.value(3).toString();
         r.stability = q.value(4).toDouble();
         r.last = timetext::readDate(q.value(5).toString());
-        r.retrievability = retrievability(double(std::max<qint64>(0, r.last.daysTo(day))), r.stability);
+        r.retrievability = retrievability(double(std::max<qint64>(0, r.last.daysTo(day))), r.stability, weights);
         r.due = timetext::readDate(q.value(6).toString());
         rows << r;
     }
@@ -257,6 +263,16 @@ std::optional<DueRow> dueRow(Database &db, qint64 id, const QDate &day)
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
+}
+
+std::optional<NextDue> nextDue(Database &db, const QDate &day)
+{
+    QSqlQuery q = db.exec(Statement("SELECT due_date,count(*) FROM review_state WHERE due_date=(SELECT min(due_date) "
+                                    "FROM review_state WHERE due_date>:day) GROUP BY due_date")
+                              .bind(QStringLiteral(":day"), timetext::storeDate(day)));
+    if (!q.next())
+        return std::nullopt;
+    return NextDue{timetext::readDate(q.value(0).toString()), q.value(1).toInt()};
 }
 
 QList<int> dueAhead(Database &db, const QDate &day, int days)

@@ -82,6 +82,14 @@ struct DueRow
 QList<DueRow> dueRows(Database &db, const QDate &day);
 // The row of one question if it is due on a day (on or before it).
 std::optional<DueRow> dueRow(Database &db, qint64 id, const QDate &day);
+// The first day after `day` on which a question falls due, with how many fall due then; nullopt when none
+// does (nothing answered yet).
+struct NextDue
+{
+    QDate day;
+    int count = 0;
+};
+std::optional<NextDue> nextDue(Database &db, const QDate &day);
 // How many questions fall due on each of the `days` days after `day` (index 0: the day after).
 QList<int> dueAhead(Database &db, const QDate &day, int days = 30);
 

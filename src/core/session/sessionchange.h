@@ -30,6 +30,7 @@ struct SessionChange
         DayChanged,       // a new day began while the program ran; the figures bound to today were read again
         QuestionsEdited,  // the learner stored, deleted or set aside questions: `editedIds`
         MemoEdited,       // the learner's memo of one question was stored: `editedIds` holds it
+        WeightsFitted,    // a fit of the memory weights was kept; when adopted, every memory was replayed
     };
     Kind kind = Kind::Opened;
     // The stored (or undone) answer, for AnswerRecorded and AnswerUndone.

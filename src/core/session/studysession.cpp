@@ -1,5 +1,6 @@
 #include "core/session/studysession.h"
 
+#include "core/forecast/history.h"
 #include "core/memory/fsrs.h"
 #include "core/merge/merge.h"
 #include "core/mock/mockattempt.h"
@@ -215,6 +216,15 @@ std::optional<stats::Forecast> StudySession::forecast() const
     return stats::computeForecast(m_papers->weights()->with(*counts()));
 }
 
+std::optional<stats::Forecast> StudySession::modelForecast(const QDate &day) const
+{
+    const std::optional<stats::Forecast> rate = forecast();
+    const review::ExamDayData *data = examDayData();
+    if (!rate || !data)
+        return std::nullopt;
+    return data->forecastOn(*rate, day);
+}
+
 int StudySession::daysUntilExam() const
 {
     return mirevo::daysUntilExam(m_clock.today(), m_examDate);
@@ -353,7 +363,7 @@ void StudySession::startMockPaper()
     if (!weights || weights->papers.isEmpty())
         throw DbError(QStringLiteral("問題集に試験の問題がないため、模擬試験を作れません"));
     // The forecast of this moment is kept with the attempt, to be compared with its score.
-    const std::optional<stats::Forecast> now = forecast();
+    const std::optional<stats::Forecast> now = modelForecast(m_clock.today());
     std::optional<double> pass, expected;
     if (now && now->valid()) {
         pass = now->passChance;
@@ -465,6 +475,25 @@ merge::Merged StudySession::mergeFrom(const QString &otherPath,
     const QList<DbError> faults = walkFollowers([&](SessionFollower &f) { f.reload(db); });
     emitChange({SessionChange::Kind::HistoryMerged}, faults);
     return merged;
+}
+
+void StudySession::adoptFit(const forecast::FitReport &report)
+{
+    Database &db = openDatabase();
+    const review::FitRecord record = forecast::adoptFit(db, report);
+    QList<DbError> faults;
+    if (record.adopted) {
+        // Every memory was replayed with the new weights: the memory an undo would put back was not.
+        m_undoable.clear();
+        for (SessionFollower *f : {static_cast<SessionFollower *>(m_examDay), static_cast<SessionFollower *>(m_duePlan)}) {
+            try {
+                f->reload(db);
+            } catch (const DbError &error) {
+                faults << error;
+            }
+        }
+    }
+    emitChange({SessionChange::Kind::WeightsFitted}, faults);
 }
 
 void StudySession::reloadCounts()

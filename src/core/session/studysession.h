@@ -18,6 +18,10 @@
 
 namespace mirevo {
 
+namespace forecast {
+struct FitReport;
+}
+
 class Clock;
 class Dataset;
 class QueryDataset;
@@ -123,6 +127,9 @@ public:
     void startNewDay();
     // The forecast over the panel's counts; nullopt until its figures could be read.
     std::optional<stats::Forecast> forecast() const;
+    // The one model's forecast of a paper sat on a day (review::ExamDayData::forecastOn): what the 合格予測
+    // page shows for today and what a mock paper keeps at its start; nullopt until it could be read.
+    std::optional<stats::Forecast> modelForecast(const QDate &day) const;
     const RunLog &runLog() const { return *m_runLog; }
 
     // The learner's exam day (the default until they set one) and the days left to it.
@@ -221,6 +228,10 @@ public:
     void setQuestionUnused(qint64 id, bool unused);
     // Stores the learner's memo of a question (memo.h); MemoEdited goes out when it changed. Throws DbError.
     void storeMemo(qint64 id, const QString &text);
+    // Keeps what a fit of the memory weights found and adopts its weights when they predict better
+    // (forecast::adoptFit: one transaction that also replays every memory), then WeightsFitted goes out.
+    // Throws DbError (nothing changed, nothing goes out).
+    void adoptFit(const forecast::FitReport &report);
 
     // The panel's counts counted afresh from the question table (its 更新 button).
     void reloadCounts();

@@ -45,6 +45,15 @@ double betaFraction(double x, double a, double b)
     return f;
 }
 
+// Categories by gain, largest first, ties by number.
+void rank(Forecast &f)
+{
+    for (const CategoryForecast &c : f.categories)
+        f.ranking << c.number;
+    std::stable_sort(f.ranking.begin(), f.ranking.end(),
+                     [&](int a, int b) { return f.category(a).gain > f.category(b).gain; });
+}
+
 } // namespace
 
 double betaAtMost(double x, double a, double b)
@@ -156,11 +165,37 @@ Forecast computeForecast(const ForecastInput &input)
         f.passChance = binomialAtLeast(kExamQuestions, f.chance, questionsFor(kPassMark));
         f.passZoneChance = binomialAtLeast(kExamQuestions, f.chance, questionsFor(kPassZone));
     }
-    for (const CategoryForecast &c : f.categories)
-        f.ranking << c.number;
-    std::stable_sort(f.ranking.begin(), f.ranking.end(),
-                     [&](int a, int b) { return f.category(a).gain > f.category(b).gain; });
+    rank(f);
     return f;
+}
+
+Forecast withChances(const Forecast &rate, const std::array<double, kCategories> &chances)
+{
+    Forecast f = rate;
+    f.chance = 0;
+    for (CategoryForecast &c : f.categories) {
+        c.chance = chances[c.number - 1];
+        c.gain = std::max(0.0, 100.0 * c.weight * (kStudiedChance - c.chance));
+        f.chance += c.weight * c.chance;
+    }
+    f.expectedScore = 100.0 * f.chance;
+    if (!f.papers.isEmpty()) {
+        f.passChance = binomialAtLeast(kExamQuestions, f.chance, questionsFor(kPassMark));
+        f.passZoneChance = binomialAtLeast(kExamQuestions, f.chance, questionsFor(kPassZone));
+        f.scoreLow = 100.0 * binomialQuantile(kExamQuestions, f.chance, kScoreRangeLow) / kExamQuestions;
+        f.scoreHigh = 100.0 * binomialQuantile(kExamQuestions, f.chance, kScoreRangeHigh) / kExamQuestions;
+    }
+    f.ranking.clear();
+    rank(f);
+    return f;
+}
+
+int binomialQuantile(int n, double p, double level)
+{
+    for (int k = 0; k < n; ++k)
+        if (1.0 - binomialAtLeast(n, p, k + 1) >= level - 1e-12)
+            return k;
+    return n;
 }
 
 Statement recentPapers(int count)

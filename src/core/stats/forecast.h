@@ -71,6 +71,12 @@ struct Forecast
 };
 
 Forecast computeForecast(const ForecastInput &input);
+// The same forecast with each category's chance given by another model (index 0: category 1): the
+// gains, the ranking and the pass chances follow them, and the score's range is the middle 80 % of a
+// 25-question paper's score (binomial) at that chance.
+Forecast withChances(const Forecast &rate, const std::array<double, kCategories> &chances);
+// The lowest number of questions right out of n whose P(X ≤ k) reaches the level, X binomial with chance p.
+int binomialQuantile(int n, double p, double level);
 
 // P(X ≤ x) for X ~ Beta(a, b), a and b at least 1: the regularized incomplete beta function.
 double betaAtMost(double x, double a, double b);

@@ -101,6 +101,8 @@ private:
     QChart *m_chart = nullptr;
     QLineSeries *m_scores = nullptr;
     QScatterSeries *m_points = nullptr;
+    QLineSeries *m_expected = nullptr;       // the expected score kept at each attempt's start
+    QScatterSeries *m_expectedPoints = nullptr;
     QValueAxis *m_attemptAxis = nullptr;
 };
 

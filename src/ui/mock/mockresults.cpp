@@ -16,6 +16,8 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QTableWidget>
@@ -168,6 +170,13 @@ void MockExamPage::showAttempts()
         points << QPointF(i + 1, all[i].percent());
     m_scores->replace(points);
     m_points->replace(points);
+    // What the forecast expected at each attempt's start, beside what it got: the check of the whole.
+    QList<QPointF> expected;
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i].expectedScore)
+            expected << QPointF(i + 1, *all[i].expectedScore);
+    m_expected->replace(expected);
+    m_expectedPoints->replace(expected);
     // A tick on every attempt, or on every few once there are many.
     m_attemptAxis->setRange(0.5, std::max<qreal>(all.size(), 1) + 0.5);
     m_attemptAxis->setTickInterval(std::max<qsizetype>(1, (all.size() + 9) / 10));
@@ -196,7 +205,17 @@ void MockExamPage::buildChart()
     m_chart->addAxis(rate, Qt::AlignLeft);
 
     m_scores = new QLineSeries;
+    m_scores->setName(QStringLiteral("得点"));
     m_scores->setColor(kRateChartColour);
+    m_expected = new QLineSeries;
+    m_expected->setName(QStringLiteral("開始時の予想得点"));
+    QPen expectedPen(kModelChartColour);
+    expectedPen.setWidth(2);
+    expectedPen.setStyle(Qt::DashLine);
+    m_expected->setPen(expectedPen);
+    m_expectedPoints = new QScatterSeries;
+    m_expectedPoints->setColor(kModelChartColour);
+    m_expectedPoints->setMarkerSize(8);
     m_points = new QScatterSeries;
     m_points->setColor(kRateChartColour);
     m_points->setMarkerSize(9);
@@ -215,11 +234,17 @@ void MockExamPage::buildChart()
     m_chart->addSeries(pass);
     pass->attachAxis(across);
     pass->attachAxis(rate);
-    for (QXYSeries *series : std::initializer_list<QXYSeries *>{m_scores, m_points}) {
+    for (QXYSeries *series : std::initializer_list<QXYSeries *>{m_scores, m_points, m_expected, m_expectedPoints}) {
         m_chart->addSeries(series);
         series->attachAxis(m_attemptAxis);
         series->attachAxis(rate);
     }
+    // Only the two lines in the legend: the score and what was expected of it.
+    m_chart->legend()->show();
+    m_chart->legend()->setFont(uiFont(12));
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    for (QLegendMarker *marker : m_chart->legend()->markers())
+        marker->setVisible(marker->series() == m_scores || marker->series() == m_expected);
 }
 
 void MockExamPage::btnMockSelectWrongClick()

@@ -94,6 +94,8 @@ ReviewPage::ReviewPage(StudySession &session, QWidget *parent)
                                                        ui->lblRetentionCaption, ui->spnRetention})
         w->setFont(uiFont(20, true));
     ui->edtReviewDue->setFont(uiFont(24, true));
+    ui->lblReviewEmpty->setFont(uiFont(21, true));
+    ui->lblReviewEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
     for (QLabel *small : {ui->lblReviewNote, ui->lblRetentionNote})
         small->setFont(uiFont(17));
 
@@ -120,6 +122,7 @@ void ReviewPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::PaperScored:
     case SessionChange::Kind::RetentionChanged:
     case SessionChange::Kind::DayChanged:
+    case SessionChange::Kind::WeightsFitted:
         refresh();
         break;
     default:
@@ -182,6 +185,7 @@ void ReviewPage::refresh()
         m_model->setRows(plan.due());
     ui->edtReviewDue->setText(QString::number(m_model->rowCount()));
     ui->btnReviewDue->setEnabled(m_session.isOpen());
+    showEmpty(today);
 
     // Tomorrow at the top: horizontal bars run from the bottom up.
     QStringList labels;
@@ -192,6 +196,35 @@ void ReviewPage::refresh()
     if (m_dayAxis->categories() != labels)
         m_dayAxis->setCategories(labels);
     showAhead(plan.isLoaded() ? plan.ahead() : QList<int>(review::kAheadDays, 0));
+}
+
+void ReviewPage::showEmpty(const QDate &today)
+{
+    const bool empty = m_model->rowCount() == 0;
+    ui->lblReviewEmpty->setVisible(empty);
+    if (!empty)
+        return;
+    // An empty list says so, and when the next review falls due: from the plan's next 30 days, or
+    // beyond them from the kept memory.
+    std::optional<review::NextDue> next;
+    const review::DuePlan &plan = m_session.duePlan();
+    const QList<int> ahead = plan.isLoaded() ? plan.ahead() : QList<int>();
+    for (int i = 0; i < ahead.size() && !next; ++i)
+        if (ahead[i] > 0)
+            next = review::NextDue{today.addDays(i + 1), ahead[i]};
+    if (!next)
+        if (Database *db = m_session.database())
+            guarded(this, [&] { next = review::nextDue(*db, today); });
+    QString text = QStringLiteral("今日の復習はありません");
+    if (next)
+        text += QStringLiteral("\n次の復習は %1月%2日（%3日後）、%4問です")
+                    .arg(next->day.month())
+                    .arg(next->day.day())
+                    .arg(today.daysTo(next->day))
+                    .arg(next->count);
+    else
+        text += QStringLiteral("\n問題を解くと、思い出せる見込みが下がる頃に復習の予定が入ります");
+    ui->lblReviewEmpty->setText(text);
 }
 
 void ReviewPage::showAhead(const QList<int> &counts)

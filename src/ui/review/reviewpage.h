@@ -76,6 +76,7 @@ signals:
 private:
     void sessionChanged(const SessionChange &change);
     void buildChart();
+    void showEmpty(const QDate &today);
     void showAhead(const QList<int> &counts);
 
     std::unique_ptr<Ui::ReviewPage> ui;

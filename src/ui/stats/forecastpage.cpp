@@ -6,11 +6,13 @@
 #include "core/selection/statements.h"
 #include "core/stats/ratebands.h"
 #include "core/study/answering.h"
+#include "ui/stats/accuracypanel.h"
 #include "ui/widgets/panelsetup.h"
 #include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 #include "core/session/studysession.h"
+#include "core/storage/clock.h"
 #include "ui/widgets/messages.h"
 
 #include <QBarCategoryAxis>
@@ -20,6 +22,7 @@
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QValueAxis>
+#include <QVBoxLayout>
 
 namespace mirevo {
 
@@ -101,6 +104,19 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
     setUpPanelTable(ui->tblGain, 16, Category);
 
     buildChart();
+    // "予測の確かさ" takes the place of the categories' chart and table while its button is down.
+    ui->btnAccuracy->setFont(uiFont(16, true));
+    connect(ui->btnAccuracy, &QPushButton::toggled, this, [this](bool accuracy) {
+        for (QWidget *w : std::initializer_list<QWidget *>{ui->chtForecast, ui->tblGain, ui->btnForecastSelect,
+                                                           ui->lblForecastTarget})
+            w->setVisible(!accuracy);
+        ui->wgtAccuracy->setVisible(accuracy);
+        ui->btnAccuracy->setText(accuracy ? QStringLiteral("中分類別の見込みに戻る") : QStringLiteral("予測の確かさ"));
+    });
+    m_accuracy = new AccuracyPanel(session, ui->wgtAccuracy);
+    auto *accuracyLayout = new QVBoxLayout(ui->wgtAccuracy);
+    accuracyLayout->setContentsMargins(0, 0, 0, 0);
+    accuracyLayout->addWidget(m_accuracy);
     connect(ui->btnForecastSelect, &QPushButton::clicked, this, &ForecastPage::btnForecastSelectClick);
     connect(&session, &StudySession::changed, this, &ForecastPage::sessionChanged);
     showForecast();
@@ -123,6 +139,9 @@ void ForecastPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::QuestionsEdited:
         showForecast();
         break;
+    case SessionChange::Kind::WeightsFitted:
+        showForecast();
+        break;
     default:
         break;
     }
@@ -137,6 +156,7 @@ void ForecastPage::buildChart()
     m_chances = new QBarSet(QStringLiteral("見込み"));
     m_chances->setColor(kRateChartColour);
     m_chances->setBorderColor(kRateChartColour.darker(130));
+    m_chances->setSelectedColor(kUnansweredColour);
     for (int i = 0; i < kCategories; ++i)
         *m_chances << 0;
     auto *bars = new QHorizontalBarSeries;
@@ -187,7 +207,8 @@ void ForecastPage::showExamDay(const QDate &examDay, int daysLeft)
 
 void ForecastPage::showForecast()
 {
-    m_forecast = m_session.forecast().value_or(Forecast{});
+    // One model for every day: today's paper and the exam day's differ only by what is forgotten between.
+    m_forecast = m_session.modelForecast(m_session.clock().today()).value_or(Forecast{});
     const Forecast &f = m_forecast;
 
     if (!f.valid()) {
@@ -216,8 +237,12 @@ void ForecastPage::showForecast()
     for (int i = 0; i < kCategories; ++i) {
         const int number = kCategories - i;
         const double chance = f.valid() ? 100 * f.category(number).chance : 0;
-        labels << (f.valid() ? categoryLabel(f.category(number))
+        // A category with nothing answered is drawn as such, in a colour of its own, not as a chance bar.
+        const bool unanswered = f.valid() && f.category(number).nothingAnswered();
+        labels << (f.valid() ? categoryLabel(f.category(number)) + (unanswered ? QStringLiteral(" 未解答") : QString())
                              : QStringLiteral("%1.%2").arg(number).arg(middleCategory(number)->name));
+        if (m_chances->isBarSelected(i) != unanswered)
+            m_chances->setBarSelected(i, unanswered);
         // An answer moves one category: only its bar is laid out and drawn again.
         if (m_chances->at(i) != chance)
             m_chances->replace(i, chance);
@@ -276,16 +301,14 @@ void ForecastPage::showExamDayForecast()
     const QString passText = percentText(e.passChance);
     const QString zoneText = percentText(e.passZoneChance);
     const int score = whole(e.expectedScore);
-    // What forgetting costs: the same figures for today, questions counted by their memory as on the exam
-    // day, against the exam day.
-    const review::ExamDayForecast now = data->forecast(m_forecast, m_today);
-    const double lost = e.expectedScore - now.expectedScore;
+    // What forgetting costs: the same model today (the box above) against the exam day.
+    const double lost = e.expectedScore - m_forecast.expectedScore;
     ui->lblExamDayForecast->setText(
-        QStringLiteral("試験日（%1）まで何も復習しなければ：予想得点 %2点（今日の記憶なら %3点、忘れる分 %4点）"
+        QStringLiteral("試験日（%1）まで何も復習しなければ：予想得点 %2点（今日の%3点から忘れる分 %4点）"
                        "　合格 %5　合格圏 %6")
             .arg(m_examDay.toString(QStringLiteral("yyyy/MM/dd")))
             .arg(score)
-            .arg(whole(now.expectedScore))
+            .arg(whole(m_forecast.expectedScore))
             .arg(QString::number(lost, 'f', 1).replace(u'-', QChar(0x2212)))
             .arg(passText, zoneText));
     setColour(ui->lblExamDayForecast, QPalette::Window, bandColour(rateBand(score)));

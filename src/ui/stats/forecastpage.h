@@ -20,6 +20,7 @@ class ForecastPage;
 
 namespace mirevo {
 
+class AccuracyPanel;
 class StudySession;
 struct SessionChange;
 
@@ -41,6 +42,9 @@ public:
     // The category the select button studies: the best gain among those with questions left to learn
     // (never answered or wrong at the last answer); 0 when there is none.
     int targetCategory() const { return m_target; }
+
+    // "予測の確かさ" under the forecast.
+    AccuracyPanel *accuracy() const { return m_accuracy; }
 
     void btnForecastSelectClick();
 
@@ -64,6 +68,7 @@ private:
     QChart *m_chart = nullptr;
     QBarSet *m_chances = nullptr;
     QBarCategoryAxis *m_categoryAxis = nullptr;
+    AccuracyPanel *m_accuracy = nullptr;
 };
 
 } // namespace mirevo

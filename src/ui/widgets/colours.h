@@ -36,6 +36,10 @@ inline const QColor kReviewChartColour(0, 160, 120); // the questions falling du
 inline const QColor kPassLineColour(0, 0, 255);    // the pass line at 70 and its caption
 inline const QColor kChartGridColour(200, 200, 200); // the daily rate chart's grid, paler than its lines
 inline const QColor kCurrentCellFrame(0, 0, 0);    // the frame round the selected cell of a rate grid
+inline const QColor kModelChartColour(0, 114, 178);       // the one model's points in the calibration chart
+inline const QColor kCategoryRateChartColour(230, 159, 0); // the per-category rate's points there
+inline const QColor kPerfectLineColour(150, 150, 150);    // the line where predicted equals what happened
+inline const QColor kUnansweredColour(190, 190, 200);     // a category with nothing answered: 未解答
 
 // The pass forecast's chance boxes: a scale of greens of their own, paler for less likely, in steps of 20 %,
 // so that a chance is never read as a score's band. Black text keeps a contrast of 8:1 or more on each.
