@@ -1,0 +1,420 @@
+// Past papers from PDFs: booklets and answer lists drawn here with invented questions in every layout,
+// read back through the reader process, and compared field by field with what was drawn.
+
+#include "fixtures.h"
+#include "pdfbooklet.h"
+
+#include "core/bank/bankimport.h"
+#include "core/bank/bankdomain.h"
+#include "core/bank/pngcheck.h"
+#include "core/pdfimport/categoryguess.h"
+#include "core/pdfimport/paperimport.h"
+#include "core/pdfimport/pdfreadprocess.h"
+#include "core/storage/schema.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace mirevo;
+using namespace mirevo::pdfimport;
+using namespace mirevo::test;
+
+namespace {
+
+const QString kTitle = QStringLiteral("令和5年度 秋期 プロジェクトマネージャ試験 午前Ⅱ");
+
+QString answersTitle(const QString &paper = kTitle)
+{
+    return paper + QStringLiteral(" 解答例");
+}
+
+Word word(const QString &text, double x, double y, double w = 0)
+{
+    return {text, QRectF(x, y, w > 0 ? w : 10.5 * text.size(), 14.5), false};
+}
+
+// A classified bank to suggest categories from: a few questions of three categories.
+CategoryGuesser smallGuesser()
+{
+    CategoryGuesser g;
+    g.add(QStringLiteral("作業分解構成図 WBS の要素 作業の順序 日数"), 14);
+    g.add(QStringLiteral("アーンドバリュー分析 SPI CPI 進捗 費用"), 14);
+    g.add(QStringLiteral("リスク登録簿 リスクの特定 対応計画"), 14);
+    g.add(QStringLiteral("品質管理計画 レビュー 欠陥の密度"), 14);
+    g.add(QStringLiteral("共通鍵暗号 公開鍵 認証局 ディジタル署名"), 9);
+    g.add(QStringLiteral("データベースの正規化 関係 主キー 外部キー"), 6);
+    return g;
+}
+
+struct Files
+{
+    QTemporaryDir dir;
+    DrawnPaper paper;
+    QString booklet, answers;
+};
+
+std::unique_ptr<Files> drawnFiles(int n = 25)
+{
+    auto f = std::make_unique<Files>();
+    f->paper = inventedPaper(n);
+    f->booklet = f->dir.filePath(QStringLiteral("booklet.pdf"));
+    f->answers = f->dir.filePath(QStringLiteral("answers.pdf"));
+    drawBooklet(f->booklet, f->paper);
+    drawAnswers(f->answers, answersTitle(), inventedAnswers(n));
+    return f;
+}
+
+} // namespace
+
+class TestPdfImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paperName_data();
+    void paperName();
+    void answersInBlocks();
+    void furnitureLeftOut();
+    void categorySuggestion();
+    void readsDrawnWords();
+    void everyFieldOfEveryQuestion();
+    void refusedFiles_data();
+    void refusedFiles();
+    void malformedFilesNeverCrash();
+    void commandLineWritesABank();
+    void reimportUpdatesByExamAndNumber();
+};
+
+void TestPdfImport::paperName_data()
+{
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("examName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("ours");
+    QTest::newRow("R5 autumn II") << "令和5年度 秋期 プロジェクトマネージャ試験 午前Ⅱ 問題" << "2023年プロマネ2"
+                                  << "令和5年度 秋期 プロジェクトマネージャ試験 午前Ⅱ" << true;
+    QTest::newRow("full-width digit, I") << "令和６年度　秋期　プロジェクトマネージャ試験　午前Ⅰ　問題" << "2024年プロマネ1"
+                                         << "令和6年度 秋期 プロジェクトマネージャ試験 午前Ⅰ" << true;
+    QTest::newRow("first year of Reiwa") << "令和元年度 秋期 プロジェクトマネージャ試験 午前II 問題" << "2019年プロマネ2"
+                                         << "令和元年度 秋期 プロジェクトマネージャ試験 午前Ⅱ" << true;
+    QTest::newRow("morning alone, Heisei") << "平成20年度 春期 プロジェクトマネージャ試験 午前 問題" << "2008年プロマネ"
+                                           << "平成20年度 春期 プロジェクトマネージャ試験 午前" << true;
+    QTest::newRow("shared morning I") << "令和4年度 秋期 高度情報処理技術者試験 午前Ⅰ 問題" << "2022年プロマネ1"
+                                      << "令和4年度 秋期 高度情報処理技術者試験 午前Ⅰ" << true;
+    QTest::newRow("another exam") << "令和5年度 秋期 システム監査技術者試験 午前Ⅱ 問題" << "2023年プロマネ2"
+                                  << "令和5年度 秋期 システム監査技術者試験 午前Ⅱ" << false;
+}
+
+void TestPdfImport::paperName()
+{
+    QFETCH(QString, top);
+    QFETCH(QString, examName);
+    QFETCH(QString, title);
+    QFETCH(bool, ours);
+    // The name as a file gives it: split into words at its spaces, over two lines.
+    Page page{QSizeF(595, 842), {}, {}};
+    const QStringList parts = top.split(QRegularExpression(QStringLiteral("[ 　]")));
+    double x = 80;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const double y = i < 2 ? 100 : 120;
+        if (i == 2)
+            x = 80;
+        page.words.append(word(parts[i], x, y));
+        x += 12 * parts[i].size() + 10;
+    }
+    const auto name = findPaperName(page);
+    QVERIFY(name);
+    QCOMPARE(name->examName(), examName);
+    QCOMPARE(name->title(), title);
+    QCOMPARE(name->isOurExam(), ours);
+    QVERIFY(!findPaperName(Page{QSizeF(595, 842), {word(QStringLiteral("問題冊子"), 80, 100)}, {}}));
+}
+
+void TestPdfImport::answersInBlocks()
+{
+    // Three blocks side by side, a row of headings, a note below that names a question.
+    Document doc;
+    Page page{QSizeF(595, 842), {}, {}};
+    for (int b = 0; b < 3; ++b) {
+        page.words << word(QStringLiteral("問番号"), 60 + b * 170, 100) << word(QStringLiteral("正解"), 130 + b * 170, 100);
+        for (int r = 0; r < 4; ++r) {
+            const int n = b * 4 + r + 1;
+            page.words << word(b == 2 ? QString::number(n) : QStringLiteral("問%1").arg(n), 60 + b * 170, 120 + r * 20)
+                       << word(kChoiceLetters[n % 4], 140 + b * 170, 120 + r * 20);
+        }
+    }
+    page.words << word(QStringLiteral("注"), 60, 300) << word(QStringLiteral("問3"), 80, 300)
+               << word(QStringLiteral("は全員を正解とする。"), 110, 300);
+    doc.pages << page;
+    const QMap<int, QString> answers = readAnswers(doc);
+    QCOMPARE(answers.size(), 12);
+    for (int n = 1; n <= 12; ++n)
+        QCOMPARE(answers.value(n), kChoiceLetters[n % 4]);
+}
+
+void TestPdfImport::furnitureLeftOut()
+{
+    Document doc;
+    for (int p = 0; p < 3; ++p) {
+        Page page{QSizeF(595, 842), {}, {}};
+        page.words << word(QStringLiteral("PM"), 60, 30, 20) << word(QStringLiteral("午前Ⅱ"), 84, 30, 30)
+                   << word(QStringLiteral("問%1").arg(p + 1), 60, 100) << word(QStringLiteral("本文"), 90, 100);
+        // "- 2 -" as one word, "－ 1 －" as three.
+        if (p == 1)
+            page.words << word(QStringLiteral("- %1 -").arg(p + 1), 290, 805);
+        else
+            page.words << word(QStringLiteral("－"), 280, 805) << word(QString::number(p + 1), 295, 805)
+                       << word(QStringLiteral("－"), 310, 805);
+        doc.pages << page;
+    }
+    const QList<QList<Line>> lines = contentLines(doc);
+    for (const QList<Line> &page : lines) {
+        QStringList texts;
+        for (const Line &line : page)
+            texts << line.text();
+        QVERIFY2(page.size() == 1, qPrintable(texts.join(u'|')));
+        QVERIFY(page[0].text().startsWith(u"問"));
+    }
+}
+
+void TestPdfImport::categorySuggestion()
+{
+    const CategoryGuesser g = smallGuesser();
+    const CategoryGuess wbs = g.guess(QStringLiteral("WBS の要素ごとに作業の順序を決める"));
+    QCOMPARE(wbs.category, 14);
+    QVERIFY(wbs.sure());
+    const CategoryGuess crypto = g.guess(QStringLiteral("公開鍵と認証局によるディジタル署名"));
+    QCOMPARE(crypto.category, 9);
+    // Nothing in common: no suggestion, flagged.
+    const CategoryGuess none = g.guess(QStringLiteral("魚釣り"));
+    QCOMPARE(none.category, 0);
+    QVERIFY(!none.sure());
+    QCOMPARE(CategoryGuesser().guess(QStringLiteral("WBS")).category, 0);
+}
+
+void TestPdfImport::readsDrawnWords()
+{
+    // The reader gets back what QPdfWriter drew with the Japanese font, kanji as kanji (no radical forms).
+    auto f = drawnFiles(3);
+    const ReadResult read = readPdf(f->booklet);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.document->pages.size(), f->paper.pages);
+    QStringList texts;
+    for (const Word &w : read.document->pages[0].words)
+        texts << w.text;
+    QVERIFY2(texts.join(u' ').contains(QStringLiteral("プロジェクトマネージャ試験")), qPrintable(texts.join(u' ')));
+    const ReadResult answers = readPdf(f->answers);
+    QVERIFY(answers.ok());
+    QString all;
+    for (const Word &w : answers.document->pages[0].words)
+        all += w.text;
+    QVERIFY2(all.contains(QStringLiteral("問番号")) && !all.contains(QChar(0x2F47)), qPrintable(all));
+}
+
+void TestPdfImport::everyFieldOfEveryQuestion()
+{
+    auto f = drawnFiles(25);
+    QVERIFY(f->paper.pages >= 4);
+    const PaperImport read = importPaper(f->booklet, f->answers, smallGuesser(), nullptr);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.paper.name.title(), kTitle);
+    QCOMPARE(read.paper.name.examName(), QStringLiteral("2023年プロマネ2"));
+    QCOMPARE(read.questions.size(), 25);
+    const QMap<int, QString> answers = inventedAnswers(25);
+    bool sawAcross = false;
+    for (int i = 0; i < 25; ++i) {
+        const DrawnQuestion &drawn = f->paper.questions[i];
+        const ImportedQuestion &q = read.questions[i];
+        const QString where = QStringLiteral("問%1").arg(drawn.number);
+        QCOMPARE(q.number, drawn.number);
+        QVERIFY2(q.text == drawn.text, qPrintable(where + u'\n' + q.text + u'\n' + drawn.text));
+        QVERIFY2(q.choices == drawn.expectedChoices(), qPrintable(where + u'\n' + q.choices.join(u'|')));
+        QCOMPARE(q.correct, answers.value(drawn.number));
+        QCOMPARE(q.found.acrossPages(), drawn.acrossPages);
+        sawAcross = sawAcross || drawn.acrossPages;
+        QCOMPARE(q.id, qint64(20232000 + drawn.number));
+        QCOMPARE(q.found.areas.first().page, drawn.page);
+        if (drawn.figure == FigureKind::None) {
+            QVERIFY2(!q.figure.isValid(), qPrintable(where));
+            QVERIFY(q.figurePng.isEmpty());
+            QVERIFY(!(q.flags() & HasFigure));
+        } else {
+            QVERIFY2(q.figure.isValid(), qPrintable(where));
+            QCOMPARE(q.figure.page, drawn.figurePage);
+            const QRectF box = q.figure.box;
+            QVERIFY2(std::abs(box.left() - drawn.figureBox.left()) < 3 && std::abs(box.top() - drawn.figureBox.top()) < 3
+                         && std::abs(box.right() - drawn.figureBox.right()) < 3
+                         && std::abs(box.bottom() - drawn.figureBox.bottom()) < 3,
+                     qPrintable(QStringLiteral("%1 %2,%3 %4x%5").arg(where).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+            QCOMPARE(q.found.figureWords, drawn.figureTexts);
+            const QImage figure = QImage::fromData(q.figurePng, "PNG");
+            QVERIFY(!figure.isNull());
+            QVERIFY(std::abs(figure.width() - (box.width() + 4) * kFigureDpi / 72) < 4);
+            QVERIFY(q.flags() & HasFigure);
+            QVERIFY(pngProblem(q.figurePng).isEmpty());
+        }
+        QCOMPARE(bool(q.flags() & AcrossPages), drawn.acrossPages);
+        QCOMPARE(bool(q.flags() & NotFourChoices), false);
+        QCOMPARE(bool(q.flags() & NoAnswer), false);
+    }
+    QVERIFY(sawAcross);
+}
+
+void TestPdfImport::refusedFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("inAnswers");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a PDF") << "text" << false << "PDFではありません";
+    QTest::newRow("damaged") << "damaged" << false << "PDFが壊れていて読み取れません";
+    QTest::newRow("encrypted") << "encrypted" << false << "パスワードで保護されたPDFです";
+    QTest::newRow("scan") << "scan" << false << "文字を含まないPDFです";
+    QTest::newRow("another exam") << "other exam" << false << "プロジェクトマネージャ試験の問題冊子ではありません";
+    QTest::newRow("answers of another paper") << "other answers" << true << "解答のPDFは別の試験のものです";
+    QTest::newRow("answers without a table") << "no table" << true << "問番号と正解";
+    QTest::newRow("missing") << "missing" << true << "ファイルを開けません";
+}
+
+void TestPdfImport::refusedFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, inAnswers);
+    QFETCH(QString, message);
+    auto f = drawnFiles(3);
+    const QString bad = f->dir.filePath(QStringLiteral("bad.pdf"));
+    if (kind == u"text") {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("問1 これはPDFではなく、名前だけがPDFのテキストです。\n");
+    } else if (kind == u"damaged") {
+        QFile in(f->booklet);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(60)); // the header and nothing of the body
+    } else if (kind == u"encrypted") {
+        if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
+            QSKIP("qpdf is not installed (scripts/install-deps installs it)");
+        QCOMPARE(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("user-pw"),
+                                                             QStringLiteral("owner-pw"), QStringLiteral("256"), QStringLiteral("--"),
+                                                             f->booklet, bad}),
+                 0);
+    } else if (kind == u"scan") {
+        drawScan(bad);
+    } else if (kind == u"other exam") {
+        DrawnPaper other = inventedPaper(3);
+        other.title = QStringLiteral("令和5年度 秋期 システム監査技術者試験 午前Ⅱ 問題");
+        drawBooklet(bad, other);
+    } else if (kind == u"other answers") {
+        drawAnswers(bad, answersTitle(QStringLiteral("令和4年度 秋期 プロジェクトマネージャ試験 午前Ⅱ")), inventedAnswers(3));
+    } else if (kind == u"no table") {
+        drawAnswers(bad, answersTitle(), {}, 1);
+    }
+    const QString booklet = inAnswers ? f->booklet : bad;
+    const QString answers = inAnswers ? bad : f->answers;
+    const PaperImport read = importPaper(booklet, answers, smallGuesser(), nullptr);
+    QVERIFY(!read.ok());
+    QVERIFY2(read.error.contains(message), qPrintable(read.error));
+    QCOMPARE(read.errorFile, bad);
+    QVERIFY(read.questions.isEmpty());
+
+    // And the command line writes nothing.
+    const QString out = f->dir.filePath(QStringLiteral("bank"));
+    QProcess tool;
+    tool.start(QStringLiteral(MIREVO_BANK_TOOL), {QStringLiteral("import-pdf"), booklet, answers, out});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 4);
+    QVERIFY2(QString::fromUtf8(tool.readAllStandardError()).contains(message), qPrintable(read.error));
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestPdfImport::malformedFilesNeverCrash()
+{
+    // Truncated and scrambled copies of a booklet: each is read or refused in words, and this process
+    // (standing in for the window) goes on.
+    auto f = drawnFiles(4);
+    QFile in(f->booklet);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray good = in.readAll();
+    QRandomGenerator random(32);
+    for (int i = 0; i < 16; ++i) {
+        QByteArray bytes = good;
+        if (i < 6) {
+            bytes.truncate(qsizetype(good.size() * (i + 1) / 7.0));
+        } else {
+            for (int k = 0; k < 40; ++k)
+                bytes[random.bounded(qsizetype(20), bytes.size())] = char(random.bounded(256));
+        }
+        const QString path = f->dir.filePath(QStringLiteral("fuzz%1.pdf").arg(i));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        const PaperImport read = importPaper(path, f->answers, smallGuesser(), nullptr);
+        QVERIFY(read.ok() || !read.error.isEmpty());
+    }
+}
+
+void TestPdfImport::commandLineWritesABank()
+{
+    auto f = drawnFiles(25);
+    const QString out = f->dir.filePath(QStringLiteral("bank"));
+    QProcess tool;
+    tool.start(QStringLiteral(MIREVO_BANK_TOOL), {QStringLiteral("import-pdf"), f->booklet, f->answers, out});
+    QVERIFY(tool.waitForFinished(60000));
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(tool.exitCode() == 0, qPrintable(err));
+    // The unsure questions are listed with their reasons: the one across the page break, those with figures.
+    QVERIFY2(err.contains(QStringLiteral("問5: ")) && err.contains(QStringLiteral("ページをまたいでいます")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("図があります")), qPrintable(err));
+
+    const Bank bank = readBank(out, pngProblem);
+    QVERIFY2(bank.ok(), qPrintable(bank.problems.isEmpty() ? QString() : bank.problems.first().text()));
+    QCOMPARE(bank.questions.size(), 25);
+    const PaperImport read = importPaper(f->booklet, f->answers, smallGuesser(), nullptr);
+    for (int i = 0; i < 25; ++i) {
+        const BankQuestion &b = bank.questions[i];
+        const ImportedQuestion &q = read.questions[i];
+        QCOMPARE(b.examName, QStringLiteral("2023年プロマネ2"));
+        QCOMPARE(b.number, q.number);
+        QCOMPARE(b.questState, q.text);
+        QCOMPARE(b.correct, q.correct);
+        QCOMPARE(b.questFig.isEmpty(), q.figurePng.isEmpty());
+        QVERIFY(b.answer.startsWith(QStringLiteral("ア　") + q.choices[0]));
+    }
+    // A second run does not overwrite the bank written (and perhaps corrected) by the first.
+    tool.start(QStringLiteral(MIREVO_BANK_TOOL), {QStringLiteral("import-pdf"), f->booklet, f->answers, out});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 3);
+    QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("空ではありません")));
+}
+
+void TestPdfImport::reimportUpdatesByExamAndNumber()
+{
+    // The database already has question 2 of this paper under its own ID, answered; another paper's
+    // question holds the ID that question 3 would get.
+    TempDb t;
+    t.addQuestion(7, QStringLiteral("2023年プロマネ2"), 2, 14);
+    t.addQuestion(20232003, QStringLiteral("2022年プロマネ2"), 3, 14);
+    t.addAnswer(7, 1, QDate(2024, 4, 30));
+    QList<ImportedQuestion> questions;
+    for (int n = 1; n <= 3; ++n) {
+        ImportedQuestion q;
+        q.number = n;
+        questions << q;
+    }
+    assignIds(questions, QStringLiteral("2023年プロマネ2"), &t.db());
+    QCOMPARE(questions[0].id, qint64(20232001));
+    QCOMPARE(questions[1].id, qint64(7));
+    QCOMPARE(questions[2].id, qint64(20232999 + 1));
+    QCOMPARE(t.db().scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::kAnswerTable))).toInt(), 1);
+}
+
+QTEST_MAIN(TestPdfImport)
+#include "test_pdfimport.moc"
