@@ -238,7 +238,7 @@ void TestBank::badBankIsReportedAndWritesNothing_data()
     QTest::addColumn<QStringList>("expected"); // "file:line: " and the start of each reason, in order
 
     QTest::newRow("duplicate ID") << "duplicate-id" << QStringList{"bank.json:17: ID 7 は 6 行目の問題と重複"};
-    QTest::newRow("unknown exam") << "unknown-exam" << QStringList{"bank.json:7: EXAM_NAME「2024年プロマネ1」は試験名の一覧にありません"};
+    QTest::newRow("unknown exam") << "unknown-exam" << QStringList{"bank.json:7: EXAM_NAME: 試験名「2024年プロマネ3」は過去問の名前として読めません"};
     QTest::newRow("category number not its name")
         << "category-mismatch"
         << QStringList{"bank.json:10: CATEGORY「プロジェクトマネジメント」は category_number 10 の中分類「ネットワーク」と一致しません"};
@@ -256,7 +256,7 @@ void TestBank::badBankIsReportedAndWritesNothing_data()
                        "bank.json:37: HANTEI は学習者の記録"};
     QTest::newRow("CSV rows after a multi-line cell")
         << "csv-faults"
-        << QStringList{"bank.csv:7: EXAM_NAME「2024年プロマネ2」", "bank.csv:7: ANSWER は 4 行で",
+        << QStringList{"bank.csv:7: EXAM_NAME: 試験名「2024年プロマネ3」", "bank.csv:7: ANSWER は 4 行で",
                        "bank.csv:8: セルの数が見出しと違います"};
     QTest::newRow("choices not four lines of ア イ ウ エ and a full-width space")
         << "answer-lines"

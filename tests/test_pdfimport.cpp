@@ -10,7 +10,19 @@
 #include "core/pdfimport/categoryguess.h"
 #include "core/pdfimport/paperimport.h"
 #include "core/pdfimport/pdfreadprocess.h"
+#include "core/editor/draftstore.h"
+#include "core/storage/dataset.h"
 #include "core/storage/schema.h"
+#include "ui/app/tform1.h"
+#include "ui/pdfimport/pdfimportdialog.h"
+#include "ui/editor/questioneditform.h"
+#include "ui/pdfimport/pdfpageview.h"
+#include "ui/menu/menupage.h"
+#include "ui/study/studypage.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 
 #include <QImage>
 #include <QProcess>
@@ -88,6 +100,7 @@ private slots:
     void malformedFilesNeverCrash();
     void commandLineWritesABank();
     void reimportUpdatesByExamAndNumber();
+    void reviewScreen();
 };
 
 void TestPdfImport::paperName_data()
@@ -386,6 +399,7 @@ void TestPdfImport::commandLineWritesABank()
         QCOMPARE(b.questState, q.text);
         QCOMPARE(b.correct, q.correct);
         QCOMPARE(b.questFig.isEmpty(), q.figurePng.isEmpty());
+        QCOMPARE(b.source, QStringLiteral("出典：令和5年度 秋期 プロジェクトマネージャ試験 午前Ⅱ 問%1").arg(q.number));
         QVERIFY(b.answer.startsWith(QStringLiteral("ア　") + q.choices[0]));
     }
     // A second run does not overwrite the bank written (and perhaps corrected) by the first.
@@ -414,6 +428,122 @@ void TestPdfImport::reimportUpdatesByExamAndNumber()
     QCOMPARE(questions[1].id, qint64(7));
     QCOMPARE(questions[2].id, qint64(20232999 + 1));
     QCOMPARE(t.db().scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::kAnswerTable))).toInt(), 1);
+}
+
+namespace {
+
+PdfImportDialog *openDialog(WindowSession &s)
+{
+    click(s.window->page<MenuPage>(), "btnMenuPdfImport");
+    return s.window->findChild<PdfImportDialog *>();
+}
+
+bool readIn(PdfImportDialog *dialog, const Files &f)
+{
+    dialog->setFiles(f.booklet, f.answers);
+    dialog->btnPdfReadClick();
+    return QTest::qWaitFor([&] { return !dialog->reading(); }, 60000);
+}
+
+QString flagsOf(PdfImportDialog *dialog, int row)
+{
+    return control<QTableWidget>(dialog, "dbgPdfQuestions")->item(row, 3)->text();
+}
+
+} // namespace
+
+void TestPdfImport::reviewScreen()
+{
+    // The learner's database has question 2 of the paper already (typed by hand), answered once.
+    TempDb t;
+    t.addQuestion(7, QStringLiteral("2023年プロマネ2"), 2, 14);
+    t.addAnswer(7, 1, QDate(2024, 4, 30));
+    auto f = drawnFiles(25);
+    WindowSession s(t, tokyo(2024, 5, 1, 9));
+    PdfImportDialog *dialog = openDialog(s);
+    QVERIFY(dialog);
+    auto *list = control<QTableWidget>(dialog, "dbgPdfQuestions");
+    auto *form = control<QuestionEditForm>(dialog, "frmPdfQuestion");
+    auto *view = control<PdfPageView>(dialog, "pdfPageView");
+    QVERIFY(readIn(dialog, *f));
+    QCOMPARE(s.log.texts, QStringList());
+    QCOMPARE(list->rowCount(), 25);
+    QVERIFY(text(dialog, "lblPdfPaper").contains(QStringLiteral("令和5年度 秋期 プロジェクトマネージャ試験 午前Ⅱ")));
+    Database &db = *s.window->session().database();
+    // Nothing is written before 取り込む.
+    QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM qbpm"))).toInt(), 1);
+
+    // 問5 runs onto the next page and has a figure: flagged for both, its page shown with its area.
+    QVERIFY(flagsOf(dialog, 4).contains(QStringLiteral("ページをまたいでいます")));
+    QVERIFY(flagsOf(dialog, 4).contains(QStringLiteral("図があります")));
+    QVERIFY(!flagsOf(dialog, 0).contains(QStringLiteral("図があります")));
+    list->selectRow(4);
+    const DrawnQuestion &fifth = f->paper.questions[4];
+    QCOMPARE(dialog->currentPage(), fifth.page);
+    QVERIFY(view->hasPage());
+    QCOMPARE(form->draft().questState, fifth.text);
+    QCOMPARE(form->draft().source, QStringLiteral("出典：令和5年度 秋期 プロジェクトマネージャ試験 午前Ⅱ 問5"));
+    QVERIFY(!form->draft().questFig.isEmpty());
+    // A picture of the screen for a developer to look at: MIREVO_SCREENSHOTS=folder.
+    if (const QString shots = qEnvironmentVariable("MIREVO_SCREENSHOTS"); !shots.isEmpty()) {
+        dialog->resize(1326, 708);
+        QTest::qWait(50);
+        dialog->grab().save(QDir(shots).filePath(QStringLiteral("pdfimport.png")));
+    }
+
+    // The figure of 問6 is set again by dragging a smaller rectangle on its page.
+    list->selectRow(5);
+    const DrawnQuestion &sixth = f->paper.questions[5];
+    if (dialog->currentPage() != sixth.figurePage)
+        click(dialog, "btnPdfNextPage");
+    QCOMPARE(dialog->currentPage(), sixth.figurePage);
+    const QRectF half(sixth.figureBox.topLeft(), QSizeF(sixth.figureBox.width() / 2, sixth.figureBox.height()));
+    QTest::mousePress(view, Qt::LeftButton, {}, view->toWidget(half.topLeft()).toPoint());
+    QTest::mouseMove(view, view->toWidget(half.center()).toPoint());
+    QTest::mouseRelease(view, Qt::LeftButton, {}, view->toWidget(half.bottomRight()).toPoint());
+    const QImage cut = QImage::fromData(form->draft().questFig, "PNG");
+    QVERIFY(std::abs(cut.width() - half.width() * kFigureDpi / 72) < 6);
+    QVERIFY(dialog->questions()[5].figure.box.width() < sixth.figureBox.width() * 0.6);
+
+    // The learner corrects 問1's text and leaves 問25 out.
+    list->selectRow(0);
+    form->findChild<QPlainTextEdit *>(QStringLiteral("memEditQuestion"))->setPlainText(QStringLiteral("直した問題文"));
+    dialog->findChild<QCheckBox *>(QStringLiteral("chkPdfImport25"))->setChecked(false);
+    list->selectRow(1);
+
+    click(dialog, "btnPdfImport");
+    QCOMPARE(s.log.texts, QStringList());
+    QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM qbpm WHERE EXAM_NAME = '2023年プロマネ2'"))).toInt(), 24);
+    QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT QUEST_STATE FROM qbpm WHERE NUMBER = 1"))).toString(), QStringLiteral("直した問題文"));
+    // 問2 went onto the question the learner had, keeping its answer.
+    QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT QUEST_STATE FROM qbpm WHERE ID = 7"))).toString(),
+             f->paper.questions[1].text);
+    QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 7").arg(schema::kAnswerTable))).toInt(), 1);
+    QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM qbpm WHERE NUMBER = 25"))).toInt(), 0);
+    QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT SOURCE FROM qbpm WHERE NUMBER = 3"))).toString(),
+             QStringLiteral("出典：令和5年度 秋期 プロジェクトマネージャ試験 午前Ⅱ 問3"));
+    QVERIFY(!db.scalar(Statement(QStringLiteral("SELECT QUEST_FIG FROM qbpm WHERE NUMBER = 7"))).toByteArray().isEmpty());
+    QVERIFY(db.scalar(Statement(QStringLiteral("SELECT QUEST_FIG FROM qbpm WHERE NUMBER = 1"))).isNull());
+
+    // They study them.
+    click(dialog, "btnPdfStudy");
+    QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->page<StudyPage>());
+    QCOMPARE(s.window->session().qryQuestSelect().recordCount(), 24);
+
+    // The learner edits 問3 in the editor; the same paper brought in again updates the rest and keeps it.
+    BankQuestion edited = *editor::loadDraft(db, 20232003);
+    edited.questState = QStringLiteral("学習者が書き直した問題文");
+    QVERIFY(editor::storeDrafts(db, {edited}, pngProblem, tokyo(2024, 5, 1, 10)).ok());
+    QVERIFY(readIn(dialog, *f));
+    QCOMPARE(dialog->questions()[1].id, qint64(7));
+    click(dialog, "btnPdfImport");
+    QCOMPARE(s.log.texts, QStringList());
+    QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT QUEST_STATE FROM qbpm WHERE ID = 20232003"))).toString(),
+             QStringLiteral("学習者が書き直した問題文"));
+    QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT QUEST_STATE FROM qbpm WHERE NUMBER = 1"))).toString(),
+             f->paper.questions[0].text);
+    QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM qbpm WHERE EXAM_NAME = '2023年プロマネ2'"))).toInt(), 25);
+    QVERIFY(text(dialog, "lblPdfStatus").contains(QStringLiteral("編集済みの 1問")));
 }
 
 QTEST_MAIN(TestPdfImport)

@@ -37,6 +37,9 @@ const char *const kDescription = R"(Mirevo の問題集 (問題と図のフォ�
                       ID が同じ問題は問題集の内容に置き換え、新しい ID の問題は追加します。
                       学習者の記録 (HANTEI, CKMARK, study_date)、解答記録と起動記録は変えません。
                       問題集にない問題は削除せずに残し、その ID を知らせます。
+                      学習者が Mirevo で編集した問題はそのまま残し、その数を知らせます。
+  update --replace-edited DB BANKDIR
+                      学習者が編集した問題も問題集の内容に置き換えます。
   check BANKDIR       問題集を検査するだけで、何も書きません。
   merge DB OTHER      別のPCの学習データ OTHER (その qbpm.db のコピー) を DB に取り込みます。
                       DB にない解答と起動履歴を加え、問題ごとに新しいほうの解答の印・日付と
@@ -116,6 +119,11 @@ QString summaryText(const BankSummary &s)
             ids << QString::number(id);
         text += QStringLiteral("\n問題集にない問題の ID: ") + ids.join(QStringLiteral(", "));
     }
+    if (!s.keptEdited.isEmpty())
+        text += QStringLiteral("\n学習者が編集した問題 %1 問はそのまま残しました (問題集の内容にするには --replace-edited)")
+                    .arg(s.keptEdited.size());
+    if (!s.replacedEdited.isEmpty())
+        text += QStringLiteral("\n学習者が編集した問題 %1 問を問題集の内容に置き換えました").arg(s.replacedEdited.size());
     return text + u'\n';
 }
 
@@ -226,6 +234,9 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QString::fromUtf8(kDescription));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption replaceEdited(QStringLiteral("replace-edited"),
+                                           QStringLiteral("update: 学習者が編集した問題も問題集の内容に置き換えます"));
+    parser.addOption(replaceEdited);
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("import-pdf: 中分類の推定と ID に使う学習データ"),
                                       QStringLiteral("DB"));
     parser.addOption(dbOption);
@@ -241,8 +252,10 @@ int main(int argc, char *argv[])
     if (command == u"import-pdf" && args.size() == 4)
         return importPdfCommand(args.at(1), args.at(2), args.at(3), parser.value(dbOption));
     const bool check = command == u"check";
-    if (!(check && args.size() == 2) && !((command == u"create" || command == u"update") && args.size() == 3)) {
-        print(stderr, QStringLiteral("使い方: mirevo-bank create DB BANKDIR | update DB BANKDIR | check BANKDIR | merge DB OTHER\n"
+    const bool badOption = parser.isSet(replaceEdited) && command != u"update";
+    if (badOption || (!(check && args.size() == 2) && !((command == u"create" || command == u"update") && args.size() == 3))) {
+        print(stderr, QStringLiteral("使い方: mirevo-bank create DB BANKDIR | update [--replace-edited] DB BANKDIR | "
+                                     "check BANKDIR | merge DB OTHER\n"
                                      "       mirevo-bank import-pdf QUESTIONS.pdf ANSWERS.pdf OUTDIR\n"
                                      "詳しくは mirevo-bank --help\n"));
         return Usage;
@@ -260,7 +273,10 @@ int main(int argc, char *argv[])
     const QString db = args.at(1);
     try {
         const BankSummary summary = command == u"create" ? createBankDatabase(db, bank.questions, progress)
-                                                         : updateBankDatabase(db, bank.questions, progress);
+                                                         : updateBankDatabase(db, bank.questions, progress,
+                                                                              parser.isSet(replaceEdited)
+                                                                                  ? EditedRule::Replace
+                                                                                  : EditedRule::Keep);
         print(stdout, QStringLiteral("%1: ").arg(db) + summaryText(summary));
     } catch (const DbError &error) {
         print(stderr, QStringLiteral("%1: %2\n").arg(db, error.text()));

@@ -50,6 +50,8 @@ struct BankQuestion
     QString explainFigName;
     QByteArray explainFig;
     QString point;
+    // Where the question came from (a paper and its number, a book's page), shown small under it.
+    QString source;
 };
 
 struct Bank

@@ -21,6 +21,7 @@ const QList<FieldRule> &fieldRules()
         {QStringLiteral("EXPLAIN_STATE"), Kind::LongText, false},
         {QStringLiteral("EXPLAIN_FIG"), Kind::Figure, false},
         {QStringLiteral("POINT"), Kind::LongText, false},
+        {QStringLiteral("SOURCE"), Kind::ShortText, false},
     };
     return rules;
 }

@@ -63,6 +63,7 @@ void bindBankFields(QSqlQuery &query, const BankQuestion &q)
     query.bindValue(QStringLiteral(":explain_state"), textOrNull(q.explainState));
     query.bindValue(QStringLiteral(":explain_fig"), blobOrNull(q.explainFig));
     query.bindValue(QStringLiteral(":point"), textOrNull(q.point));
+    query.bindValue(QStringLiteral(":source"), textOrNull(q.source));
 }
 
 // The stored bank fields equal the question's (a missing text and an empty one are the same).
@@ -73,7 +74,7 @@ bool sameBankFields(const QSqlQuery &row, const BankQuestion &q)
         && row.value(2).toLongLong() == q.categoryNumber && text(3) == q.category && text(4) == q.categoryMain
         && text(5) == q.keyword && text(6) == q.questState && row.value(7).toByteArray() == q.questFig
         && text(8) == q.answer && text(9) == q.correct && text(10) == q.explainState
-        && row.value(11).toByteArray() == q.explainFig && text(12) == q.point;
+        && row.value(11).toByteArray() == q.explainFig && text(12) == q.point && text(13) == q.source;
 }
 
 void removeDatabaseFiles(const QString &path)
@@ -84,7 +85,54 @@ void removeDatabaseFiles(const QString &path)
 
 } // namespace
 
-BankSummary writeBank(Database &db, const QList<BankQuestion> &questions, const BankProgress &progress)
+QuestionWriter::QuestionWriter(Database &db)
+{
+    const QStringList fields = schema::bankFields();
+    QStringList placeholders, assignments, stored;
+    for (const QString &field : fields) {
+        placeholders << placeholder(field);
+        if (field != u"ID") {
+            assignments << field + u'=' + placeholder(field);
+            stored << field;
+        }
+    }
+    m_insert = prepared(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(schema::kQuestionTable, fields.join(u','), placeholders.join(u',')));
+    // Only the bank fields: HANTEI, CKMARK and study_date are the learner's.
+    m_update = prepared(db, QStringLiteral("UPDATE %1 SET %2 WHERE ID=:id").arg(schema::kQuestionTable, assignments.join(u',')));
+    m_current = prepared(db, QStringLiteral("SELECT %1 FROM %2 WHERE ID=:id").arg(stored.join(u','), schema::kQuestionTable));
+}
+
+void QuestionWriter::insert(const BankQuestion &q)
+{
+    bindBankFields(m_insert, q);
+    run(m_insert);
+}
+
+bool QuestionWriter::update(const BankQuestion &q)
+{
+    m_current.bindValue(QStringLiteral(":id"), q.id);
+    run(m_current);
+    const bool same = m_current.next() && sameBankFields(m_current, q);
+    m_current.finish();
+    if (same)
+        return false;
+    bindBankFields(m_update, q);
+    run(m_update);
+    return true;
+}
+
+QSet<qint64> editedQuestions(Database &db)
+{
+    QSet<qint64> ids;
+    QSqlQuery q = db.exec(Statement(QStringLiteral("SELECT ID FROM %1").arg(schema::kEditedTable)));
+    while (q.next())
+        ids.insert(q.value(0).toLongLong());
+    return ids;
+}
+
+BankSummary writeBank(Database &db, const QList<BankQuestion> &questions, const BankProgress &progress,
+                      EditedRule edited)
 {
     BankSummary summary;
     db.transaction([&] {
@@ -94,44 +142,29 @@ BankSummary writeBank(Database &db, const QList<BankQuestion> &questions, const 
             while (ids.next())
                 existing.insert(ids.value(0).toLongLong());
         }
-
-        QStringList fields = schema::bankFields();
-        QStringList placeholders, assignments, stored;
-        for (const QString &field : fields) {
-            placeholders << placeholder(field);
-            if (field != u"ID") {
-                assignments << field + u'=' + placeholder(field);
-                stored << field;
-            }
-        }
-        QSqlQuery insert = prepared(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                            .arg(schema::kQuestionTable, fields.join(u','), placeholders.join(u',')));
-        // Only the bank fields: HANTEI, CKMARK and study_date are the learner's.
-        QSqlQuery update = prepared(db, QStringLiteral("UPDATE %1 SET %2 WHERE ID=:id")
-                                            .arg(schema::kQuestionTable, assignments.join(u',')));
-        QSqlQuery current = prepared(db, QStringLiteral("SELECT %1 FROM %2 WHERE ID=:id")
-                                             .arg(stored.join(u','), schema::kQuestionTable));
+        const QSet<qint64> learnerEdited = editedQuestions(db);
+        QuestionWriter writer(db);
 
         QSet<qint64> inBank;
         for (qsizetype i = 0; i < questions.size(); ++i) {
             const BankQuestion &q = questions[i];
             inBank.insert(q.id);
             if (!existing.contains(q.id)) {
-                bindBankFields(insert, q);
-                run(insert);
+                writer.insert(q);
                 ++summary.added;
                 existing.insert(q.id);
+            } else if (learnerEdited.contains(q.id) && edited == EditedRule::Keep) {
+                summary.keptEdited.append(q.id);
             } else {
-                current.bindValue(QStringLiteral(":id"), q.id);
-                run(current);
-                const bool same = current.next() && sameBankFields(current, q);
-                current.finish();
-                if (same) {
-                    ++summary.unchanged;
-                } else {
-                    bindBankFields(update, q);
-                    run(update);
+                if (writer.update(q))
                     ++summary.changed;
+                else
+                    ++summary.unchanged;
+                if (learnerEdited.contains(q.id)) {
+                    // The bank's version replaced the learner's: the question is the bank's again.
+                    db.exec(Statement(QStringLiteral("DELETE FROM %1 WHERE ID=:id").arg(schema::kEditedTable))
+                                .bind(QStringLiteral(":id"), q.id));
+                    summary.replacedEdited.append(q.id);
                 }
             }
             if (progress)
@@ -179,10 +212,10 @@ BankSummary createDatabaseFromBank(const QString &path, const QString &bankFolde
 }
 
 BankSummary updateBankDatabase(const QString &path, const QList<BankQuestion> &questions,
-                               const BankProgress &progress)
+                               const BankProgress &progress, EditedRule edited)
 {
     auto db = Database::openExisting(path);
-    return writeBank(*db, questions, progress);
+    return writeBank(*db, questions, progress, edited);
 }
 
 } // namespace mirevo

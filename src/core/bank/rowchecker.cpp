@@ -1,6 +1,7 @@
 #include "core/bank/rowchecker.h"
 
 #include "core/bank/bankdomain.h"
+#include "core/bank/examname.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,11 +44,10 @@ std::optional<BankQuestion> RowChecker::check(const RawRow &row)
     }
 
     q.examName = shortText(QStringLiteral("EXAM_NAME"));
-    if (!q.examName.isEmpty() && !examNames().contains(q.examName))
-        fail(QStringLiteral("EXAM_NAME"),
-             QStringLiteral("EXAM_NAME「%1」は試験名の一覧にありません (「2023年プロマネ1」〜「2009年プロマネ2」、"
-                            "「2008年プロマネ」〜「2004年プロマネ」)")
-                 .arg(q.examName));
+    if (!q.examName.isEmpty()) {
+        if (const QString why = examNameProblem(q.examName); !why.isEmpty())
+            fail(QStringLiteral("EXAM_NAME"), QStringLiteral("EXAM_NAME: ") + why);
+    }
 
     if (const auto number = wholeNumber(QStringLiteral("NUMBER"), 1))
         q.number = int(*number);
@@ -86,6 +86,7 @@ std::optional<BankQuestion> RowChecker::check(const RawRow &row)
         fail(QStringLiteral("CORRECT"), QStringLiteral("CORRECT は ア・イ・ウ・エ のどれか一つです (「%1」)").arg(q.correct));
     q.explainState = longText(QStringLiteral("EXPLAIN_STATE"));
     q.point = longText(QStringLiteral("POINT"));
+    q.source = shortText(QStringLiteral("SOURCE"));
     q.questFig = figure(QStringLiteral("QUEST_FIG"), &q.questFigName);
     q.explainFig = figure(QStringLiteral("EXPLAIN_FIG"), &q.explainFigName);
 

@@ -1,7 +1,6 @@
 #include "core/pdfimport/importedpaper.h"
 
 #include "core/bank/bankdomain.h"
-#include "core/bank/bankrows.h"
 #include "core/storage/database.h"
 #include "core/storage/schema.h"
 
@@ -164,8 +163,7 @@ BankQuestion bankQuestion(const ImportedQuestion &q, const PaperName &name)
     b.correct = q.correct;
     b.questFig = q.figurePng;
     b.questFigName = q.figurePng.isEmpty() ? QString() : figurePath(q);
-    if (!bankfile::findField(QStringLiteral("SOURCE")))
-        b.explainState = sourceLine(name, q.number);
+    b.source = sourceLine(name, q.number);
     return b;
 }
 
@@ -177,7 +175,6 @@ void writeBankFolder(const QString &folder, const QList<ImportedQuestion> &quest
                       DbFault::Other, folder);
     if (!QDir().mkpath(dir.absoluteFilePath(QStringLiteral("figures"))))
         throw DbError(QStringLiteral("フォルダを作れません: %1").arg(folder), DbFault::Other, folder);
-    const bool sourceField = bankfile::findField(QStringLiteral("SOURCE")) != nullptr;
     QJsonArray rows;
     for (const ImportedQuestion &q : questions) {
         if (!q.confirmed)
@@ -196,10 +193,7 @@ void writeBankFolder(const QString &folder, const QList<ImportedQuestion> &quest
             save(dir.absoluteFilePath(b.questFigName), b.questFig);
             row.insert(QStringLiteral("QUEST_FIG"), b.questFigName);
         }
-        if (sourceField)
-            row.insert(QStringLiteral("source"), sourceLine(name, q.number));
-        else
-            row.insert(QStringLiteral("EXPLAIN_STATE"), b.explainState);
+        row.insert(QStringLiteral("source"), b.source);
         rows.append(row);
     }
     const QJsonObject bank{{"format", "mirevo-bank"}, {"version", 1}, {"questions", rows}};

@@ -56,8 +56,7 @@ void addClassified(CategoryGuesser &guesser, const QList<BankQuestion> &question
 // (2023年プロマネ2 問5 → 20232005), or the next free ID when that is taken.
 void assignIds(QList<ImportedQuestion> &questions, const QString &examName, Database *db);
 
-// The bank question a confirmed question becomes; the source line goes into the bank's source field when
-// the bank knows one, else at the head of the explanation.
+// The bank question a confirmed question becomes, with its source line.
 BankQuestion bankQuestion(const ImportedQuestion &q, const PaperName &name);
 
 // Writes bank.json and figures/ into folder (created; it must be empty or missing). Throws DbError with a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bank/bankwriter.h"
 #include "core/merge/merge.h"
 #include "core/stats/forecast.h"
 #include "core/stats/lastanswercounts.h"
@@ -40,12 +41,17 @@ struct SessionChange
         HistoryMerged,    // many answers came in at once (another computer's history, a finished paper)
         ExamDateChanged,  // the learner set a new exam day
         CountsReloaded,   // the menu panel's counts were counted again
+        QuestionsEdited,  // the learner stored, deleted or set aside questions: `editedIds`
     };
     Kind kind = Kind::Opened;
     // The stored (or undone) answer, for AnswerRecorded and AnswerUndone.
     std::optional<study::RecordedAnswer> answer;
     // SelectionApplied: one question picked from a list, with no next question to go on to.
     bool oneQuestion = false;
+    // QuestionsEdited: the questions that changed, and whether one of them moved to another middle
+    // category while it had answers (its history and every figure grouped by category moved with it).
+    QList<qint64> editedIds;
+    bool categoryMoved = false;
 };
 
 // One learner's study session over one database file: owns the connection, the results that several
@@ -157,6 +163,11 @@ public:
     // failed() tells the error.
     merge::Merged mergeFrom(const QString &otherPath, const merge::Progress &progress = {});
 
+    // Questions of a past paper brought in from its PDFs: written with the bank writer in one transaction
+    // (a question the learner edited keeps the learner's text), then every shared result is read again and
+    // QuestionsEdited goes out with their IDs. Throws DbError when nothing was written.
+    BankSummary importQuestions(const QList<BankQuestion> &questions);
+
     // The panel's counts counted afresh from the question table (its 更新 button).
     void reloadCounts();
     // The per-question rates read whole in the given order.
@@ -170,6 +181,9 @@ signals:
     void backupFailed(const mirevo::DbError &error);
 
 private:
+    // Every shared result, the panel's counts and the selection read again after many rows changed at once;
+    // the first error met, the other results still read.
+    std::optional<DbError> readSharedResultsAgain();
     QList<Dataset *> datasets() const;
     // After a patch each rate grid stands where a fresh read leaves it: the first row, the latest day.
     void showRatesAsRead();

@@ -26,7 +26,7 @@ QStringList bankFields()
             QStringLiteral("category_number"), QStringLiteral("CATEGORY"), QStringLiteral("category_main"),
             QStringLiteral("KEYWORD"),     QStringLiteral("QUEST_STATE"), QStringLiteral("QUEST_FIG"),
             QStringLiteral("ANSWER"),      QStringLiteral("CORRECT"),     QStringLiteral("EXPLAIN_STATE"),
-            QStringLiteral("EXPLAIN_FIG"), QStringLiteral("POINT")};
+            QStringLiteral("EXPLAIN_FIG"), QStringLiteral("POINT"),  QStringLiteral("SOURCE")};
 }
 
 const Columns &answerColumns()
@@ -165,6 +165,17 @@ QString statisticsTrigger()
 // nothing the learner stored is dropped or recreated.
 using Step = std::function<void(Database &db, const Progress &progress)>;
 
+QStringList editorSchema()
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY, %2 TEXT NOT NULL)")
+            .arg(kEditedTable, edited::kEditedAt.name()),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY)").arg(kUnusedTable),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY, %2 TEXT NOT NULL, %3 TEXT NOT NULL)")
+            .arg(kMemoTable, memo::kText.name(), memo::kEditedAt.name()),
+    };
+}
+
 Step statements(const QStringList &sql)
 {
     return [sql](Database &db, const Progress &) {
@@ -233,6 +244,14 @@ const QList<Step> &steps()
                            "correct TEXT,"
                            "PRIMARY KEY (attempt, position))"),
         }),
+        // The learner's own questions: a source line beside the bank's fields, which questions the learner
+        // edited (a bank update keeps them) or set aside, and a memo per question.
+        [](Database &db, const Progress &progress) {
+            // A column is added only where it is missing: ADD COLUMN has no IF NOT EXISTS.
+            if (db.scalar(Statement("SELECT count(*) FROM pragma_table_info('qbpm') WHERE lower(name)='source'")).toInt() == 0)
+                db.exec(Statement(QStringLiteral("ALTER TABLE qbpm ADD COLUMN %1 TEXT").arg(question::kSource.name())));
+            statements(editorSchema())(db, progress);
+        },
     };
     return all;
 }
@@ -358,6 +377,35 @@ void removeFromStatistics(Database &db, qint64 rowid)
                 .bind(QStringLiteral(":rowid"), rowid));
 }
 
+// The trigger's work for a row already stored (one whose keys were changed after it was taken out).
+void addToStatistics(Database &db, qint64 rowid)
+{
+    const QString row = QStringLiteral("(SELECT * FROM \"qbpm:qbrecord\" WHERE rowid=:rowid) r");
+    for (const Summary &summary : kSummaries) {
+        const QStringList keys = QString::fromLatin1(summary.keys).split(u',');
+        QStringList same, values;
+        for (const QString &key : keys) {
+            same << QStringLiteral("%1.%2 IS r.%2").arg(QLatin1String(summary.table), key);
+            values << QStringLiteral("r.") + key;
+        }
+        const QString where = same.join(QLatin1String(" AND "));
+        db.exec(Statement(QStringLiteral("UPDATE %1 SET ansa=ansa+(r.ID IS NOT NULL),"
+                                         "misa=CASE WHEN r.MIS IS NULL THEN misa ELSE coalesce(misa,0)+r.MIS END "
+                                         "FROM %2 WHERE %3")
+                              .arg(QLatin1String(summary.table), row, where))
+                    .bind(QStringLiteral(":rowid"), rowid));
+        db.exec(Statement(QStringLiteral("INSERT INTO %1 (%2,ansa,misa) SELECT %3,(r.ID IS NOT NULL),r.MIS FROM %4 "
+                                         "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %5)")
+                              .arg(QLatin1String(summary.table), keys.join(u','), values.join(u','), row, where))
+                    .bind(QStringLiteral(":rowid"), rowid));
+    }
+    db.exec(Statement(QStringLiteral("INSERT INTO question_counts (ID,answers,wrongs) "
+                                     "SELECT r.ID,1,coalesce(r.MIS,0) FROM %1 WHERE r.ID IS NOT NULL "
+                                     "ON CONFLICT(ID) DO UPDATE SET answers=answers+1,wrongs=wrongs+excluded.wrongs")
+                          .arg(row))
+                .bind(QStringLiteral(":rowid"), rowid));
+}
+
 void upgrade(Database &db, const Progress &progress)
 {
     const int version = userVersion(db);
@@ -372,6 +420,16 @@ void upgrade(Database &db, const Progress &progress)
 bool needsUpgrade(Database &db)
 {
     return userVersion(db) < kVersion;
+}
+
+// The question table's columns as the first version made them: later steps add columns, and an older
+// file is checked before it is upgraded.
+static QStringList firstQuestionFields()
+{
+    QStringList fields = bankFields() + QStringList{QStringLiteral("HANTEI"), QStringLiteral("CKMARK"),
+                                                    QStringLiteral("study_date")};
+    fields.removeAll(question::kSource.name());
+    return fields;
 }
 
 void verify(Database &db)
@@ -391,8 +449,7 @@ void verify(Database &db)
     for (const Column &column : runColumns())
         runFields << column.name();
     const QList<QPair<QString, QStringList>> tables{
-        {QStringLiteral("qbpm"), bankFields() + QStringList{QStringLiteral("HANTEI"), QStringLiteral("CKMARK"),
-                                                            QStringLiteral("study_date")}},
+        {QStringLiteral("qbpm"), firstQuestionFields()},
         {QStringLiteral("qbpm:qbrecord"), answerFields()},
         {QStringLiteral("qbpm:gcount"), runFields}};
     for (const auto &[table, fields] : tables) {

@@ -17,11 +17,13 @@ namespace schema {
 inline const QString kDatabaseFileName = QStringLiteral("qbpm.db");
 
 // Bumped whenever the schema changes; each step of upgrade() moves one version on.
-constexpr int kVersion = 7;
+constexpr int kVersion = 8;
 // The version whose step added the statistics kept per answer.
 constexpr int kStatisticsVersion = 4;
 // The version whose step added the review memory kept per answer.
 constexpr int kReviewVersion = 6;
+// The version whose step added the source line, the learner's edits and set-aside questions, and memos.
+constexpr int kEditorVersion = 8;
 
 // The three tables. SQLite's table and column names are case-insensitive, so statements may write "qbpm"
 // or "QBPM" for the same table. The colon in the other two names needs the double quotes.
@@ -48,7 +50,28 @@ inline constexpr Column kExplainState{"EXPLAIN_STATE"};
 inline constexpr Column kPoint{"POINT"};
 inline constexpr Column kQuestFig{"QUEST_FIG"};
 inline constexpr Column kExplainFig{"EXPLAIN_FIG"};
+inline constexpr Column kSource{"SOURCE"}; // where the question came from, shown under it
 } // namespace question
+
+// The questions the learner edited in the program (a bank update keeps their version), by ID, with when.
+inline const QString kEditedTable = QStringLiteral("question_edited");
+namespace edited {
+inline constexpr Column kId{"ID"};
+inline constexpr Column kEditedAt{"edited_at"}; // a local date-time
+} // namespace edited
+
+// The questions the learner set aside (使わない): no selection, mock paper or due list offers them, and
+// their history stays in every rate.
+inline const QString kUnusedTable = QStringLiteral("question_unused");
+
+// The learner's memo of each question: never touched by a bank update; a merge keeps the newer edit. An
+// emptied memo keeps its row with the time it was emptied, so that a merge carries the emptying too.
+inline const QString kMemoTable = QStringLiteral("memo");
+namespace memo {
+inline constexpr Column kId{"ID"};
+inline constexpr Column kText{"memo_text"};
+inline constexpr Column kEditedAt{"edited_at"}; // a local date-time
+} // namespace memo
 
 // The answer table's columns (one row per answer), in their fixed order (answerColumns()).
 namespace answer {
@@ -116,6 +139,9 @@ void buildStatistics(Database &db, const Progress &progress = {}, qint64 rowsPer
 // Takes the history row with this rowid out of the statistics, as if it had never been stored: inside the
 // caller's transaction, before the row is deleted. A group left with no answer goes.
 void removeFromStatistics(Database &db, qint64 rowid);
+// Puts the stored history row with this rowid into the statistics, as the trigger does when a row is
+// stored: after removeFromStatistics and a change of the row's keys, its figures move to its new groups.
+void addToStatistics(Database &db, qint64 rowid);
 // Removes them and their trigger; a large history can then be written quickly and counted once.
 void dropStatistics(Database &db);
 } // namespace schema

@@ -7,6 +7,7 @@
 #include "ui/app/helppage.h"
 #include "ui/app/runlogpage.h"
 #include "ui/menu/menupage.h"
+#include "ui/pdfimport/pdfimportdialog.h"
 #include "ui/mock/mockexampage.h"
 #include "ui/stats/categoryratepage.h"
 #include "ui/stats/csvsavedialog.h"
@@ -158,7 +159,7 @@ void TForm1::buildPages()
         m_pages->addTab(page, caption);
         return page;
     };
-    addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"));
+    auto *menu = addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"));
     auto *study = addPage(new StudyPage(session), "TabSheet2", QStringLiteral("問題と解答"));
     auto *list = addPage(new QuestionListPage(session), "TabSheet3", QStringLiteral("選択問題一覧"));
     addPage(new HistoryPage(session, *m_saveDialog), "TabSheet4", QStringLiteral("全解答履歴"));
@@ -185,6 +186,11 @@ void TForm1::buildPages()
     connect(review, &ReviewPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(runLog, &RunLogPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(mock, &MockExamPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
+    connect(menu, &MenuPage::pdfImportWanted, this, [this, study] {
+        auto *dialog = new PdfImportDialog(*m_session, this);
+        connect(dialog, &PdfImportDialog::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
+        dialog->show();
+    });
 
     // Keyboard and wheel habits of the whole window.
     qApp->installEventFilter(new ButtonEnterFilter(this));

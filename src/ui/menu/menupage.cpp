@@ -30,6 +30,7 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
     connect(setDate, &QAction::triggered, this, [this] { askExamDate(this, m_session); });
     ui->edtRemainderday->addAction(setDate);
     ui->edtRemainderday->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(ui->btnMenuPdfImport, &QPushButton::clicked, this, &MenuPage::pdfImportWanted);
 
     selectionPanels()->attach([this](const Statement &statement) { m_session.applySelection(statement); },
                               session.clock());
@@ -56,6 +57,7 @@ void MenuPage::sessionChanged(const SessionChange &change)
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         break;
     case SessionChange::Kind::HistoryMerged:
+    case SessionChange::Kind::QuestionsEdited:
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         showCategoryCounts();
         break;

@@ -36,6 +36,10 @@ public:
 
     Ui::MenuPage *form() const { return ui.get(); }
 
+signals:
+    // 過去問PDF…: the learner wants to bring in a past paper's PDFs.
+    void pdfImportWanted();
+
 private:
     void sessionChanged(const SessionChange &change);
     void showCategoryCounts();

@@ -117,6 +117,7 @@ void ForecastPage::sessionChanged(const SessionChange &change)
     switch (change.kind) {
     case SessionChange::Kind::Opened:
     case SessionChange::Kind::HistoryMerged:
+    case SessionChange::Kind::QuestionsEdited:
         m_examDayData.reset();
         if (Database *db = m_session.database())
             guarded(this, [&] { m_examDayData = review::ExamDayData::load(*db); });
@@ -143,6 +144,7 @@ void ForecastPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::AnswerUndone:
     case SessionChange::Kind::HistoryMerged:
     case SessionChange::Kind::CountsReloaded:
+    case SessionChange::Kind::QuestionsEdited:
         showForecast();
         break;
     case SessionChange::Kind::SelectionApplied:

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace mirevo {
+
+// What an EXAM_NAME names. A past paper is "YYYY年プロマネ1" or "YYYY年プロマネ2" for a year from 2009 to
+// 2099, or "YYYY年プロマネ" for 2004–2008 (one paper a year then). Any other short name is the learner's
+// own set ("自作問題", "参考書A"), which the mock exam's blueprint and the forecast's newest papers never
+// count. A name that looks like a paper but is not one ("2024年プロマネ3", "２０２４年プロマネ１",
+// "2003年プロマネ1") is refused, so that a typo never turns a paper into an own set.
+enum class ExamKind { PastPaper, Own, Invalid };
+
+ExamKind examKind(const QString &name);
+inline bool isPastPaper(const QString &name) { return examKind(name) == ExamKind::PastPaper; }
+// Why the name cannot be an exam name, in the bank tool's words; empty when it can.
+QString examNameProblem(const QString &name);
+
+// An own exam name is at most this many characters, on one line.
+constexpr int kMaxOwnExamNameLength = 40;
+
+// A SQL condition true for the past papers' names in column `column` (the same rule as examKind).
+QString pastPaperCondition(const QString &column = QStringLiteral("EXAM_NAME"));
+// The order every list of exams shows: past papers newest first (year, then paper 2 before 1), the
+// learner's own names after them by name. Sorts a text column named `column` in SQL.
+QString examOrder(const QString &column = QStringLiteral("EXAM_NAME"));
+// The same order in C++: whether a comes before b.
+bool examBefore(const QString &a, const QString &b);
+
+} // namespace mirevo

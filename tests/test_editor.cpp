@@ -1,0 +1,371 @@
+// Questions the learner writes and edits: the exam-name rule, the bank tool's checks on a draft, drafts
+// stored in one transaction (with the kept statistics following a moved category), a bank update over
+// edited questions, and the editor form.
+#include "fixtures.h"
+
+#include "core/bank/bankdomain.h"
+#include "core/bank/bankwriter.h"
+#include "core/bank/examname.h"
+#include "core/bank/pngcheck.h"
+#include "core/editor/draftstore.h"
+#include "core/stats/questioncounts.h"
+#include "core/stats/ratestatements.h"
+#include "core/storage/schema.h"
+#include "ui/editor/questioneditform.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+Q_DECLARE_METATYPE(mirevo::ExamKind)
+
+namespace {
+
+using Rows = QList<QVariantList>;
+
+Rows rowsOf(Database &db, const Statement &statement)
+{
+    QSqlQuery query = db.exec(statement);
+    Rows rows;
+    while (query.next()) {
+        QVariantList row;
+        for (int c = 0; c < query.record().count(); ++c)
+            row << query.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+// Every kept figure against the same figure counted over the whole history; the first difference.
+QString keptAgainstFresh(Database &db)
+{
+    using namespace stats;
+    const QList<QPair<Statement, Statement>> pairs{
+        {questionRates(QuestionRateOrder::StartUp), reference::questionRates(QuestionRateOrder::StartUp)},
+        {categoryRates(), reference::categoryRates()},
+        {examRates(), reference::examRates()},
+        {dayRates(), reference::dayRates()},
+        {questionCounts(), reference::questionCounts()},
+    };
+    for (const auto &[kept, fresh] : pairs) {
+        if (rowsOf(db, kept) != rowsOf(db, fresh))
+            return kept.sql;
+    }
+    return {};
+}
+
+const QDateTime kNow = tokyo(2024, 5, 1, 21, 0);
+
+BankQuestion validDraft(qint64 id, const QString &exam = QStringLiteral("自作問題"), int number = 1, int category = 14)
+{
+    BankQuestion d;
+    d.id = id;
+    d.examName = exam;
+    d.number = number;
+    const MiddleCategory *middle = middleCategory(category);
+    d.categoryNumber = middle->number;
+    d.category = middle->name;
+    d.categoryMain = middle->large;
+    d.questState = QStringLiteral("架空の問題文");
+    d.answer = QStringLiteral("ア　一\nイ　二\nウ　三\nエ　四");
+    d.correct = QStringLiteral("ウ");
+    return d;
+}
+
+} // namespace
+
+class TestEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void examNames_data();
+    void examNames();
+    void examOrderPutsPapersFirst();
+    void draftChecksNameTheirField_data();
+    void draftChecksNameTheirField();
+    void draftsStoredTogetherOrNotAtAll();
+    void categoryMoveCarriesStatistics();
+    void updateKeepsEditedQuestions_data();
+    void updateKeepsEditedQuestions();
+    void deleteOnlyWithoutAnswers();
+    void formRoundTrip();
+    void formShowsChecksBesideFields();
+};
+
+void TestEditor::examNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<ExamKind>("kind");
+    QTest::newRow("2023 paper 2") << "2023年プロマネ2" << ExamKind::PastPaper;
+    QTest::newRow("2024 paper 1") << "2024年プロマネ1" << ExamKind::PastPaper;
+    QTest::newRow("2031 paper 2") << "2031年プロマネ2" << ExamKind::PastPaper;
+    QTest::newRow("2009 first two-paper year") << "2009年プロマネ1" << ExamKind::PastPaper;
+    QTest::newRow("2008 one paper") << "2008年プロマネ" << ExamKind::PastPaper;
+    QTest::newRow("2004 first year") << "2004年プロマネ" << ExamKind::PastPaper;
+    QTest::newRow("own set") << "自作問題" << ExamKind::Own;
+    QTest::newRow("own book") << "参考書A" << ExamKind::Own;
+    QTest::newRow("own with digits") << "模試2024" << ExamKind::Own;
+    QTest::newRow("paper 3") << "2024年プロマネ3" << ExamKind::Invalid;
+    QTest::newRow("2024 without paper") << "2024年プロマネ" << ExamKind::Invalid;
+    QTest::newRow("2008 with paper") << "2008年プロマネ1" << ExamKind::Invalid;
+    QTest::newRow("2003") << "2003年プロマネ" << ExamKind::Invalid;
+    QTest::newRow("full-width digits") << "２０２４年プロマネ１" << ExamKind::Invalid;
+    QTest::newRow("space inside") << "2024年 プロマネ1" << ExamKind::Invalid;
+    QTest::newRow("two-digit year") << "24年プロマネ1" << ExamKind::Invalid;
+    QTest::newRow("2100") << "2100年プロマネ1" << ExamKind::Invalid;
+    QTest::newRow("empty") << "" << ExamKind::Invalid;
+    QTest::newRow("spaces around") << " 自作問題" << ExamKind::Invalid;
+    QTest::newRow("two lines") << "自作\n問題" << ExamKind::Invalid;
+    QTest::newRow("too long") << QString(41, u'問') << ExamKind::Invalid;
+}
+
+void TestEditor::examNames()
+{
+    QFETCH(QString, name);
+    QFETCH(ExamKind, kind);
+    QCOMPARE(examKind(name), kind);
+    QCOMPARE(examNameProblem(name).isEmpty(), kind != ExamKind::Invalid);
+    // The SQL rule agrees with the C++ one.
+    TempDb t;
+    const bool paper = t.db().scalar(Statement(QStringLiteral("SELECT %1").arg(pastPaperCondition(QStringLiteral(":n"))))
+                                         .bind(QStringLiteral(":n"), name))
+                           .toBool();
+    QCOMPARE(paper, kind == ExamKind::PastPaper);
+}
+
+void TestEditor::examOrderPutsPapersFirst()
+{
+    const QStringList want{QStringLiteral("2024年プロマネ2"), QStringLiteral("2024年プロマネ1"),
+                           QStringLiteral("2023年プロマネ2"), QStringLiteral("2008年プロマネ"),
+                           QStringLiteral("参考書A"), QStringLiteral("自作問題")};
+    TempDb t;
+    int id = 1;
+    for (const QString &exam : {want[4], want[2], want[5], want[0], want[3], want[1]})
+        t.addQuestion(id++, exam);
+    QStringList got;
+    QSqlQuery q = t.db().exec(Statement(QStringLiteral("SELECT EXAM_NAME FROM qbpm ORDER BY %1").arg(examOrder())));
+    while (q.next())
+        got << q.value(0).toString();
+    QCOMPARE(got, want);
+    QStringList sorted = want;
+    std::reverse(sorted.begin(), sorted.end());
+    std::sort(sorted.begin(), sorted.end(), examBefore);
+    QCOMPARE(sorted, want);
+}
+
+void TestEditor::draftChecksNameTheirField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("exam near-miss") << "EXAM_NAME" << "2024年プロマネ3";
+    QTest::newRow("no question text") << "QUEST_STATE" << "";
+    QTest::newRow("choice line without letter") << "ANSWER" << "ア　一\nイ　二\nウ　三\n四";
+    QTest::newRow("correct letter") << "CORRECT" << "オ";
+    QTest::newRow("category mismatch") << "CATEGORY" << "法務";
+    QTest::newRow("figure not an image") << "QUEST_FIG" << "not a png";
+}
+
+void TestEditor::draftChecksNameTheirField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QVERIFY(editor::checkDraft(validDraft(1), pngProblem).isEmpty());
+    BankQuestion d = validDraft(1);
+    if (field == u"EXAM_NAME") d.examName = value;
+    if (field == u"QUEST_STATE") d.questState = value;
+    if (field == u"ANSWER") d.answer = value;
+    if (field == u"CORRECT") d.correct = value;
+    if (field == u"CATEGORY") d.category = value;
+    if (field == u"QUEST_FIG") d.questFig = value.toUtf8();
+    const QList<editor::FieldProblem> problems = editor::checkDraft(d, pngProblem);
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems[0].field, field);
+    QVERIFY(!problems[0].reason.isEmpty());
+}
+
+void TestEditor::draftsStoredTogetherOrNotAtAll()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1);
+    BankQuestion good = validDraft(editor::freshId(t.db()));
+    good.questFig = png(40, 20);
+    QCOMPARE(good.id, 2);
+    BankQuestion taken = validDraft(3, QStringLiteral("2023年プロマネ1"), 1); // the place of question 1
+    editor::StoredDrafts stored = editor::storeDrafts(t.db(), {good, taken}, pngProblem, kNow);
+    QVERIFY(!stored.ok());
+    QCOMPARE(stored.refused.size(), 1);
+    QCOMPARE(stored.refused[0].draft, 1);
+    QCOMPARE(stored.refused[0].problems[0].field, QStringLiteral("NUMBER"));
+    QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM qbpm")).toInt(), 1);
+
+    taken.number = 2;
+    stored = editor::storeDrafts(t.db(), {good, taken}, pngProblem, kNow);
+    QVERIFY(stored.ok());
+    QCOMPARE(stored.added, (QList<qint64>{2, 3}));
+    const auto back = editor::loadDraft(t.db(), 2);
+    QVERIFY(back);
+    QCOMPARE(back->questFig, good.questFig);
+    QCOMPARE(back->examName, QStringLiteral("自作問題"));
+    QCOMPARE(t.db().scalar(Statement(QStringLiteral("SELECT edited_at FROM %1 WHERE ID=2").arg(schema::kEditedTable))).toString(),
+             QStringLiteral("2024-05-01 21:00:00"));
+}
+
+// An edit that moves a question with answers to another middle category: its history rows move, and
+// every kept figure equals a fresh count over the history afterwards.
+void TestEditor::categoryMoveCarriesStatistics()
+{
+    TempDb t;
+    QRandomGenerator random(31);
+    for (int id = 1; id <= 6; ++id)
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, id % 2 ? 14 : 11);
+    for (int i = 0; i < 60; ++i)
+        t.addAnswer(1 + random.bounded(6), random.bounded(2), QDate(2024, 4, 1).addDays(random.bounded(20)));
+    QVERIFY(keptAgainstFresh(t.db()).isEmpty());
+
+    BankQuestion moved = *editor::loadDraft(t.db(), 3);
+    moved.categoryNumber = 23;
+    moved.category = QStringLiteral("法務");
+    moved.categoryMain = QStringLiteral("企業と法務");
+    moved.questState = QStringLiteral("誤字を直した問題文");
+    BankQuestion typo = *editor::loadDraft(t.db(), 4);
+    typo.explainState = QStringLiteral("自分の言葉の解説");
+    const qint64 answersBefore = t.db().scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\"")).toLongLong();
+    const editor::StoredDrafts stored = editor::storeDrafts(t.db(), {moved, typo}, pngProblem, kNow);
+    QVERIFY(stored.ok());
+    QCOMPARE(stored.changed, (QList<qint64>{3, 4}));
+    QCOMPARE(stored.categoryMoved, QList<qint64>{3});
+    QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\"")).toLongLong(), answersBefore);
+    QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\" WHERE ID=3 AND category_number<>23")).toInt(), 0);
+    const QString difference = keptAgainstFresh(t.db());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Moving it back leaves the figures as they were counted at first.
+    moved = *editor::loadDraft(t.db(), 3);
+    moved.categoryNumber = 14;
+    moved.category = QStringLiteral("プロジェクトマネジメント");
+    moved.categoryMain = QStringLiteral("プロジェクトマネジメント");
+    QVERIFY(editor::storeDrafts(t.db(), {moved}, pngProblem, kNow).ok());
+    QVERIFY(keptAgainstFresh(t.db()).isEmpty());
+}
+
+void TestEditor::updateKeepsEditedQuestions_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("kept") << false;
+    QTest::newRow("--replace-edited") << true;
+}
+
+void TestEditor::updateKeepsEditedQuestions()
+{
+    QFETCH(bool, replace);
+    TempDb t;
+    QList<BankQuestion> bank;
+    for (int id = 1; id <= 5; ++id)
+        bank << validDraft(id, QStringLiteral("2024年プロマネ1"), id);
+    writeBank(t.db(), bank);
+    QList<BankQuestion> edits;
+    for (int id : {1, 2, 3}) {
+        BankQuestion d = *editor::loadDraft(t.db(), id);
+        d.questState = QStringLiteral("学習者の版 %1").arg(id);
+        edits << d;
+    }
+    QVERIFY(editor::storeDrafts(t.db(), edits, pngProblem, kNow).ok());
+
+    for (BankQuestion &q : bank)
+        q.questState = QStringLiteral("問題集の新しい版");
+    const BankSummary summary = writeBank(t.db(), bank, {}, replace ? EditedRule::Replace : EditedRule::Keep);
+    QCOMPARE(summary.keptEdited.size(), replace ? 0 : 3);
+    QCOMPARE(summary.replacedEdited.size(), replace ? 3 : 0);
+    QCOMPARE(summary.changed, replace ? 5 : 2);
+    for (int id = 1; id <= 5; ++id) {
+        const QString want = !replace && id <= 3 ? QStringLiteral("学習者の版 %1").arg(id) : QStringLiteral("問題集の新しい版");
+        QCOMPARE(editor::loadDraft(t.db(), id)->questState, want);
+    }
+    QCOMPARE(editedQuestions(t.db()).size(), replace ? 0 : 3);
+}
+
+void TestEditor::deleteOnlyWithoutAnswers()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2);
+    t.addAnswer(1, 0, QDate(2024, 4, 1));
+    QVERIFY_THROWS_EXCEPTION(DbError, editor::deleteQuestion(t.db(), 1));
+    QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM qbpm WHERE ID=1")).toInt(), 1);
+    editor::setUnused(t.db(), 1, true);
+    QVERIFY(editor::isUnused(t.db(), 1));
+    editor::deleteQuestion(t.db(), 2);
+    QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM qbpm")).toInt(), 1);
+}
+
+void TestEditor::formRoundTrip()
+{
+    QuestionEditForm form;
+    BankQuestion d = validDraft(7, QStringLiteral("2024年プロマネ2"), 12, 9);
+    d.keyword = QStringLiteral("正規化");
+    d.explainState = QStringLiteral("解説\n二行目");
+    d.point = QStringLiteral("要点");
+    d.source = QStringLiteral("2024年プロマネ2 問12");
+    d.questFig = png(30, 30);
+    form.setExamNames({QStringLiteral("2024年プロマネ2"), QStringLiteral("自作問題")});
+    form.setDraft(d);
+    QVERIFY(!form.isModified());
+    QVERIFY(form.problems().isEmpty());
+    const BankQuestion back = form.draft();
+    QCOMPARE(back.id, d.id);
+    QCOMPARE(back.examName, d.examName);
+    QCOMPARE(back.number, d.number);
+    QCOMPARE(back.categoryNumber, d.categoryNumber);
+    QCOMPARE(back.category, d.category);
+    QCOMPARE(back.answer, d.answer);
+    QCOMPARE(back.correct, d.correct);
+    QCOMPARE(back.explainState, d.explainState);
+    QCOMPARE(back.source, d.source);
+    QCOMPARE(back.questFig, d.questFig);
+
+    QSignalSpy changed(&form, &QuestionEditForm::draftChanged);
+    control<QComboBox>(&form, "cbxEditLarge")->setCurrentText(QStringLiteral("企業と法務"));
+    QVERIFY(changed.count() >= 1);
+    QVERIFY(form.isModified());
+    QCOMPARE(form.draft().categoryMain, QStringLiteral("企業と法務"));
+    QCOMPARE(form.draft().categoryNumber, 22);
+    // A JPEG or any other image becomes PNG bytes.
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    QVERIFY(form.setExplainFigure(bmp));
+    QVERIFY(pngProblem(form.draft().explainFig).isEmpty());
+}
+
+void TestEditor::formShowsChecksBesideFields()
+{
+    QuestionEditForm form;
+    form.show();
+    form.setDraft(validDraft(1));
+    QVERIFY(control<QLabel>(&form, "lblProblem_EXAM_NAME")->isHidden());
+    control<QComboBox>(&form, "cbxEditExam")->setCurrentText(QStringLiteral("2024年プロマネ3"));
+    QVERIFY(!control<QLabel>(&form, "lblProblem_EXAM_NAME")->isHidden());
+    QVERIFY(control<QLabel>(&form, "lblProblem_EXAM_NAME")->text().contains(QStringLiteral("2024年プロマネ3")));
+    control<QLineEdit>(&form, "edtEditChoice2")->clear();
+    QVERIFY(control<QLabel>(&form, "lblProblem_ANSWER")->text().contains(QStringLiteral("選択肢イが空です")));
+    QVERIFY(!form.setQuestionFigure("no image"));
+    QVERIFY(!control<QLabel>(&form, "lblProblem_QUEST_FIG")->isHidden());
+    control<QComboBox>(&form, "cbxEditExam")->setCurrentText(QStringLiteral("参考書A"));
+    QVERIFY(control<QLabel>(&form, "lblProblem_EXAM_NAME")->isHidden());
+    form.showProblems({{QStringLiteral("NUMBER"), QStringLiteral("参考書A の問1 は既にあります (ID 9)")}});
+    QVERIFY(control<QLabel>(&form, "lblProblem_EXAM_NAME")->text().contains(QStringLiteral("既にあります")));
+}
+
+QTEST_MAIN(TestEditor)
+#include "test_editor.moc"
