@@ -311,8 +311,8 @@ DrawnPaper inventedPaper(int n)
 DrawnPaper longPaper(int questions, int pages)
 {
     DrawnPaper paper = inventedPaper(questions);
-    // Longer texts, so the booklet fills about the pages asked for (about 6 lines per question per page).
-    const int extra = std::max(0, (pages - 1) * 30 / questions - 7);
+    // Longer texts, so the booklet fills about the pages asked for.
+    const int extra = std::max(0, (pages - 1) * 20 / questions - 5);
     for (DrawnQuestion &q : paper.questions)
         for (int i = 0; i < extra; ++i)
             q.text += QStringLiteral("\n架空の条件%1として、各工程の担当者は週に一度、進捗と課題を記録して報告する。").arg(i + 1);

@@ -70,10 +70,10 @@ struct Files
     QString booklet, answers;
 };
 
-std::unique_ptr<Files> drawnFiles(int n = 25)
+std::unique_ptr<Files> drawnFiles(int n = 25, int pages = 0)
 {
     auto f = std::make_unique<Files>();
-    f->paper = inventedPaper(n);
+    f->paper = pages > 0 ? longPaper(n, pages) : inventedPaper(n);
     f->booklet = f->dir.filePath(QStringLiteral("booklet.pdf"));
     f->answers = f->dir.filePath(QStringLiteral("answers.pdf"));
     drawBooklet(f->booklet, f->paper);
@@ -94,6 +94,7 @@ private slots:
     void furnitureLeftOut();
     void categorySuggestion();
     void readsDrawnWords();
+    void everyFieldOfEveryQuestion_data();
     void everyFieldOfEveryQuestion();
     void refusedFiles_data();
     void refusedFiles();
@@ -229,9 +230,18 @@ void TestPdfImport::readsDrawnWords()
     QVERIFY2(all.contains(QStringLiteral("問番号")) && !all.contains(QChar(0x2F47)), qPrintable(all));
 }
 
+void TestPdfImport::everyFieldOfEveryQuestion_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::newRow("short texts") << 0;
+    // Long texts: many questions run onto the next page, some with their figure at its top.
+    QTest::newRow("30 pages") << 30;
+}
+
 void TestPdfImport::everyFieldOfEveryQuestion()
 {
-    auto f = drawnFiles(25);
+    QFETCH(int, pages);
+    auto f = drawnFiles(25, pages);
     QVERIFY(f->paper.pages >= 4);
     const PaperImport read = importPaper(f->booklet, f->answers, smallGuesser(), nullptr);
     QVERIFY2(read.ok(), qPrintable(read.error));

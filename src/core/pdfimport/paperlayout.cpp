@@ -261,6 +261,9 @@ QList<FoundQuestion> splitQuestions(const Document &booklet)
             const QSizeF size = booklet.pages[p].size;
             const double bottom = p == end.page ? pages[p][end.line].box.top() : size.height() * 0.92;
             band.setBottom(std::max(band.bottom(), bottom - 1));
+            // On a page the question runs onto, a figure may come before its first line.
+            if (p != start.page)
+                band.setTop(std::min(band.top(), size.height() * 0.08));
             bands.append({p, band});
         }
         if (lines.isEmpty())
