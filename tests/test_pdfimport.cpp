@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <QImage>
@@ -93,15 +94,18 @@ private slots:
     void answersInBlocks();
     void furnitureLeftOut();
     void categorySuggestion();
+    void flagsOfAnUnsureQuestion();
     void readsDrawnWords();
     void everyFieldOfEveryQuestion_data();
     void everyFieldOfEveryQuestion();
     void refusedFiles_data();
     void refusedFiles();
     void malformedFilesNeverCrash();
+    void commandLineWritesABank_data();
     void commandLineWritesABank();
     void reimportUpdatesByExamAndNumber();
     void reviewScreen();
+    void reviewScreenRefusesAFile();
 };
 
 void TestPdfImport::paperName_data()
@@ -209,6 +213,43 @@ void TestPdfImport::categorySuggestion()
     QCOMPARE(none.category, 0);
     QVERIFY(!none.sure());
     QCOMPARE(CategoryGuesser().guess(QStringLiteral("WBS")).category, 0);
+}
+
+void TestPdfImport::flagsOfAnUnsureQuestion()
+{
+    // A cover, then 問1 with only three choices whose text mentions ア, and 問2 that the answer list lacks.
+    Document booklet;
+    Page cover{QSizeF(595, 842), {}, {}};
+    for (const QString &part : kTitle.split(u' '))
+        cover.words << word(part, 60 + 12 * cover.words.size() * 8, 100);
+    Page page{QSizeF(595, 842), {}, {}};
+    page.words << word(QStringLiteral("問1"), 60, 100, 20) << word(QStringLiteral("次のア～エのうち、正しいものはどれか。"), 92, 100)
+               << word(QStringLiteral("ア"), 92, 120) << word(QStringLiteral("一つ目"), 124, 120)
+               << word(QStringLiteral("イ"), 92, 140) << word(QStringLiteral("二つ目"), 124, 140)
+               << word(QStringLiteral("ウ"), 92, 160) << word(QStringLiteral("三つ目"), 124, 160)
+               << word(QStringLiteral("問2"), 60, 200, 20) << word(QStringLiteral("二問目の問題文"), 92, 200)
+               << word(QStringLiteral("ア"), 92, 220) << word(QStringLiteral("甲"), 124, 220)
+               << word(QStringLiteral("イ"), 300, 220) << word(QStringLiteral("乙"), 332, 220)
+               << word(QStringLiteral("ウ"), 92, 240) << word(QStringLiteral("丙"), 124, 240)
+               << word(QStringLiteral("エ"), 300, 240) << word(QStringLiteral("丁"), 332, 240);
+    booklet.pages << cover << page;
+    Document answers;
+    answers.pages << Page{QSizeF(595, 842), {word(QStringLiteral("問1"), 60, 100, 20), word(QStringLiteral("ウ"), 100, 100)}, {}};
+    const Paper paper = readPaper(booklet, answers);
+    QVERIFY2(paper.ok(), qPrintable(paper.error));
+    QCOMPARE(paper.questions.size(), 2);
+    QCOMPARE(paper.questions[0].text, QStringLiteral("次のア～エのうち、正しいものはどれか。"));
+    QCOMPARE(paper.questions[0].choices, (QStringList{QStringLiteral("一つ目"), QStringLiteral("二つ目"), QStringLiteral("三つ目")}));
+    QCOMPARE(paper.questions[1].choices, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")}));
+    const QList<ImportedQuestion> questions = importedQuestions(paper, CategoryGuesser());
+    QCOMPARE(questions[0].flags(), NotFourChoices | UnsureCategory);
+    QCOMPARE(questions[1].flags(), NoAnswer | UnsureCategory);
+    QVERIFY(flagReasons(questions[0]).contains(QStringLiteral("選択肢が4つではありません（3つ）")));
+    // With nothing to suggest from, the usual category, flagged until the learner sets another.
+    QCOMPARE(questions[0].categoryNumber, middleCategoryNumber(QStringLiteral("プロジェクトマネジメント")));
+    ImportedQuestion chosen = questions[0];
+    chosen.categoryNumber = 9;
+    QCOMPARE(chosen.flags(), int(NotFourChoices));
 }
 
 void TestPdfImport::readsDrawnWords()
@@ -384,9 +425,25 @@ void TestPdfImport::malformedFilesNeverCrash()
     }
 }
 
+void TestPdfImport::commandLineWritesABank_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("examName");
+    QTest::newRow("2023") << kTitle << "2023年プロマネ2";
+    QTest::newRow("2024, morning I") << "令和6年度 秋期 プロジェクトマネージャ試験 午前Ⅰ" << "2024年プロマネ1";
+}
+
 void TestPdfImport::commandLineWritesABank()
 {
-    auto f = drawnFiles(25);
+    QFETCH(QString, title);
+    QFETCH(QString, examName);
+    auto f = std::make_unique<Files>();
+    f->paper = inventedPaper(25);
+    f->paper.title = title + QStringLiteral(" 問題");
+    f->booklet = f->dir.filePath(QStringLiteral("booklet.pdf"));
+    f->answers = f->dir.filePath(QStringLiteral("answers.pdf"));
+    drawBooklet(f->booklet, f->paper);
+    drawAnswers(f->answers, answersTitle(title), inventedAnswers(25));
     const QString out = f->dir.filePath(QStringLiteral("bank"));
     QProcess tool;
     tool.start(QStringLiteral(MIREVO_BANK_TOOL), {QStringLiteral("import-pdf"), f->booklet, f->answers, out});
@@ -404,12 +461,12 @@ void TestPdfImport::commandLineWritesABank()
     for (int i = 0; i < 25; ++i) {
         const BankQuestion &b = bank.questions[i];
         const ImportedQuestion &q = read.questions[i];
-        QCOMPARE(b.examName, QStringLiteral("2023年プロマネ2"));
+        QCOMPARE(b.examName, examName);
         QCOMPARE(b.number, q.number);
         QCOMPARE(b.questState, q.text);
         QCOMPARE(b.correct, q.correct);
         QCOMPARE(b.questFig.isEmpty(), q.figurePng.isEmpty());
-        QCOMPARE(b.source, QStringLiteral("出典：令和5年度 秋期 プロジェクトマネージャ試験 午前Ⅱ 問%1").arg(q.number));
+        QCOMPARE(b.source, QStringLiteral("出典：%1 問%2").arg(title).arg(q.number));
         QVERIFY(b.answer.startsWith(QStringLiteral("ア　") + q.choices[0]));
     }
     // A second run does not overwrite the bank written (and perhaps corrected) by the first.
@@ -554,6 +611,25 @@ void TestPdfImport::reviewScreen()
              f->paper.questions[0].text);
     QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM qbpm WHERE EXAM_NAME = '2023年プロマネ2'"))).toInt(), 25);
     QVERIFY(text(dialog, "lblPdfStatus").contains(QStringLiteral("編集済みの 1問")));
+}
+
+void TestPdfImport::reviewScreenRefusesAFile()
+{
+    TempDb t;
+    auto f = drawnFiles(3);
+    const QString scan = f->dir.filePath(QStringLiteral("scan.pdf"));
+    drawScan(scan);
+    WindowSession s(t, tokyo(2024, 5, 1, 9));
+    PdfImportDialog *dialog = openDialog(s);
+    f->booklet = scan;
+    QVERIFY(readIn(dialog, *f));
+    // One box: what happened to which file and what to do first, the reason after.
+    QCOMPARE(s.log.criticals().size(), 1);
+    QCOMPARE(s.log.firstLines(), QStringList{QStringLiteral("過去問PDFを読み取れませんでした: %1").arg(scan)});
+    QVERIFY(s.log.texts.first().contains(QStringLiteral("文字を含まないPDFです")));
+    QCOMPARE(control<QTableWidget>(dialog, "dbgPdfQuestions")->rowCount(), 0);
+    QVERIFY(!control<QPushButton>(dialog, "btnPdfImport")->isEnabled());
+    QCOMPARE(s.window->session().database()->scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM qbpm"))).toInt(), 0);
 }
 
 QTEST_MAIN(TestPdfImport)
