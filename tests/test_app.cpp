@@ -2,10 +2,10 @@
 // the menu header and the help page.
 #include "fixtures.h"
 
-#include "ui/app/helppage.h"
+#include "ui/help/helppage.h"
 #include "core/runlog/runlog.h"
 #include "core/settings/settings.h"
-#include "ui/app/runlogpage.h"
+#include "ui/runlog/runlogpage.h"
 #include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "core/storage/clock.h"
@@ -252,7 +252,7 @@ void TestApp::missingDatabaseShowsErrorAndOpensWindow()
         window.show();
         QCOMPARE(log.criticals().size(), 1);
         QVERIFY(log.criticals()[0].contains(QStringLiteral("見つかりません")));
-        QCOMPARE(window.PageControl1()->count(), 13);
+        QCOMPARE(window.PageControl1()->count(), 14);
         QCOMPARE(textOf(&window, "edtAllRC"), QString());
         QCOMPARE(textOf(&window, "edtRemainderday"), QString());
         window.close();
@@ -305,7 +305,7 @@ void TestApp::startUpFaultSaysWhatToDo()
         QCOMPARE(log.icons[0], readOnly ? QMessageBox::Warning : QMessageBox::Critical);
         const QString line = log.firstLines()[0];
         QVERIFY2(line.contains(firstLine) && line.contains(path), qPrintable(line));
-        QCOMPARE(window.PageControl1()->count(), 13);
+        QCOMPARE(window.PageControl1()->count(), 14);
         // A file that opens is shown, read-only or locked by another program (only writing waits for it);
         // a file that cannot be opened leaves the displays empty.
         const bool opens = readOnly || kind == QLatin1String("locked");
@@ -454,10 +454,10 @@ void TestApp::windowHasItsPagesAndHeader()
     QCOMPARE(window.size(), QSize(1270, 960));
     const QStringList names{"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet7",
                             "TabSheet9", "TabSheet8", "TabSheet10", "TabSheet5", "TabSheet6", "TabSheet11",
-                            "TabSheet12", "TabSheet13"};
+                            "TabSheet12", "TabSheet13", "TabSheet14"};
     const QStringList captions{"メニュー", "問題と解答", "選択問題一覧", "全解答履歴", "問題別正解率",
                                "中分類別正解率", "試験別・解答日別正解率", "ポイント", "起動履歴", "学習方法", "合格予測",
-                               "復習", "模擬試験"};
+                               "復習", "模擬試験", "問題の編集"};
     QTabWidget *pages = window.PageControl1();
     QCOMPARE(pages->count(), int(names.size()));
     for (int i = 0; i < names.size(); ++i) {

@@ -8,6 +8,9 @@
 #include "core/bank/examname.h"
 #include "core/bank/pngcheck.h"
 #include "core/editor/draftstore.h"
+#include "core/memo/memo.h"
+#include "core/merge/merge.h"
+#include "core/selection/statements.h"
 #include "core/stats/questioncounts.h"
 #include "core/stats/ratestatements.h"
 #include "core/storage/schema.h"
@@ -97,6 +100,10 @@ private slots:
     void updateKeepsEditedQuestions_data();
     void updateKeepsEditedQuestions();
     void deleteOnlyWithoutAnswers();
+    void memoKeepsItsEdits();
+    void memoIsSearchedAsAnOption();
+    void memoMergesBothWays_data();
+    void memoMergesBothWays();
     void formRoundTrip();
     void formShowsChecksBesideFields();
 };
@@ -304,6 +311,89 @@ void TestEditor::deleteOnlyWithoutAnswers()
     QVERIFY(editor::isUnused(t.db(), 1));
     editor::deleteQuestion(t.db(), 2);
     QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM qbpm")).toInt(), 1);
+}
+
+void TestEditor::memoKeepsItsEdits()
+{
+    TempDb t;
+    t.addQuestion(1);
+    QCOMPARE(memo::text(t.db(), 1), QString());
+    memo::store(t.db(), 1, QString(), kNow); // nothing to store
+    QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM memo")).toInt(), 0);
+    memo::store(t.db(), 1, QStringLiteral("WBS は成果物で分ける"), kNow);
+    memo::store(t.db(), 1, QStringLiteral("WBS は成果物で分ける"), kNow.addSecs(60)); // the same text: no new edit
+    QCOMPARE(t.db().scalar(Statement("SELECT edited_at FROM memo WHERE ID=1")).toString(), QStringLiteral("2024-05-01 21:00:00"));
+    memo::store(t.db(), 1, QString(5 + memo::kMaxLength, u'a'), kNow);
+    QCOMPARE(memo::text(t.db(), 1).size(), memo::kMaxLength);
+    // A bank update leaves it alone.
+    writeBank(t.db(), {validDraft(1, QStringLiteral("2023年プロマネ1"), 1)});
+    QCOMPARE(memo::text(t.db(), 1).size(), memo::kMaxLength);
+}
+
+void TestEditor::memoIsSearchedAsAnOption()
+{
+    TempDb t;
+    for (int id = 1; id <= 3; ++id)
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id);
+    t.setQuestionText(1, QStringLiteral("アーンドバリューの問題"));
+    memo::store(t.db(), 2, QStringLiteral("アーンドバリューと混同しやすい"), kNow);
+    memo::store(t.db(), 3, QStringLiteral("関係なし"), kNow);
+    auto ids = [&](const Statement &statement) {
+        QList<qint64> found;
+        QSqlQuery q = t.db().exec(statement);
+        while (q.next())
+            found << q.value(0).toLongLong();
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const QString text = QStringLiteral("アーンドバリュー");
+    QCOMPARE(ids(selection::byQuestionText(text, selection::SelectionMode::All)), QList<qint64>{1});
+    QCOMPARE(ids(selection::byQuestionOrMemoText(text, selection::SelectionMode::All)), (QList<qint64>{1, 2}));
+    // Set aside, a question is in no selection.
+    editor::setUnused(t.db(), 2, true);
+    QCOMPARE(ids(selection::byQuestionOrMemoText(text, selection::SelectionMode::All)), QList<qint64>{1});
+}
+
+// Each side edits its memos; after a merge either way the newer edit of each question's memo is there.
+void TestEditor::memoMergesBothWays_data()
+{
+    QTest::addColumn<bool>("intoOther"); // merge this file into the other one, instead of the other into this
+    QTest::newRow("other into this") << false;
+    QTest::newRow("this into other") << true;
+}
+
+void TestEditor::memoMergesBothWays()
+{
+    QFETCH(bool, intoOther);
+    TempDb here, there;
+    for (TempDb *t : {&here, &there})
+        for (int id = 1; id <= 5; ++id)
+            t->addQuestion(id, QStringLiteral("2023年プロマネ1"), id);
+    const QDateTime early = kNow.addDays(-2);
+    const QDateTime late = kNow.addDays(-1);
+    memo::store(here.db(), 1, QStringLiteral("ここで後から"), late);
+    memo::store(there.db(), 1, QStringLiteral("向こうで先に"), early);
+    memo::store(here.db(), 2, QStringLiteral("ここで先に"), early);
+    memo::store(there.db(), 2, QStringLiteral("向こうで後から"), late);
+    memo::store(there.db(), 3, QStringLiteral("向こうだけ"), early);
+    memo::store(here.db(), 4, QStringLiteral("消す前"), early);
+    memo::store(there.db(), 4, QStringLiteral("消す前"), early);
+    memo::store(there.db(), 4, QString(), late); // emptied later on the other side
+    // A hand-made row that is no memo: skipped.
+    there.db().exec(Statement("INSERT INTO memo (ID,memo_text,edited_at) VALUES (5,'壊れた日時','昨日')"));
+
+    TempDb &target = intoOther ? there : here;
+    TempDb &source = intoOther ? here : there;
+    source.close();
+    merge::mergeFrom(target.db(), source.path(), kNow);
+    QCOMPARE(memo::text(target.db(), 1), QStringLiteral("ここで後から"));
+    QCOMPARE(memo::text(target.db(), 2), QStringLiteral("向こうで後から"));
+    QCOMPARE(memo::text(target.db(), 3), QStringLiteral("向こうだけ"));
+    QCOMPARE(memo::text(target.db(), 4), QString());
+    QCOMPARE(memo::text(target.db(), 5), intoOther ? QStringLiteral("壊れた日時") : QString());
+    // Merging again brings nothing new.
+    merge::mergeFrom(target.db(), source.path(), kNow.addSecs(60));
+    QCOMPARE(memo::text(target.db(), 1), QStringLiteral("ここで後から"));
 }
 
 void TestEditor::formRoundTrip()

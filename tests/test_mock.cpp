@@ -617,10 +617,10 @@ void TestMock::everyTabFitsTheWindow()
     TempDb t;
     MockWindow s(t, kStart);
     // With the review page's tab too, wherever it stands.
-    if (s.window->PageControl1()->count() < 13)
+    if (s.window->PageControl1()->count() < 14)
         s.window->PageControl1()->insertTab(2, new QWidget, QStringLiteral("復習"));
     QTabBar *bar = s.window->PageControl1()->tabBar();
-    QCOMPARE(bar->count(), 13);
+    QCOMPARE(bar->count(), 14);
     QCOMPARE(bar->count(), s.window->PageControl1()->count());
     int right = 0;
     for (int i = 0; i < bar->count(); ++i)

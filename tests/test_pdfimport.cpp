@@ -17,7 +17,7 @@
 #include "ui/pdfimport/pdfimportdialog.h"
 #include "ui/editor/questioneditform.h"
 #include "ui/pdfimport/pdfpageview.h"
-#include "ui/menu/menupage.h"
+#include "ui/editor/bankeditpage.h"
 #include "ui/study/studypage.h"
 
 #include <QCheckBox>
@@ -501,7 +501,7 @@ namespace {
 
 PdfImportDialog *openDialog(WindowSession &s)
 {
-    click(s.window->page<MenuPage>(), "btnMenuPdfImport");
+    click(s.window->page<BankEditPage>(), "btnEditPdfImport");
     return s.window->findChild<PdfImportDialog *>();
 }
 

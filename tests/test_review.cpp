@@ -3,7 +3,7 @@
 // retention, on a real database with a fixed clock.
 #include "fixtures.h"
 
-#include "core/review/fsrs.h"
+#include "core/memory/fsrs.h"
 #include "core/review/reviewstate.h"
 #include "core/selection/statements.h"
 #include "core/storage/dataset.h"
@@ -642,7 +642,7 @@ void TestReview::everyTabFitsTheWindow()
     TempDb t;
     WindowSession s(t, kStudyDay);
     QTabWidget *tabs = s.window->PageControl1();
-    QCOMPARE(tabs->count(), 13);
+    QCOMPARE(tabs->count(), 14);
     QCOMPARE(tabs->tabText(tabs->indexOf(s.window->page<ReviewPage>())), QStringLiteral("復習"));
     QCOMPARE(tabs->indexOf(s.window->page<ReviewPage>()), tabs->indexOf(s.window->page<ForecastPage>()) + 1);
     QTabBar *bar = tabs->tabBar();

@@ -176,6 +176,7 @@ private slots:
     void panelsAsTheLearnerSeesThem();
     void emptyChoiceChangesNothing_data();
     void emptyChoiceChangesNothing();
+    void examListHoldsTheBanksExams();
     void examPanelSelectsItsExamById();
     void choiceMatchingNothingGivesAnEmptySet();
     void searchPanelTakesQuotesAndBlanks();
@@ -491,17 +492,14 @@ void TestSelection::panelsAsTheLearnerSeesThem()
         }
     }
 
-    const QList<QPair<const char *, int>> lists{{"cbxExamSelect2", 35}, {"cbxCategorySelect2", 23}, {"cbxCategorySelect", 9}};
+    // The exam list holds the bank's exams (examListHoldsTheBanksExams): none in an empty bank.
+    const QList<QPair<const char *, int>> lists{{"cbxExamSelect2", 0}, {"cbxCategorySelect2", 23}, {"cbxCategorySelect", 9}};
     for (const auto &[name, count] : lists) {
         auto *list = menu->findChild<QComboBox *>(QString::fromLatin1(name));
         QCOMPARE(list->count(), count);
         QVERIFY(!list->isEditable());
         QCOMPARE(list->currentText(), QString());
     }
-    auto *exams = menu->findChild<QComboBox *>(QStringLiteral("cbxExamSelect2"));
-    QCOMPARE(exams->itemText(0), QStringLiteral("2023年プロマネ1"));
-    QCOMPARE(exams->itemText(30), QStringLiteral("2008年プロマネ"));
-    QCOMPARE(exams->itemText(34), QStringLiteral("2004年プロマネ"));
     auto *middle = menu->findChild<QComboBox *>(QStringLiteral("cbxCategorySelect2"));
     QCOMPARE(middle->itemText(1), QStringLiteral("アルゴリズムとプログラミング"));
     QCOMPARE(middle->itemText(22), QStringLiteral("法務"));
@@ -567,6 +565,27 @@ void TestSelection::emptyChoiceChangesNothing()
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
 }
 
+// The menu's exam list shows the exams the bank holds, past papers newest first and the learner's own
+// after them, each with its questions in use.
+void TestSelection::examListHoldsTheBanksExams()
+{
+    TempDb t;
+    filterBank(t);
+    t.addQuestion(9, QStringLiteral("自作問題"), 1, 14);
+    t.addQuestion(10, QStringLiteral("2024年プロマネ1"), 1, 14);
+    t.addQuestion(11, QStringLiteral("2024年プロマネ1"), 2, 14);
+    t.db().exec(Statement(QStringLiteral("INSERT INTO %1 (ID) VALUES (11)").arg(schema::kUnusedTable)));
+    Session s(t, tokyo(2024, 5, 1));
+    auto *exams = s.window->findChild<QComboBox *>(QStringLiteral("cbxExamSelect2"));
+    QStringList labels;
+    for (int i = 0; i < exams->count(); ++i)
+        labels << exams->itemText(i);
+    QCOMPARE(labels, (QStringList{"2024年プロマネ1（1問）", "2023年プロマネ2（1問）", "2023年プロマネ1（2問）",
+                                  "2022年プロマネ2（1問）", "2010年プロマネ1（1問）", "2008年プロマネ（3問）",
+                                  "自作問題（1問）"}));
+    QCOMPARE(exams->currentIndex(), -1);
+}
+
 void TestSelection::examPanelSelectsItsExamById()
 {
     TempDb t;
@@ -576,7 +595,7 @@ void TestSelection::examPanelSelectsItsExamById()
     MessageLog &log = s.log;
     QSignalSpy applied(window.page<MenuPage>()->selectionPanels(), &SelectionPanels::selectionApplied);
     auto *exams = window.findChild<QComboBox *>(QStringLiteral("cbxExamSelect2"));
-    exams->setCurrentIndex(exams->findText(QStringLiteral("2008年プロマネ")));
+    exams->setCurrentIndex(exams->findData(QStringLiteral("2008年プロマネ")));
     choose(&window, "rgpExam", 3);
 
     press(&window, "Button9");
@@ -602,7 +621,7 @@ void TestSelection::examPanelSelectsItsExamById()
     QCOMPARE(textOf(&window, "edtSnow"), QStringLiteral("1"));
     QCOMPARE(textOf(&window, "dbeID"), QStringLiteral("3"));
     QCOMPARE(applied.count(), 2);
-    QCOMPARE(exams->currentText(), QStringLiteral("2008年プロマネ"));
+    QCOMPARE(exams->currentData().toString(), QStringLiteral("2008年プロマネ"));
     QCOMPARE(log.texts, QStringList());
 }
 

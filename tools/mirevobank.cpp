@@ -6,6 +6,7 @@
 #include "core/merge/merge.h"
 #include "core/pdfimport/paperimport.h"
 #include "core/storage/databaselocation.h"
+#include "core/review/reviewstate.h"
 #include "core/storage/clock.h"
 #include "core/storage/database.h"
 
@@ -228,6 +229,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mirevo-bank"));
+    review::installUpgradeStep();
     QCoreApplication::setApplicationVersion(QStringLiteral(MIREVO_VERSION));
 
     QCommandLineParser parser;

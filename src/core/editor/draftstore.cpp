@@ -147,6 +147,13 @@ std::optional<BankQuestion> loadDraft(Database &db, qint64 id)
     return d;
 }
 
+QString sourceOf(Database &db, qint64 id)
+{
+    return db.scalar(Statement(QStringLiteral("SELECT %1 FROM %2 WHERE ID=:id").arg(question::kSource.name(), kQuestionTable))
+                         .bind(QStringLiteral(":id"), id))
+        .toString();
+}
+
 BankQuestion newDraft(Database &db, const QString &examName, int categoryNumber)
 {
     BankQuestion d;

@@ -49,6 +49,8 @@ StoredDrafts storeDrafts(Database &db, const QList<BankQuestion> &drafts, const 
 qint64 freshId(Database &db);
 // The stored question with this ID as a draft, figures included; nullopt when there is none.
 std::optional<BankQuestion> loadDraft(Database &db, qint64 id);
+// The source line (出典) of a question; empty when it has none.
+QString sourceOf(Database &db, qint64 id);
 // A new draft: a fresh ID, the given exam and category, empty texts, four choice lines to fill in.
 BankQuestion newDraft(Database &db, const QString &examName, int categoryNumber);
 // A copy of a question under a fresh ID, numbered after the last question of its exam.

@@ -1,5 +1,7 @@
 #include "core/merge/merge.h"
 
+#include "core/memo/memo.h"
+
 #include "core/review/reviewstate.h"
 #include "core/storage/backup.h"
 #include "core/storage/database.h"
@@ -393,6 +395,7 @@ Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
                               .numRowsAffected();
         });
         tell(++done, total);
+        other.readingOther([&] { mirevo::memo::mergeFrom(target, kOther); }); // the newer edit of each memo
 
         if (recount) {
             const qint64 base = done;

@@ -2,6 +2,7 @@
 
 #include "core/bank/bankdomain.h"
 #include "core/storage/database.h"
+#include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 
 #include <QSqlQuery>
@@ -55,7 +56,9 @@ QList<Candidate> loadCandidates(Database &db)
 {
     QList<Candidate> candidates;
     // By CATEGORY text, as the forecast weighs the papers.
-    QSqlQuery q = db.exec(Statement("SELECT ID,CATEGORY,study_date FROM qbpm ORDER BY ID"));
+    // A question set aside (使わない) is never on a paper.
+    QSqlQuery q = db.exec(Statement(QStringLiteral("SELECT ID,CATEGORY,study_date FROM qbpm WHERE ID NOT IN (SELECT ID FROM %1) ORDER BY ID")
+                                        .arg(schema::kUnusedTable)));
     while (q.next()) {
         const int category = middleCategoryNumber(q.value(1).toString());
         if (!category)

@@ -18,10 +18,19 @@ const QString kPointsByKeyword = QStringLiteral(" ORDER BY KEYWORD,EXAM_NAME DES
 
 // "SELECT <columns> FROM qbpm" + WHERE of the non-empty conditions joined by AND + order. Selections of
 // questions carry the list columns; the key point list also shows and exports the texts.
-Statement questions(const QStringList &conditions, const QString &order,
-                    const QString &columns = schema::listColumns())
+// Questions the learner set aside (使わない) are in no selection, except the one question picked in a list.
+const QString &inUse()
+{
+    static const QString condition = QStringLiteral("ID NOT IN (SELECT ID FROM %1)").arg(schema::kUnusedTable);
+    return condition;
+}
+
+Statement questions(QStringList conditions, const QString &order, const QString &columns = schema::listColumns(),
+                    bool inUseOnly = true)
 {
     QString sql = QStringLiteral("SELECT %1 FROM qbpm").arg(columns);
+    if (inUseOnly)
+        conditions << inUse();
     QStringList parts;
     for (const QString &c : conditions)
         if (!c.isEmpty())
@@ -101,9 +110,9 @@ Statement draw(const HistoryCounts &counts, DrawPool pool, int size)
     case DrawPool::Unanswered: condition = modeCondition(SelectionMode::Unanswered); break;
     }
     // random() is drawn anew for every row and every run, so each press shuffles afresh.
-    QString sql = QStringLiteral("SELECT %1,random() AS key FROM qbpm").arg(schema::listColumns());
+    QString sql = QStringLiteral("SELECT %1,random() AS key FROM qbpm WHERE %2").arg(schema::listColumns(), inUse());
     if (!condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + condition;
+        sql += QStringLiteral(" AND ") + condition;
     sql += QStringLiteral(" ORDER BY key LIMIT :size");
     return Statement(sql).bind(":size", size);
 }
@@ -127,18 +136,18 @@ const Columns &pointColumns()
 
 Statement allQuestions()
 {
-    return Statement(QStringLiteral("SELECT %1 FROM qbpm ORDER BY ID").arg(schema::listColumns()));
+    return Statement(QStringLiteral("SELECT %1 FROM qbpm WHERE %2 ORDER BY ID").arg(schema::listColumns(), inUse()));
 }
 
 Statement allPoints()
 {
-    return Statement(QStringLiteral("SELECT %1 FROM qbpm ORDER BY category_number,keyword,id")
-                         .arg(schema::questionColumns()));
+    return Statement(QStringLiteral("SELECT %1 FROM qbpm WHERE %2 ORDER BY category_number,keyword,id")
+                         .arg(schema::questionColumns(), inUse()));
 }
 
 Statement oneQuestion(qint64 id)
 {
-    return questions({QStringLiteral("ID=:id")}, QString()).bind(":id", id);
+    return questions({QStringLiteral("ID=:id")}, QString(), schema::listColumns(), false).bind(":id", id);
 }
 
 Statement byIds(const QList<qint64> &ids)
@@ -205,12 +214,25 @@ Statement byLargeCategory(const QString &category, SelectionMode mode)
         .bind(":category", category);
 }
 
-Statement byQuestionText(const QString &text, SelectionMode mode)
+static Statement byQuestionText(const QString &text, SelectionMode mode, bool withMemo)
 {
     // The whole pattern is one bound value: a quote in the text is searched like any other character,
     // while the learner's own '%' and '_' still work as wildcards (there is no ESCAPE clause).
-    return questions({QStringLiteral("QUEST_STATE LIKE :pattern"), modeCondition(mode)}, kNewestExamFirst)
+    const QString inText = QStringLiteral("QUEST_STATE LIKE :pattern");
+    const QString inMemo = QStringLiteral("(%1 OR ID IN (SELECT ID FROM %2 WHERE %3 LIKE :pattern))")
+                               .arg(inText, schema::kMemoTable, schema::memo::kText.name());
+    return questions({withMemo ? inMemo : inText, modeCondition(mode)}, kNewestExamFirst)
         .bind(":pattern", u'%' + text + u'%');
+}
+
+Statement byQuestionText(const QString &text, SelectionMode mode)
+{
+    return byQuestionText(text, mode, false);
+}
+
+Statement byQuestionOrMemoText(const QString &text, SelectionMode mode)
+{
+    return byQuestionText(text, mode, true);
 }
 
 Statement byWrongDay(WrongDays days, const QDate &today)

@@ -69,6 +69,8 @@ Statement byLargeCategory(const QString &category, SelectionMode mode);
 // "問題文の文字列から選択": question text containing the search text anywhere. The text is taken as typed
 // (no trimming); '%' and '_' in it keep acting as LIKE pattern characters, quotes are plain characters.
 Statement byQuestionText(const QString &text, SelectionMode mode);
+// The same over the question texts and the learner's memos: a question matches when either holds the text.
+Statement byQuestionOrMemoText(const QString &text, SelectionMode mode);
 
 // Days since a wrong last answer, by the learner's local calendar days; the radio items of
 // "最後の解答で間違えている日から問題選択" in order.

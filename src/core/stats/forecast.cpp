@@ -1,6 +1,7 @@
 #include "core/stats/forecast.h"
 
 #include "core/bank/bankdomain.h"
+#include "core/bank/examname.h"
 
 #include <QSqlQuery>
 
@@ -13,7 +14,7 @@ namespace mirevo::stats {
 namespace {
 
 const QString kRecentPaperNames =
-    QStringLiteral("SELECT DISTINCT EXAM_NAME FROM qbpm WHERE EXAM_NAME IS NOT NULL ORDER BY EXAM_NAME DESC LIMIT :papers");
+    QStringLiteral("SELECT DISTINCT EXAM_NAME FROM qbpm WHERE ") + pastPaperCondition() + QStringLiteral(" ORDER BY EXAM_NAME DESC LIMIT :papers");
 
 // Bins of the weighted sum's grid over [0, 1].
 constexpr int kGridBins = 1000;

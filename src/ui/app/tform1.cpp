@@ -3,9 +3,10 @@
 #include "core/session/studysession.h"
 #include "core/storage/backup.h"
 #include "core/storage/clock.h"
-#include "ui/app/examdatedialog.h"
-#include "ui/app/helppage.h"
-#include "ui/app/runlogpage.h"
+#include "ui/menu/examdatedialog.h"
+#include "ui/editor/bankeditpage.h"
+#include "ui/help/helppage.h"
+#include "ui/runlog/runlogpage.h"
 #include "ui/menu/menupage.h"
 #include "ui/pdfimport/pdfimportdialog.h"
 #include "ui/mock/mockexampage.h"
@@ -19,6 +20,7 @@
 #include "ui/stats/questionratepage.h"
 #include "ui/study/questionlistpage.h"
 #include "ui/study/studypage.h"
+#include "ui/widgets/readonlyguard.h"
 #include "ui/widgets/buttonenterfilter.h"
 #include "ui/widgets/combowheelfilter.h"
 #include "ui/widgets/focusmarker.h"
@@ -159,7 +161,7 @@ void TForm1::buildPages()
         m_pages->addTab(page, caption);
         return page;
     };
-    auto *menu = addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"));
+    addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"));
     auto *study = addPage(new StudyPage(session), "TabSheet2", QStringLiteral("問題と解答"));
     auto *list = addPage(new QuestionListPage(session), "TabSheet3", QStringLiteral("選択問題一覧"));
     addPage(new HistoryPage(session, *m_saveDialog), "TabSheet4", QStringLiteral("全解答履歴"));
@@ -172,6 +174,7 @@ void TForm1::buildPages()
     auto *forecast = addPage(new ForecastPage(session), "TabSheet11", QStringLiteral("合格予測"));
     auto *review = addPage(new ReviewPage(session), "TabSheet12", QStringLiteral("復習"));
     auto *mock = addPage(new MockExamPage(session), "TabSheet13", QStringLiteral("模擬試験"));
+    auto *bankEdit = addPage(new BankEditPage(session), "TabSheet14", QStringLiteral("問題の編集"));
     m_pages->setCurrentIndex(0);
 
     // Any page change times a question that can still be answered; arriving on the study page puts the
@@ -185,8 +188,12 @@ void TForm1::buildPages()
     connect(forecast, &ForecastPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(review, &ReviewPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(runLog, &RunLogPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
+    connect(study, &StudyPage::editWanted, this, [this, bankEdit](qint64 id) {
+        m_pages->setCurrentWidget(bankEdit);
+        bankEdit->openQuestion(id);
+    });
     connect(mock, &MockExamPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
-    connect(menu, &MenuPage::pdfImportWanted, this, [this, study] {
+    connect(bankEdit, &BankEditPage::pdfImportWanted, this, [this, study] {
         auto *dialog = new PdfImportDialog(*m_session, this);
         connect(dialog, &PdfImportDialog::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
         dialog->show();
@@ -214,12 +221,8 @@ void TForm1::FormCreate()
             upgrading->setValue(done);
         });
         upgrading.reset();
-        if (m_session->database()->readOnlyCause() == Database::ReadOnlyCause::DiskFull)
-            warnings << QStringLiteral("ディスクの空き容量が不足しています。データベースファイル「%1」を読み取り専用で開きました。この起動中は解答もチェックも保存できません。空き容量を増やしてから、Mirevo を起動し直してください。")
-                            .arg(m_session->databasePath());
-        else if (m_session->readOnly())
-            warnings << QStringLiteral("データベースファイル「%1」(またはそのフォルダ) は読み取り専用です。この起動中は解答もチェックも保存できません。書き込めるようにしてから、Mirevo を起動し直してください。")
-                            .arg(m_session->databasePath());
+        if (const QString readOnly = readOnlyStartWarning(*m_session); !readOnly.isEmpty())
+            warnings << readOnly;
         // A file the engine cannot read fails every step alike: each fault is told once.
         QStringList told;
         for (const DbError &fault : report.faults) {

@@ -6,7 +6,7 @@
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
-#include "ui/app/examdatedialog.h"
+#include "ui/menu/examdatedialog.h"
 #include "ui/menu/categorypanel.h"
 #include "ui/menu/selectionpanels.h"
 #include "ui/widgets/colours.h"
@@ -30,7 +30,6 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
     connect(setDate, &QAction::triggered, this, [this] { askExamDate(this, m_session); });
     ui->edtRemainderday->addAction(setDate);
     ui->edtRemainderday->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(ui->btnMenuPdfImport, &QPushButton::clicked, this, &MenuPage::pdfImportWanted);
 
     selectionPanels()->attach([this](const Statement &statement) { m_session.applySelection(statement); },
                               session.clock());
@@ -45,6 +44,7 @@ void MenuPage::sessionChanged(const SessionChange &change)
 {
     switch (change.kind) {
     case SessionChange::Kind::Opened:
+        showExams();
         showAllCount(m_session.qryQuestSelect().recordCount());
         showDateLine(dateLine(m_session.clock().today()));
         showDaysUntilExam(m_session.daysUntilExam());
@@ -56,8 +56,10 @@ void MenuPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::SelectionApplied:
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         break;
-    case SessionChange::Kind::HistoryMerged:
     case SessionChange::Kind::QuestionsEdited:
+        showExams();
+        [[fallthrough]];
+    case SessionChange::Kind::HistoryMerged:
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         showCategoryCounts();
         break;
@@ -66,7 +68,15 @@ void MenuPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::CountsReloaded:
         showCategoryCounts();
         break;
+    case SessionChange::Kind::MemoEdited:
+        break;
     }
+}
+
+void MenuPage::showExams()
+{
+    if (Database *db = m_session.database())
+        guarded(this, [&] { selectionPanels()->setExams(examList(*db)); });
 }
 
 void MenuPage::showCategoryCounts()

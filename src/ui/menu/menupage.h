@@ -36,13 +36,11 @@ public:
 
     Ui::MenuPage *form() const { return ui.get(); }
 
-signals:
-    // 過去問PDF…: the learner wants to bring in a past paper's PDFs.
-    void pdfImportWanted();
-
 private:
     void sessionChanged(const SessionChange &change);
     void showCategoryCounts();
+    // The menu's exam list from the bank's exams.
+    void showExams();
 
     std::unique_ptr<Ui::MenuPage> ui;
     StudySession &m_session;

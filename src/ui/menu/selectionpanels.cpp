@@ -23,9 +23,8 @@ constexpr int kDrawSizes[] = {25, 50, 75, 100};
 SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SelectionPanels>())
 {
     ui->setupUi(this);
-    // The same texts the bank is checked against, so every listed choice can find its questions. Pick
-    // lists without typing, and no item chosen until the learner picks one.
-    ui->cbxExamSelect2->addItems(examNames());
+    // Pick lists without typing, and no item chosen until the learner picks one. The exams are the
+    // bank's own (setExams), so every listed choice finds its questions.
     for (const MiddleCategory &category : middleCategories())
         ui->cbxCategorySelect2->addItem(category.name);
     ui->cbxCategorySelect->addItems(largeCategories());
@@ -50,6 +49,16 @@ SelectionPanels::SelectionPanels(QWidget *parent) : QWidget(parent), ui(std::mak
 }
 
 SelectionPanels::~SelectionPanels() = default;
+
+void SelectionPanels::setExams(const QList<ExamEntry> &exams)
+{
+    QComboBox *list = ui->cbxExamSelect2;
+    const QVariant chosen = list->currentData();
+    list->clear();
+    for (const ExamEntry &exam : exams)
+        list->addItem(exam.label(), exam.name);
+    list->setCurrentIndex(chosen.isValid() ? list->findData(chosen) : -1);
+}
 
 void SelectionPanels::attach(Apply apply, const Clock &clock)
 {
@@ -87,7 +96,7 @@ void SelectionPanels::applyFilter(const QString &text, const QString &emptyNotic
 
 void SelectionPanels::Button9Click()
 {
-    applyFilter(ui->cbxExamSelect2->currentText(), QStringLiteral("試験が選択されていません"), ui->rgpExam, byExam);
+    applyFilter(ui->cbxExamSelect2->currentData().toString(), QStringLiteral("試験が選択されていません"), ui->rgpExam, byExam);
 }
 
 void SelectionPanels::Button10Click()
@@ -105,7 +114,7 @@ void SelectionPanels::Button6Click()
 void SelectionPanels::Button19Click()
 {
     applyFilter(ui->edtQuestChar->text(), QStringLiteral("検索する文字列が入力されていません"), ui->rgpQuestChar,
-                byQuestionText);
+                ui->chkSearchMemo->isChecked() ? byQuestionOrMemoText : byQuestionText);
 }
 
 void SelectionPanels::Button32Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bank/examlist.h"
 #include "core/selection/statements.h"
 #include "core/storage/database.h"
 
@@ -34,6 +35,9 @@ public:
     // the new set), and the clock that says which day is "today".
     using Apply = std::function<void(const Statement &)>;
     void attach(Apply apply, const Clock &clock);
+
+    // The exams the bank holds, with their question counts; the chosen one stays chosen while it is there.
+    void setExams(const QList<ExamEntry> &exams);
 
     void Button8Click();  // 全てから問題選択
     void Button9Click();  // 試験から問題選択
