@@ -578,8 +578,13 @@ void TestPdfImport::reviewScreen()
     dialog->findChild<QCheckBox *>(QStringLiteral("chkPdfImport25"))->setChecked(false);
     list->selectRow(1);
 
+    SessionChanges changes(s.window->session());
     click(dialog, "btnPdfImport");
     QCOMPARE(s.log.texts, QStringList());
+    // One change of its own kind, naming the 24 questions.
+    QCOMPARE(changes.all.size(), 1);
+    QCOMPARE(changes.count(SessionChange::Kind::QuestionsEdited), 1);
+    QCOMPARE(changes.all.first().editedIds.size(), 24);
     QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM qbpm WHERE EXAM_NAME = '2023年プロマネ2'"))).toInt(), 24);
     QCOMPARE(db.scalar(Statement(QStringLiteral("SELECT QUEST_STATE FROM qbpm WHERE NUMBER = 1"))).toString(), QStringLiteral("直した問題文"));
     // 問2 went onto the question the learner had, keeping its answer.

@@ -299,15 +299,6 @@ merge::Merged StudySession::mergeFrom(const QString &otherPath,
         throw DbError(QStringLiteral("データベースが開かれていません"));
     const merge::Merged merged = merge::mergeFrom(*m_db, otherPath, m_clock.now(), progress);
     m_undoable.clear();
-    const std::optional<DbError> fault = readSharedResultsAgain();
-    emit changed({SessionChange::Kind::HistoryMerged, std::nullopt, false});
-    if (fault)
-        emit failed(*fault);
-    return merged;
-}
-
-std::optional<DbError> StudySession::readSharedResultsAgain()
-{
     std::optional<DbError> fault;
     auto step = [&](const std::function<void()> &work) {
         try {
@@ -329,22 +320,10 @@ std::optional<DbError> StudySession::readSharedResultsAgain()
     step([&] { stats::loadRates(rateDatasets(), stats::QuestionRateOrder::StartUp); });
     step([&] { m_qryAnsDateCRate->last(); });
     step([&] { m_qryDateStudyTime->refresh(studyMinutesPerDay()); });
-    return fault;
-}
-
-BankSummary StudySession::importQuestions(const QList<BankQuestion> &questions)
-{
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
-    const BankSummary summary = writeBank(*m_db, questions, {}, EditedRule::Keep);
-    const std::optional<DbError> fault = readSharedResultsAgain();
-    SessionChange change{SessionChange::Kind::QuestionsEdited, std::nullopt, false};
-    for (const BankQuestion &q : questions)
-        change.editedIds.append(q.id);
-    emit changed(change);
+    emit changed({SessionChange::Kind::HistoryMerged, std::nullopt, false});
     if (fault)
         emit failed(*fault);
-    return summary;
+    return merged;
 }
 
 void StudySession::reloadCounts()

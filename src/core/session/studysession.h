@@ -159,8 +159,9 @@ public:
     void storeMemo(qint64 id, const QString &text);
 
     // Questions of a past paper brought in from its PDFs: written with the bank writer in one transaction
-    // (a question the learner edited keeps the learner's text), then every shared result is read again and
-    // QuestionsEdited goes out with their IDs. Throws DbError when nothing was written.
+    // (a question the learner edited keeps the learner's text), then the results that show questions are
+    // read again as after an edit and QuestionsEdited goes out with their IDs (sessionimport.cpp). Throws
+    // DbError when nothing was written.
     BankSummary importQuestions(const QList<BankQuestion> &questions);
 
     // The panel's counts counted afresh from the question table (its 更新 button).
@@ -176,9 +177,6 @@ signals:
     void backupFailed(const mirevo::DbError &error);
 
 private:
-    // Every shared result, the panel's counts and the selection read again after many rows changed at once;
-    // the first error met, the other results still read.
-    std::optional<DbError> readSharedResultsAgain();
     QList<Dataset *> datasets() const;
     // After a patch each rate grid stands where a fresh read leaves it: the first row, the latest day.
     void showRatesAsRead();
