@@ -72,7 +72,10 @@ Document PopplerReader::read() const
             if (!text.trimmed().isEmpty())
                 out.words.append({text, box->boundingBox(), box->hasSpaceAfter()});
         }
-        out.ink = inkRegions(page->renderToImage(kInkDpi, kInkDpi), kInkDpi, out.words);
+        // A page without words holds no question, so its drawings are not looked for (a scanned booklet
+        // is refused for its missing text without rendering every page).
+        if (!out.words.isEmpty())
+            out.ink = inkRegions(page->renderToImage(kInkDpi, kInkDpi), kInkDpi, out.words);
         document.pages.append(out);
     }
     return document;
