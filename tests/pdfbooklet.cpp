@@ -1,6 +1,10 @@
 #include "pdfbooklet.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFontMetricsF>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -386,6 +390,154 @@ void drawAnswers(const QString &path, const QString &title, const QMap<int, QStr
     const double notes = top + (perBlock + 2) * rh;
     w.text(kLeft, notes, QStringLiteral("注 問3は、選択肢イも正解として扱う架空の注記です。"));
     w.text(kLeft, notes + 18, QStringLiteral("（この一覧は試験のための架空のものです）"));
+}
+
+namespace {
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+bool weasyprint(const QString &html, const QString &path, QString *why)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("weasyprint"));
+    if (program.isEmpty()) {
+        *why = QStringLiteral("weasyprint is not installed (scripts/install-deps installs it)");
+        return false;
+    }
+    const QString source = path + QStringLiteral(".html");
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0)
+        return false;
+    file.close();
+    QProcess process;
+    process.start(program, {source, path});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        *why = QString::fromUtf8(process.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+const char *const kPageStyle = R"(
+@page { size: A4; margin: 80pt 60pt 70pt 60pt;
+  @top-left { content: "PM 午前Ⅱ"; font-size: 9pt; }
+  @bottom-center { content: "－ " counter(page) " －"; font-size: 9pt; } }
+@page :first { @top-left { content: none; } @bottom-center { content: none; } }
+body { font-family: "Noto Sans CJK JP"; font-size: 10.5pt; line-height: 1.7; }
+h1 { font-size: 16pt; font-weight: normal; }
+.cover { page-break-after: always; }
+.q { padding-left: 2.5em; margin: 0 0 1.4em 0; }
+.q p { margin: 0; }
+.q p.first { text-indent: -2.5em; }
+.q p.next { text-indent: 1em; }
+.n { display: inline-block; width: 2.5em; text-indent: 0; }
+.c { padding-left: 1em; }
+.l { display: inline-block; width: 2em; }
+.cell { display: inline-block; }
+.pair .cell { padding-right: 3em; }
+.grid .cell { width: 16em; }
+table { border-collapse: collapse; margin: 4pt 0 4pt 1em; }
+td { border: 0.8pt solid black; padding: 2pt 10pt; text-align: center; }
+table.choices td { width: 9em; }
+table.choices td.l { width: 1.5em; }
+figure { margin: 6pt 0 6pt 1em; }
+)";
+
+} // namespace
+
+bool printBooklet(const QString &path, const DrawnPaper &paper, QString *why)
+{
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>%1</style></head><body>")
+                       .arg(QString::fromUtf8(kPageStyle));
+    html += QStringLiteral("<div class=\"cover\"><h1>%1</h1><p>1. 試験時間は 40 分です。</p><p>2. 問1 ～ 問25 のすべてに解答してください。</p></div>")
+                .arg(escaped(paper.title));
+    for (const DrawnQuestion &q : paper.questions) {
+        html += QStringLiteral("<div class=\"q\">");
+        const QStringList paragraphs = q.text.split(u'\n');
+        for (qsizetype i = 0; i < paragraphs.size(); ++i)
+            html += i == 0 ? QStringLiteral("<p class=\"first\"><span class=\"n\">問%1</span>%2</p>").arg(q.number).arg(escaped(paragraphs[i]))
+                           : QStringLiteral("<p class=\"next\">%1</p>").arg(escaped(paragraphs[i]));
+        switch (q.figure) {
+        case FigureKind::None:
+            break;
+        case FigureKind::Boxes: {
+            QString svg = QStringLiteral("<figure><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"380pt\" height=\"50pt\" viewBox=\"0 0 380 50\">");
+            for (qsizetype i = 0; i < q.figureTexts.size(); ++i) {
+                svg += QStringLiteral("<rect x=\"%1\" y=\"5\" width=\"80\" height=\"36\" fill=\"none\" stroke=\"black\"/>"
+                                      "<text x=\"%2\" y=\"28\" font-family=\"Noto Sans CJK JP\" font-size=\"10.5\">%3</text>")
+                           .arg(i * 120)
+                           .arg(i * 120 + 10)
+                           .arg(escaped(q.figureTexts[i]));
+                if (i > 0)
+                    svg += QStringLiteral("<line x1=\"%1\" y1=\"23\" x2=\"%2\" y2=\"23\" stroke=\"black\"/>").arg(i * 120 - 40).arg(i * 120);
+            }
+            html += svg + QStringLiteral("</svg></figure>");
+            break;
+        }
+        case FigureKind::Table: {
+            html += QStringLiteral("<table>");
+            for (qsizetype i = 0; i + 1 < q.figureTexts.size(); i += 2)
+                html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(escaped(q.figureTexts[i]), escaped(q.figureTexts[i + 1]));
+            html += QStringLiteral("</table>");
+            break;
+        }
+        case FigureKind::Image: {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            pictureImage().save(&buffer, "PNG");
+            html += QStringLiteral("<figure><img style=\"width: 240pt\" src=\"data:image/png;base64,%1\"></figure>")
+                        .arg(QString::fromLatin1(png.toBase64()));
+            break;
+        }
+        }
+        switch (q.layout) {
+        case ChoiceLayout::OnePerLine:
+            for (int i = 0; i < q.choices.size(); ++i)
+                html += QStringLiteral("<div class=\"c\"><span class=\"l\">%1</span>%2</div>").arg(kLetters[i], escaped(q.choices[i]));
+            break;
+        case ChoiceLayout::TwoPerLine:
+        case ChoiceLayout::Grid:
+            for (int i = 0; i < q.choices.size(); i += 2) {
+                html += QStringLiteral("<div class=\"c %1\">").arg(q.layout == ChoiceLayout::Grid ? u"grid" : u"pair");
+                for (int k = i; k < std::min<int>(i + 2, int(q.choices.size())); ++k)
+                    html += QStringLiteral("<span class=\"cell\"><span class=\"l\">%1</span>%2</span>").arg(kLetters[k], escaped(q.choices[k]));
+                html += QStringLiteral("</div>");
+            }
+            break;
+        case ChoiceLayout::Table:
+            html += QStringLiteral("<table class=\"choices\"><tr><td class=\"l\"></td><td>a</td><td>b</td></tr>");
+            for (int i = 0; i < q.choices.size(); ++i) {
+                const QStringList cells = q.choices[i].split(u'|');
+                html += QStringLiteral("<tr><td class=\"l\">%1</td><td>%2</td><td>%3</td></tr>")
+                            .arg(kLetters[i], escaped(cells.value(0)), escaped(cells.value(1)));
+            }
+            html += QStringLiteral("</table>");
+            break;
+        }
+        html += QStringLiteral("</div>");
+    }
+    return weasyprint(html + QStringLiteral("</body></html>"), path, why);
+}
+
+bool printAnswers(const QString &path, const QString &title, const QMap<int, QString> &answers, QString *why)
+{
+    // Two tables side by side, notes below.
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>%1 "
+                                  "table.a { display: inline-table; margin-right: 40pt; vertical-align: top; }</style></head><body><h1>%2</h1>")
+                       .arg(QString::fromUtf8(kPageStyle), escaped(title));
+    const QList<int> numbers = answers.keys();
+    const qsizetype half = (numbers.size() + 1) / 2;
+    for (int b = 0; b < 2; ++b) {
+        html += QStringLiteral("<table class=\"a\"><tr><td>問番号</td><td>正解</td></tr>");
+        for (qsizetype i = b * half; i < std::min(numbers.size(), (b + 1) * half); ++i)
+            html += QStringLiteral("<tr><td>問%1</td><td>%2</td></tr>").arg(numbers[i]).arg(answers.value(numbers[i]));
+        html += QStringLiteral("</table>");
+    }
+    html += QStringLiteral("<p>注 問3は、選択肢イも正解として扱う架空の注記です。</p></body></html>");
+    return weasyprint(html, path, why);
 }
 
 void drawScan(const QString &path)

@@ -53,6 +53,12 @@ DrawnPaper longPaper(int questions, int pages);
 void drawBooklet(const QString &path, DrawnPaper &paper);
 // The answer list: a title, the table 問番号/正解 in `blocks` blocks side by side, notes below.
 void drawAnswers(const QString &path, const QString &title, const QMap<int, QString> &answers, int blocks = 2);
+// The same paper and answer list as HTML for WeasyPrint, a second producer (cairo's PDF, its own text
+// layout, tables, SVG figures): false with why when weasyprint is missing or fails. Where each question
+// lands is not known here: only the fields are to be compared.
+bool printBooklet(const QString &path, const DrawnPaper &paper, QString *why);
+bool printAnswers(const QString &path, const QString &title, const QMap<int, QString> &answers, QString *why);
+
 // A page with only an image on it, as a scanner makes it.
 void drawScan(const QString &path);
 

@@ -98,6 +98,7 @@ private slots:
     void readsDrawnWords();
     void everyFieldOfEveryQuestion_data();
     void everyFieldOfEveryQuestion();
+    void secondProducer();
     void refusedFiles_data();
     void refusedFiles();
     void malformedFilesNeverCrash();
@@ -327,6 +328,36 @@ void TestPdfImport::everyFieldOfEveryQuestion()
         QCOMPARE(bool(q.flags() & NoAnswer), false);
     }
     QVERIFY(sawAcross);
+}
+
+void TestPdfImport::secondProducer()
+{
+    // The same invented paper laid out and written by WeasyPrint: its own line breaks, tables and an SVG
+    // figure; every field but the figure's place is compared.
+    QTemporaryDir dir;
+    DrawnPaper paper = inventedPaper(14);
+    const QString booklet = dir.filePath(QStringLiteral("booklet.pdf")), answers = dir.filePath(QStringLiteral("answers.pdf"));
+    QString why;
+    if (!printBooklet(booklet, paper, &why) || !printAnswers(answers, answersTitle(), inventedAnswers(14), &why)) {
+        if (why.contains(QStringLiteral("not installed")))
+            QSKIP(qPrintable(why));
+        QFAIL(qPrintable(why));
+    }
+    const PaperImport read = importPaper(booklet, answers, smallGuesser(), nullptr);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.paper.name.examName(), QStringLiteral("2023年プロマネ2"));
+    QCOMPARE(read.questions.size(), 14);
+    const QMap<int, QString> letters = inventedAnswers(14);
+    for (int i = 0; i < 14; ++i) {
+        const DrawnQuestion &drawn = paper.questions[i];
+        const ImportedQuestion &q = read.questions[i];
+        const QString where = QStringLiteral("問%1").arg(drawn.number);
+        QVERIFY2(q.text == drawn.text, qPrintable(where + u'\n' + q.text));
+        QVERIFY2(q.choices == drawn.expectedChoices(), qPrintable(where + u'\n' + q.choices.join(u'|')));
+        QCOMPARE(q.correct, letters.value(drawn.number));
+        QVERIFY2(q.figure.isValid() == (drawn.figure != FigureKind::None), qPrintable(where));
+        QCOMPARE(q.found.figureWords, drawn.figureTexts);
+    }
 }
 
 void TestPdfImport::refusedFiles_data()
