@@ -13,10 +13,26 @@
 #include "core/selection/statements.h"
 #include "core/stats/questioncounts.h"
 #include "core/stats/ratestatements.h"
+#include "core/storage/dataset.h"
 #include "core/storage/schema.h"
+#include "ui/app/tform1.h"
+#include "ui/editor/bankeditpage.h"
+#include "ui/editor/banklistmodel.h"
 #include "ui/editor/questioneditform.h"
+#include "ui/study/studynotes.h"
+#include "ui/study/studypage.h"
+#include "ui/widgets/figureview.h"
 
+#include <QAbstractItemModelTester>
 #include <QBuffer>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +121,11 @@ private slots:
     void memoMergesBothWays_data();
     void memoMergesBothWays();
     void formRoundTrip();
+    void pageAddsAQuestionWithAPastedFigure();
+    void studyPageEditFixesATypoAndMovesACategory();
+    void editKeepsTheSetAsItIs();
+    void pageDeletesOnlyUnansweredQuestions();
+    void memoOnTheStudyPageOnceAnswered();
     void formShowsChecksBesideFields();
 };
 
@@ -455,6 +476,210 @@ void TestEditor::formShowsChecksBesideFields()
     QVERIFY(control<QLabel>(&form, "lblProblem_EXAM_NAME")->isHidden());
     form.showProblems({{QStringLiteral("NUMBER"), QStringLiteral("参考書A の問1 は既にあります (ID 9)")}});
     QVERIFY(control<QLabel>(&form, "lblProblem_EXAM_NAME")->text().contains(QStringLiteral("既にあります")));
+}
+
+namespace {
+
+BankEditPage *editPage(WindowSession &s)
+{
+    return s.window->page<BankEditPage>();
+}
+
+void typeInto(QWidget *root, const char *name, const QString &text)
+{
+    QWidget *w = control(root, name);
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        edit->setText(text);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        memo->setPlainText(text);
+    else if (auto *list = qobject_cast<QComboBox *>(w))
+        list->setCurrentText(text);
+}
+
+} // namespace
+
+// A learner adds a question of their own with a figure pasted from the clipboard: it is stored with the
+// figure, the menu's exam list offers its set, and the study page shows it.
+void TestEditor::pageAddsAQuestionWithAPastedFigure()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 14);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 9);
+    WindowSession s(t, kNow);
+    Database &db = *s.window->session().database();
+    BankEditPage *page = editPage(s);
+    QAbstractItemModelTester tester(page->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    s.window->PageControl1()->setCurrentWidget(page);
+    QCOMPARE(page->model()->rowCount(), 2);
+
+    click(page, "btnNewQuestion");
+    QVERIFY(!control(page, "tblBank")->isEnabled()); // unsaved: the list waits
+    QCOMPARE(text(page, "lblDraftId"), QStringLiteral("3"));
+    typeInto(page, "cbxEditExam", QStringLiteral("参考書A"));
+    typeInto(page, "memEditQuestion", QStringLiteral("架空の図の問題"));
+    typeInto(page, "edtEditChoice1", QStringLiteral("一"));
+    typeInto(page, "edtEditChoice2", QStringLiteral("二"));
+    typeInto(page, "edtEditChoice3", QStringLiteral("三"));
+    QVERIFY(!control(page, "lblProblem_ANSWER")->isHidden()); // エ is still empty
+    click(page, "btnSaveQuestion");
+    QCOMPARE(db.scalar(Statement("SELECT count(*) FROM qbpm")).toInt(), 2); // refused: nothing stored
+    QVERIFY(text(page, "lblEditState").contains(QStringLiteral("保存していません")));
+    typeInto(page, "edtEditChoice4", QStringLiteral("四"));
+    QImage figure(60, 40, QImage::Format_RGB32);
+    figure.fill(Qt::blue);
+    QGuiApplication::clipboard()->setImage(figure);
+    click(page, "btnQuestFigPaste");
+    QVERIFY(control<FigureView>(page, "figEditQuest")->hasImage());
+    typeInto(page, "edtEditSource", QStringLiteral("参考書A p.12"));
+    click(page, "btnSaveQuestion");
+    QCOMPARE(s.log.texts, QStringList());
+
+    const auto stored = editor::loadDraft(db, 3);
+    QVERIFY(stored);
+    QCOMPARE(stored->examName, QStringLiteral("参考書A"));
+    QCOMPARE(stored->answer, QStringLiteral("ア　一\nイ　二\nウ　三\nエ　四"));
+    QCOMPARE(stored->source, QStringLiteral("参考書A p.12"));
+    QCOMPARE(QImage::fromData(stored->questFig).size(), QSize(60, 40));
+    QVERIFY(control(page, "tblBank")->isEnabled());
+    QCOMPARE(page->model()->rowCount(), 3);
+    QCOMPARE(page->currentId(), 3);
+
+    auto *exams = s.window->findChild<QComboBox *>(QStringLiteral("cbxExamSelect2"));
+    QCOMPARE(exams->itemText(exams->count() - 1), QStringLiteral("参考書A（1問）"));
+    s.window->session().jumpToQuestion(3);
+    QCOMPARE(text(s.w(), "dbmQuest_state"), QStringLiteral("架空の図の問題"));
+    QVERIFY(control<FigureView>(s.w(), "dbiQuest_fig")->hasImage());
+    QCOMPARE(text(s.w(), "lblSource"), QStringLiteral("出典: 参考書A p.12"));
+}
+
+// From the study page the learner opens the question they are on, fixes a typo and moves it to another
+// category: the study page shows the fixed text at once, and the category figures move with its answers.
+void TestEditor::studyPageEditFixesATypoAndMovesACategory()
+{
+    TempDb t;
+    for (int id = 1; id <= 3; ++id)
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, 14);
+    t.answer(2, 1, QDate(2024, 4, 30));
+    t.answer(2, 0, QDate(2024, 4, 30));
+    WindowSession s(t, kNow);
+    Database &db = *s.window->session().database();
+    SessionChanges changes(s.window->session());
+    s.window->PageControl1()->setCurrentIndex(1);
+    click(s.w(), "Button2"); // on to question 2
+    QCOMPARE(text(s.w(), "dbeID"), QStringLiteral("2"));
+    s.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+    s.window->page<StudyPage>()->focusAnswerList();
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    BankEditPage *page = editPage(s);
+    QCOMPARE(s.window->PageControl1()->currentWidget(), page);
+    QCOMPARE(page->currentId(), 2);
+    QVERIFY(!control(page, "btnDeleteQuestion")->isEnabled()); // it has answers
+
+    typeInto(page, "memEditQuestion", QStringLiteral("誤字を直した問題文"));
+    control<QComboBox>(page, "cbxEditLarge")->setCurrentText(QStringLiteral("技術要素"));
+    auto *middle = control<QComboBox>(page, "cbxEditMiddle");
+    middle->setCurrentIndex(middle->findData(9));
+    click(page, "btnSaveQuestion");
+    QCOMPARE(s.log.texts, QStringList());
+    QCOMPARE(changes.count(SessionChange::Kind::QuestionsEdited), 1);
+    QVERIFY(changes.all.last().categoryMoved);
+    QCOMPARE(changes.all.last().editedIds, QList<qint64>{2});
+
+    QCOMPARE(text(s.w(), "dbeID"), QStringLiteral("2")); // the study page stays on it
+    QCOMPARE(text(s.w(), "dbmQuest_state"), QStringLiteral("誤字を直した問題文"));
+    QCOMPARE(text(s.w(), "dbeCategory"), QStringLiteral("データベース"));
+    QVERIFY(keptAgainstFresh(db).isEmpty());
+    QueryDataset &categories = s.window->session().qryMcatCRate();
+    QCOMPARE(categories.recordCount(), 1);
+    QCOMPARE(categories.value(0, 0).toInt(), 9);
+    // A bank update keeps the learner's version.
+    QCOMPARE(editedQuestions(db), QSet<qint64>{2});
+}
+
+// An edit reads the set again as it is: a set of unanswered questions keeps the one just answered.
+void TestEditor::editKeepsTheSetAsItIs()
+{
+    TempDb t;
+    for (int id = 1; id <= 3; ++id)
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id);
+    WindowSession s(t, kNow);
+    Database &db = *s.window->session().database();
+    StudySession &session = s.window->session();
+    session.applySelection(selection::allByMode(selection::SelectionMode::Unanswered));
+    s.window->PageControl1()->setCurrentIndex(1);
+    click(s.w(), "Button2"); // on to question 2
+    control<QComboBox>(s.w(), "cbxAns")->setCurrentIndex(0);
+    click(s.w(), "Button1");
+    BankQuestion d = *editor::loadDraft(db, 2);
+    d.point = QStringLiteral("書き足したポイント");
+    QVERIFY(session.storeDrafts({d}, pngProblem).ok());
+    QCOMPARE(session.qryQuestSelect().recordCount(), 3);
+    QCOMPARE(text(s.w(), "dbeID"), QStringLiteral("2"));
+    QCOMPARE(text(s.w(), "dbmPoint"), QStringLiteral("書き足したポイント"));
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestEditor::pageDeletesOnlyUnansweredQuestions()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2);
+    t.answer(1, 0, QDate(2024, 4, 30));
+    WindowSession s(t, kNow);
+    Database &db = *s.window->session().database();
+    BankEditPage *page = editPage(s);
+    QStringList asked;
+    page->setConfirm([&](QWidget *, const QString &question) {
+        asked << question;
+        return true;
+    });
+    s.window->PageControl1()->setCurrentWidget(page);
+    QVERIFY(page->openQuestion(1));
+    QVERIFY(!control(page, "btnDeleteQuestion")->isEnabled());
+    control<QCheckBox>(page, "chkUnusedQuestion")->click(); // set aside instead
+    QVERIFY(editor::isUnused(db, 1));
+    QCOMPARE(text(page, "lblBankCount"), QStringLiteral("2 問"));
+    QVERIFY(page->openQuestion(2));
+    QVERIFY(control(page, "btnDeleteQuestion")->isEnabled());
+    click(page, "btnDeleteQuestion");
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(db.scalar(Statement("SELECT count(*) FROM qbpm")).toInt(), 1);
+    QCOMPARE(page->model()->rowCount(), 1);
+    // The menu's lists hold no question that is set aside.
+    auto *exams = s.window->findChild<QComboBox *>(QStringLiteral("cbxExamSelect2"));
+    QCOMPARE(exams->count(), 0);
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestEditor::memoOnTheStudyPageOnceAnswered()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2);
+    WindowSession s(t, kNow);
+    Database &db = *s.window->session().database();
+    s.window->PageControl1()->setCurrentIndex(1);
+    QWidget *w = s.w();
+    QVERIFY(control(w, "wgtMemo")->isHidden());
+    control<QComboBox>(w, "cbxAns")->setCurrentIndex(0);
+    click(w, "Button1");
+    QVERIFY(!control(w, "wgtMemo")->isHidden());
+    typeInto(w, "memMemo", QStringLiteral("アは定義そのもの"));
+    QVERIFY(s.window->page<StudyPage>()->notes()->flushMemo());
+    QCOMPARE(memo::text(db, 1), QStringLiteral("アは定義そのもの"));
+    click(w, "Button2"); // the next question is not answered yet
+    QVERIFY(control(w, "wgtMemo")->isHidden());
+    // Typed and left without waiting: stored when another question is shown.
+    s.window->session().jumpToQuestion(1);
+    control<QComboBox>(w, "cbxAns")->setCurrentIndex(1);
+    click(w, "Button1");
+    QCOMPARE(text(w, "memMemo"), QStringLiteral("アは定義そのもの"));
+    typeInto(w, "memMemo", QStringLiteral("書き直したメモ"));
+    s.window->PageControl1()->setCurrentIndex(0);
+    QCOMPARE(memo::text(db, 1), QStringLiteral("書き直したメモ"));
+    QCOMPARE(s.log.texts, QStringList());
 }
 
 QTEST_MAIN(TestEditor)

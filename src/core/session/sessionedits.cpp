@@ -2,6 +2,7 @@
 #include "core/session/studysession.h"
 
 #include "core/memo/memo.h"
+#include "core/selection/statements.h"
 #include "core/stats/forecast.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/stats/ratestatements.h"
@@ -65,14 +66,19 @@ void StudySession::questionsEdited(const QList<qint64> &ids, bool categoryMoved)
         }
     };
     step([&] {
-        // The same selection read again; the question that was current stays current when it is still there.
+        // The set read again; the question that was current stays current when it is still there.
         if (!m_qryQuestSelect->isOpen())
             return;
         const int idColumn = m_qryQuestSelect->columnIndex(schema::question::kId);
         const QVariant current = m_qryQuestSelect->isEmpty() || m_qryQuestSelect->position() < 0
             ? QVariant()
             : m_qryQuestSelect->value(m_qryQuestSelect->position(), idColumn);
-        m_qryQuestSelect->refresh(m_qryQuestSelect->statement());
+        // The set keeps its questions and their order: its statement run again could pick others (an
+        // edited question may no longer match, a set of unanswered questions has answered ones by now).
+        QList<qint64> set;
+        for (int row = 0; row < m_qryQuestSelect->recordCount(); ++row)
+            set << m_qryQuestSelect->value(row, idColumn).toLongLong();
+        m_qryQuestSelect->refresh(selection::byIds(set));
         for (int row = 0; current.isValid() && row < m_qryQuestSelect->recordCount(); ++row) {
             if (m_qryQuestSelect->value(row, idColumn) == current) {
                 m_qryQuestSelect->moveTo(row);

@@ -41,14 +41,16 @@ BankEditPage::BankEditPage(StudySession &session, QWidget *parent)
     ui->tblBank->setModel(m_model);
     ui->tblBank->verticalHeader()->hide();
     ui->tblBank->horizontalHeader()->setSectionResizeMode(BankListModel::Category, QHeaderView::Stretch);
-    ui->tblBank->setColumnWidth(BankListModel::Id, 60);
-    ui->tblBank->setColumnWidth(BankListModel::Exam, 150);
-    ui->tblBank->setColumnWidth(BankListModel::Number, 50);
-    ui->tblBank->setColumnWidth(BankListModel::Keyword, 110);
-    ui->tblBank->setColumnWidth(BankListModel::Answers, 60);
-    ui->splBank->setStretchFactor(0, 5);
-    ui->splBank->setStretchFactor(1, 6);
-    ui->splBank->setSizes({540, 700});
+    ui->tblBank->setColumnWidth(BankListModel::Id, 52);
+    ui->tblBank->setColumnWidth(BankListModel::Exam, 136);
+    ui->tblBank->setColumnWidth(BankListModel::Number, 44);
+    ui->tblBank->setColumnWidth(BankListModel::Keyword, 104);
+    ui->tblBank->setColumnWidth(BankListModel::Answers, 56);
+    ui->tblBank->setColumnWidth(BankListModel::State, 96);
+    ui->tblBank->setWordWrap(false);
+    ui->splBank->setStretchFactor(0, 1);
+    ui->splBank->setStretchFactor(1, 1);
+    ui->splBank->setSizes({630, 610});
 
     ui->cbxBankCategory->addItem(QStringLiteral("すべての中分類"), 0);
     for (const MiddleCategory &c : middleCategories())
@@ -225,9 +227,10 @@ void BankEditPage::btnNewQuestionClick()
         return;
     guarded(this, [&] {
         const BankQuestion shown = editForm()->draft();
+        // The learner's own set unless the list shows one exam: a question typed in is rarely a paper's.
         QString exam = ui->cbxBankExam->currentData().toString();
         if (exam.isEmpty())
-            exam = m_currentId > 0 && !shown.examName.isEmpty() ? shown.examName : kOwnExam;
+            exam = kOwnExam;
         const int category = ui->cbxBankCategory->currentData().toInt() > 0 ? ui->cbxBankCategory->currentData().toInt()
             : shown.categoryNumber > 0                                  ? shown.categoryNumber
                                                                         : kDefaultCategory;
@@ -248,15 +251,18 @@ void BankEditPage::btnSaveQuestionClick()
     if (!canStore(this, m_session, QStringLiteral("問題は保存されていません。")))
         return;
     const BankQuestion draft = editForm()->draft();
+    // The form's own checks first (an empty choice, a figure that could not be read): nothing is stored.
+    if (!editForm()->problems().isEmpty()) {
+        refused();
+        return;
+    }
     editor::StoredDrafts stored;
     if (!guarded(this, [&] { stored = m_session.storeDrafts({draft}, pngProblem); },
                  QStringLiteral("問題は保存されていません。")))
         return;
     if (!stored.ok()) {
         editForm()->showProblems(stored.refused.value(0).problems);
-        ui->lblEditState->setText(QStringLiteral("保存していません: 直すところが %1 か所あります (各項目の下に赤で表示しています)")
-                                      .arg(editForm()->problems().size()));
-        setColour(ui->lblEditState, QPalette::WindowText, kFieldProblemColour);
+        refused();
         return;
     }
     m_currentId = draft.id;
@@ -268,6 +274,13 @@ void BankEditPage::btnSaveQuestionClick()
     ui->lblEditState->setText(stored.added.isEmpty() && stored.changed.isEmpty()
                                   ? QStringLiteral("変更はありません")
                                   : QStringLiteral("保存しました (ID %1)").arg(draft.id));
+}
+
+void BankEditPage::refused()
+{
+    ui->lblEditState->setText(QStringLiteral("保存していません: 直すところが %1 か所あります (各項目の下に赤で表示しています)")
+                                  .arg(editForm()->problems().size()));
+    setColour(ui->lblEditState, QPalette::WindowText, kFieldProblemColour);
 }
 
 void BankEditPage::btnRevertQuestionClick()

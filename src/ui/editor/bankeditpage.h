@@ -66,6 +66,8 @@ private:
     void showQuestion(qint64 id);
     void startDraft(const BankQuestion &draft);
     void updateControls();
+    // Says why 保存 stored nothing; the messages stay beside the fields.
+    void refused();
 
     std::unique_ptr<Ui::BankEditPage> ui;
     StudySession &m_session;
