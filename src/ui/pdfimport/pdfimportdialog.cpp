@@ -55,7 +55,8 @@ PdfImportDialog::PdfImportDialog(StudySession &session, QWidget *parent)
     ui->dbgPdfQuestions->setColumnWidth(ColNumber, 44);
     ui->dbgPdfQuestions->setColumnWidth(ColCategory, 170);
     ui->frmPdfQuestion->setExamNames(examNames());
-    ui->frmPdfQuestion->setEnabled(false);
+    // The fields and their checks show once a question is chosen, not as faults of an empty form.
+    ui->frmPdfQuestion->hide();
 
     connect(ui->btnPdfBooklet, &QPushButton::clicked, this, [this] { pickFile(true); });
     connect(ui->btnPdfAnswers, &QPushButton::clicked, this, [this] { pickFile(false); });
@@ -146,7 +147,7 @@ void PdfImportDialog::showRead()
     ui->btnPdfStudy->setEnabled(false);
     ui->dbgPdfQuestions->setRowCount(0);
     ui->pdfPageView->clear();
-    ui->frmPdfQuestion->setEnabled(false);
+    ui->frmPdfQuestion->hide();
     ui->lblPdfStatus->clear();
     if (!m_read.ok()) {
         ui->lblPdfPaper->setText(QStringLiteral("読み取れませんでした。"));
@@ -241,8 +242,8 @@ void PdfImportDialog::rowChanged()
         return;
     m_current = selected.first()->row();
     const ImportedQuestion &q = m_read.questions[m_current];
-    ui->frmPdfQuestion->setEnabled(true);
     ui->frmPdfQuestion->setDraft(m_drafts[m_current]);
+    ui->frmPdfQuestion->show();
     showPage(q.found.areas.isEmpty() ? 0 : q.found.areas.first().page);
 }
 
