@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -628,15 +629,18 @@ void TestPdfImport::reviewScreen()
     QVERIFY(!db.scalar(Statement(QStringLiteral("SELECT QUEST_FIG FROM qbpm WHERE NUMBER = 7"))).toByteArray().isEmpty());
     QVERIFY(db.scalar(Statement(QStringLiteral("SELECT QUEST_FIG FROM qbpm WHERE NUMBER = 1"))).isNull());
 
-    // They study them.
+    // They study them: the study page with the 24, the screen closed.
+    QPointer<PdfImportDialog> open(dialog);
     click(dialog, "btnPdfStudy");
     QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->page<StudyPage>());
     QCOMPARE(s.window->session().qryQuestSelect().recordCount(), 24);
+    QTRY_VERIFY(open.isNull());
 
     // The learner edits 問3 in the editor; the same paper brought in again updates the rest and keeps it.
     BankQuestion edited = *editor::loadDraft(db, 20232003);
     edited.questState = QStringLiteral("学習者が書き直した問題文");
     QVERIFY(editor::storeDrafts(db, {edited}, pngProblem, tokyo(2024, 5, 1, 10)).ok());
+    dialog = openDialog(s);
     QVERIFY(readIn(dialog, *f));
     QCOMPARE(dialog->questions()[1].id, qint64(7));
     click(dialog, "btnPdfImport");

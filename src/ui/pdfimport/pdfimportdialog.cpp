@@ -365,8 +365,11 @@ void PdfImportDialog::studyImported()
 {
     if (m_imported.isEmpty())
         return;
-    if (guarded(this, [&] { m_session.applySelection(selection::byIds(m_imported)); }))
+    if (guarded(this, [&] { m_session.applySelection(selection::byIds(m_imported)); })) {
         emit studyWanted();
+        // The paper is in: the study page is what the learner turns to.
+        close();
+    }
 }
 
 } // namespace mirevo
