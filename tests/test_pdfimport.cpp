@@ -635,6 +635,7 @@ void TestPdfImport::reviewScreen()
     QCOMPARE(s.window->PageControl1()->currentWidget(), s.window->page<StudyPage>());
     QCOMPARE(s.window->session().qryQuestSelect().recordCount(), 24);
     QTRY_VERIFY(open.isNull());
+    QCOMPARE(text(s.window->page<StudyPage>(), "lblSource"), QStringLiteral("出典：令和5年度 秋期 プロジェクトマネージャ試験 午前Ⅱ 問1"));
 
     // The learner edits 問3 in the editor; the same paper brought in again updates the rest and keeps it.
     BankQuestion edited = *editor::loadDraft(db, 20232003);
