@@ -7,7 +7,8 @@
 #include "pdf/popplerreader.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -44,9 +45,8 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    // No window is ever shown: the offscreen platform needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Poppler draws into images of its own: no screen, no platform plugin.
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2)
         return usage();

@@ -28,8 +28,9 @@ Run runReader(const QStringList &arguments, int timeoutMs)
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(10000))
         return {{}, QStringLiteral("PDFを読み取るプログラムを起動できません: %1").arg(process.errorString())};
-    // Read as it comes: a large answer would otherwise fill the pipe and the reader would wait for ever.
-    QByteArray out;
+    // Read as it comes: a large answer, or the library's complaints about a damaged file, would otherwise
+    // fill a pipe and the reader would wait for ever. Of the complaints only the last few lines are kept.
+    QByteArray out, err;
     QElapsedTimer clock;
     clock.start();
     while (process.state() != QProcess::NotRunning) {
@@ -41,6 +42,7 @@ Run runReader(const QStringList &arguments, int timeoutMs)
         }
         process.waitForReadyRead(std::min(left, 200));
         out += process.readAllStandardOutput();
+        err = (err + process.readAllStandardError()).right(4096);
         if (out.size() > 512 * 1024 * 1024) {
             process.kill();
             process.waitForFinished(5000);
@@ -48,10 +50,11 @@ Run runReader(const QStringList &arguments, int timeoutMs)
         }
     }
     out += process.readAllStandardOutput();
+    err = (err + process.readAllStandardError()).right(4096);
     if (process.exitStatus() == QProcess::CrashExit)
         return {{}, QStringLiteral("PDFを読み取る途中で読み取りが異常終了しました。壊れたPDFの可能性があります")};
     if (process.exitCode() != ReaderOk) {
-        const QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        const QString detail = QString::fromUtf8(err).trimmed();
         QString text = readerExitText(process.exitCode());
         if (process.exitCode() == ReaderUsage && !detail.isEmpty())
             text += u'\n' + detail;
