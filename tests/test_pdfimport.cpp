@@ -103,6 +103,8 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void malformedFilesNeverCrash();
+    void readerFaults_data();
+    void readerFaults();
     void commandLineWritesABank_data();
     void commandLineWritesABank();
     void reimportUpdatesByExamAndNumber();
@@ -455,6 +457,37 @@ void TestPdfImport::malformedFilesNeverCrash()
         const PaperImport read = importPaper(path, f->answers, smallGuesser(), nullptr);
         QVERIFY(read.ok() || !read.error.isEmpty());
     }
+}
+
+void TestPdfImport::readerFaults_data()
+{
+    // Stand-ins for a reader that the library took down, that hangs, or that answers nonsense.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("crash") << "kill -SEGV $$" << "異常終了しました";
+    QTest::newRow("hang") << "exec sleep 30" << "時間内に読み取れませんでした";
+    QTest::newRow("nonsense") << "printf '{\"pages\": [{\"w\": -1}]}'" << "ページ目の大きさが読めません";
+    QTest::newRow("box far off the page") << "printf '{\"pages\": [{\"w\": 595, \"h\": 842, \"words\": "
+                                             "[{\"t\": \"問1\", \"b\": [0, 90000, 10, 10]}]}]}'"
+                                          << "ページ目の語が読めません";
+}
+
+void TestPdfImport::readerFaults()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString reader = dir.filePath(QStringLiteral("reader.sh"));
+    QFile file(reader);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("MIREVO_PDFREAD", reader.toUtf8());
+    const ReadResult read = readPdf(dir.filePath(QStringLiteral("any.pdf")), 1500);
+    qunsetenv("MIREVO_PDFREAD");
+    QVERIFY(!read.ok());
+    QVERIFY2(read.error.contains(message), qPrintable(read.error));
 }
 
 void TestPdfImport::commandLineWritesABank_data()
