@@ -376,6 +376,7 @@ void TestPdfImport::refusedFiles_data()
     QTest::newRow("answers of another paper") << "other answers" << true << "解答のPDFは別の試験のものです";
     QTest::newRow("answers without a table") << "no table" << true << "問番号と正解";
     QTest::newRow("missing") << "missing" << true << "ファイルを開けません";
+    QTest::newRow("files swapped") << "swapped" << false << "問題冊子と解答のPDFが逆のようです";
 }
 
 void TestPdfImport::refusedFiles()
@@ -413,6 +414,10 @@ void TestPdfImport::refusedFiles()
         drawAnswers(bad, answersTitle(QStringLiteral("令和4年度 秋期 プロジェクトマネージャ試験 午前Ⅱ")), inventedAnswers(3));
     } else if (kind == u"no table") {
         drawAnswers(bad, answersTitle(), {}, 1);
+    }
+    if (kind == u"swapped") { // the answer list picked as the booklet, the booklet as the answers
+        QFile::copy(f->answers, bad);
+        f->answers = f->booklet;
     }
     const QString booklet = inAnswers ? f->booklet : bad;
     const QString answers = inAnswers ? bad : f->answers;

@@ -486,6 +486,14 @@ Paper readPaper(const Document &booklet, const Document &answers)
     if (!name->isOurExam())
         return fail(QStringLiteral("プロジェクトマネージャ試験の問題冊子ではありません（表紙: %1）").arg(name->title()), false);
     paper.name = *name;
+    paper.questions = splitQuestions(booklet);
+    // An answer list has question numbers but never four choices to one of them; picked as the booklet,
+    // with the booklet as the answers.
+    auto noFourChoices = [](const QList<FoundQuestion> &questions) {
+        return std::none_of(questions.begin(), questions.end(), [](const FoundQuestion &q) { return q.choices.size() == 4; });
+    };
+    if (noFourChoices(paper.questions) && !readAnswers(booklet).isEmpty() && !noFourChoices(splitQuestions(answers)))
+        return fail(QStringLiteral("問題冊子と解答のPDFが逆のようです。入れ替えて選んでください"), false);
     if (!hasText(answers))
         return fail(QStringLiteral("文字を含まないPDFです（スキャンした画像だけのPDFからは解答を読み取れません）"), true);
     if (const auto answerName = nameOf(answers); answerName && !answerName->samePaper(*name))
@@ -495,7 +503,6 @@ Paper readPaper(const Document &booklet, const Document &answers)
     const QMap<int, QString> letters = readAnswers(answers);
     if (letters.isEmpty())
         return fail(QStringLiteral("解答のPDFに問番号と正解（ア～エ）の一覧が見つかりません"), true);
-    paper.questions = splitQuestions(booklet);
     if (paper.questions.isEmpty())
         return fail(QStringLiteral("問題冊子に問題（問1、問2、…）が見つかりません"), false);
     for (FoundQuestion &q : paper.questions)
