@@ -6,6 +6,8 @@
 #include "core/storage/database.h"
 #include "core/storage/schema.h"
 #include "core/bank/pngcheck.h"
+#include "core/bank/bankwriter.h"
+#include "core/editor/draftstore.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -134,6 +136,8 @@ private slots:
     void pngCheck_data();
     void pngCheck();
     void helpDescribesTheCommands();
+    void updateOverEditedQuestions_data();
+    void updateOverEditedQuestions();
 };
 
 void TestBank::sampleBankImportsAndReadsBack()
@@ -483,6 +487,49 @@ void TestBank::helpDescribesTheCommands()
     for (const char *word : {"create DB BANKDIR", "update DB BANKDIR", "check BANKDIR", "docs/bank-format.md"})
         QVERIFY2(help.out.contains(QLatin1String(word)), word);
     QCOMPARE(runTool({QStringLiteral("create"), QStringLiteral("only-one-argument")}).exitCode, 2);
+}
+
+void TestBank::updateOverEditedQuestions_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("kept") << false;
+    QTest::newRow("--replace-edited") << true;
+}
+
+// The learner edited three questions in the program; the bank is loaded again over them.
+void TestBank::updateOverEditedQuestions()
+{
+    QFETCH(bool, replace);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qbpm.db"));
+    QCOMPARE(runTool({QStringLiteral("create"), path, sampleBank()}).exitCode, 0);
+    QMap<qint64, QString> bankTexts;
+    {
+        auto db = Database::openExisting(path);
+        QList<BankQuestion> edits;
+        for (qint64 id : {1, 2, 3}) {
+            BankQuestion d = *editor::loadDraft(*db, id);
+            bankTexts.insert(id, d.questState);
+            d.questState = QStringLiteral("学習者が直した問題文 %1").arg(id);
+            edits << d;
+        }
+        QVERIFY(editor::storeDrafts(*db, edits, pngProblem, QDateTime(QDate(2024, 5, 1), QTime(9, 0))).ok());
+    }
+    QStringList arguments{QStringLiteral("update"), path, sampleBank()};
+    if (replace)
+        arguments.insert(1, QStringLiteral("--replace-edited"));
+    const ToolRun update = runTool(arguments);
+    QCOMPARE(update.exitCode, 0);
+    QVERIFY2(update.out.contains(replace ? QStringLiteral("学習者が編集した問題 3 問を問題集の内容に置き換えました")
+                                         : QStringLiteral("学習者が編集した問題 3 問はそのまま残しました")),
+             qPrintable(update.out));
+    auto db = Database::openExisting(path);
+    for (qint64 id : {1, 2, 3})
+        QCOMPARE(editor::loadDraft(*db, id)->questState,
+                 replace ? bankTexts.value(id) : QStringLiteral("学習者が直した問題文 %1").arg(id));
+    QCOMPARE(editedQuestions(*db).size(), replace ? 0 : 3);
+    // The option belongs to update alone.
+    QCOMPARE(runTool({QStringLiteral("check"), QStringLiteral("--replace-edited"), sampleBank()}).exitCode, 2);
 }
 
 QTEST_MAIN(TestBank)

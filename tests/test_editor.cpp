@@ -12,6 +12,7 @@
 #include "core/merge/merge.h"
 #include "core/selection/statements.h"
 #include "core/stats/questioncounts.h"
+#include "reference.h"
 #include "core/stats/ratestatements.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
@@ -515,7 +516,14 @@ void TestEditor::pageAddsAQuestionWithAPastedFigure()
     click(page, "btnNewQuestion");
     QVERIFY(!control(page, "tblBank")->isEnabled()); // unsaved: the list waits
     QCOMPARE(text(page, "lblDraftId"), QStringLiteral("3"));
+    QCOMPARE(control<QComboBox>(page, "cbxEditExam")->currentText(), QStringLiteral("自作問題"));
+    // Numbered after the last question of the exam it goes into.
+    typeInto(page, "cbxEditExam", QStringLiteral("2023年プロマネ1"));
+    emit control<QComboBox>(page, "cbxEditExam")->lineEdit()->editingFinished();
+    QCOMPARE(control<QSpinBox>(page, "spnEditNumber")->value(), 3);
     typeInto(page, "cbxEditExam", QStringLiteral("参考書A"));
+    emit control<QComboBox>(page, "cbxEditExam")->lineEdit()->editingFinished();
+    QCOMPARE(control<QSpinBox>(page, "spnEditNumber")->value(), 1);
     typeInto(page, "memEditQuestion", QStringLiteral("架空の図の問題"));
     typeInto(page, "edtEditChoice1", QStringLiteral("一"));
     typeInto(page, "edtEditChoice2", QStringLiteral("二"));

@@ -4,6 +4,7 @@
 // count, and the command line.
 #include "fixtures.h"
 
+#include "reference.h"
 #include "core/merge/merge.h"
 #include "core/session/studysession.h"
 #include "core/selection/statements.h"

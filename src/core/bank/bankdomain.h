@@ -11,8 +11,9 @@ namespace mirevo {
 // EXAM_NAME, CATEGORY and category_main with exactly these texts, so a bank that uses any other
 // spelling would have questions that no selection ever finds.
 
-// The 35 exam papers, newest first. From 2009 on each year has two papers ("…1", "…2"); 2004–2008
-// have one paper each and no digit after the name.
+// The 35 exam papers of 2004–2023, newest first (what generated databases hold). From 2009 on each year
+// has two papers ("…1", "…2"); 2004–2008 have one paper each and no digit after the name. Which names a
+// bank may use, later papers and the learner's own, is examname.h's rule.
 const QStringList &examNames();
 
 struct MiddleCategory

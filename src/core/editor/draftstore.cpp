@@ -20,28 +20,19 @@ QString text(const QSqlQuery &q, int i)
     return q.value(i).isNull() ? QString() : q.value(i).toString();
 }
 
-// The history rows of a question move to its new middle category: each row is taken out of the kept
-// statistics, given the new category and put back, so every summary equals a fresh count.
+// The history rows of a question move to its new middle category, and the kept statistics with them, so
+// every summary equals a fresh count.
 void moveHistoryCategory(Database &db, const BankQuestion &q)
 {
-    QList<qint64> rowids;
-    {
-        QSqlQuery rows = db.exec(Statement(QStringLiteral("SELECT rowid FROM %1 WHERE ID=:id").arg(kAnswerTable))
-                                     .bind(QStringLiteral(":id"), q.id));
-        while (rows.next())
-            rowids.append(rows.value(0).toLongLong());
-    }
-    for (qint64 rowid : std::as_const(rowids)) {
-        removeFromStatistics(db, rowid);
-        db.exec(Statement(QStringLiteral("UPDATE %1 SET %2=:name,%3=:number,%4=:main WHERE rowid=:rowid")
+    moveQuestionHistory(db, q.id, [&] {
+        db.exec(Statement(QStringLiteral("UPDATE %1 SET %2=:name,%3=:number,%4=:main WHERE ID=:id")
                               .arg(kAnswerTable, answer::kCategory.name(), answer::kCategoryNumber.name(),
                                    answer::kCategoryMain.name()))
                     .bind(QStringLiteral(":name"), q.category)
                     .bind(QStringLiteral(":number"), q.categoryNumber)
                     .bind(QStringLiteral(":main"), q.categoryMain)
-                    .bind(QStringLiteral(":rowid"), rowid));
-        addToStatistics(db, rowid);
-    }
+                    .bind(QStringLiteral(":id"), q.id));
+    });
 }
 
 } // namespace
@@ -62,7 +53,13 @@ QList<DraftProblems> checkDrafts(Database &db, const QList<BankQuestion> &drafts
             problems.append({QStringLiteral("NUMBER"),
                              QStringLiteral("%1 の問%2 は一緒に保存する別の問題と重複しています").arg(d.examName).arg(d.number)});
         places.insert(place, i);
-        const QVariant other = db.scalar(
+        // Only a draft that takes a new place is checked: a bank may already hold two questions at one
+        // place, and fixing a typo in one of them must stay possible.
+        QSqlQuery stored = db.exec(Statement(QStringLiteral("SELECT EXAM_NAME,NUMBER FROM %1 WHERE ID=:id").arg(kQuestionTable))
+                                       .bind(QStringLiteral(":id"), d.id));
+        const bool samePlace = stored.next() && stored.value(0).toString() == d.examName && stored.value(1).toInt() == d.number;
+        stored.finish();
+        const QVariant other = samePlace ? QVariant() : db.scalar(
             Statement(QStringLiteral("SELECT ID FROM %1 WHERE EXAM_NAME=:exam AND NUMBER=:number AND ID<>:id LIMIT 1").arg(kQuestionTable))
                 .bind(QStringLiteral(":exam"), d.examName)
                 .bind(QStringLiteral(":number"), d.number)

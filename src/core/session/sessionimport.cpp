@@ -5,11 +5,10 @@ namespace mirevo {
 
 BankSummary StudySession::importQuestions(const QList<BankQuestion> &questions)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
+    Database &db = openDatabase();
     // A bank update: a question the learner edited keeps their text, and the history keeps the exam and
     // category it was answered under, so no answer moves.
-    const BankSummary summary = writeBank(*m_db, questions, {}, EditedRule::Keep);
+    const BankSummary summary = writeBank(db, questions, {}, EditedRule::Keep);
     QList<qint64> ids;
     for (const BankQuestion &q : questions)
         ids << q.id;

@@ -391,33 +391,50 @@ void removeFromStatistics(Database &db, qint64 rowid)
                 .bind(QStringLiteral(":rowid"), rowid));
 }
 
-// The trigger's work for a row already stored (one whose keys were changed after it was taken out).
-void addToStatistics(Database &db, qint64 rowid)
+// The history rows of one question, grouped by a summary's keys with their count(ID) and sum(MIS).
+static QString questionGroups(const QString &keys)
 {
-    const QString row = QStringLiteral("(SELECT * FROM \"qbpm:qbrecord\" WHERE rowid=:rowid) r");
+    return QStringLiteral("(SELECT %1,count(ID) AS a,sum(MIS) AS m FROM \"qbpm:qbrecord\" WHERE ID=:id GROUP BY %1) g").arg(keys);
+}
+
+// Adds (sign +1) or takes out (sign -1) every history row of one question in each summary, a group at a
+// time, as the trigger and removeFromStatistics do row by row.
+static void moveQuestionInStatistics(Database &db, qint64 id, int sign)
+{
     for (const Summary &summary : kSummaries) {
-        const QStringList keys = QString::fromLatin1(summary.keys).split(u',');
-        QStringList same, values;
-        for (const QString &key : keys) {
-            same << QStringLiteral("%1.%2 IS r.%2").arg(QLatin1String(summary.table), key);
-            values << QStringLiteral("r.") + key;
-        }
+        const QString keys = QString::fromLatin1(summary.keys);
+        QStringList same;
+        for (const QString &key : keys.split(u','))
+            same << QStringLiteral("%1.%2 IS g.%2").arg(QLatin1String(summary.table), key);
         const QString where = same.join(QLatin1String(" AND "));
-        db.exec(Statement(QStringLiteral("UPDATE %1 SET ansa=ansa+(r.ID IS NOT NULL),"
-                                         "misa=CASE WHEN r.MIS IS NULL THEN misa ELSE coalesce(misa,0)+r.MIS END "
-                                         "FROM %2 WHERE %3")
-                              .arg(QLatin1String(summary.table), row, where))
-                    .bind(QStringLiteral(":rowid"), rowid));
-        db.exec(Statement(QStringLiteral("INSERT INTO %1 (%2,ansa,misa) SELECT %3,(r.ID IS NOT NULL),r.MIS FROM %4 "
-                                         "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %5)")
-                              .arg(QLatin1String(summary.table), keys.join(u','), values.join(u','), row, where))
-                    .bind(QStringLiteral(":rowid"), rowid));
+        const QString groups = questionGroups(keys);
+        if (sign > 0) {
+            db.exec(Statement(QStringLiteral("UPDATE %1 SET ansa=ansa+g.a,misa=CASE WHEN g.m IS NULL THEN misa ELSE coalesce(misa,0)+g.m END "
+                                             "FROM %2 WHERE %3")
+                                  .arg(QLatin1String(summary.table), groups, where))
+                        .bind(QStringLiteral(":id"), id));
+            db.exec(Statement(QStringLiteral("INSERT INTO %1 (%2,ansa,misa) SELECT %2,a,m FROM %3 "
+                                             "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %4)")
+                                  .arg(QLatin1String(summary.table), keys, groups, where))
+                        .bind(QStringLiteral(":id"), id));
+        } else {
+            db.exec(Statement(QStringLiteral("UPDATE %1 SET ansa=ansa-g.a,misa=CASE WHEN g.m IS NULL THEN misa ELSE misa-g.m END "
+                                             "FROM %2 WHERE %3")
+                                  .arg(QLatin1String(summary.table), groups, where))
+                        .bind(QStringLiteral(":id"), id));
+            db.exec(Statement(QStringLiteral("DELETE FROM %1 WHERE ansa=0 AND EXISTS (SELECT 1 FROM %2 WHERE %3)")
+                                  .arg(QLatin1String(summary.table), groups, where))
+                        .bind(QStringLiteral(":id"), id));
+        }
     }
-    db.exec(Statement(QStringLiteral("INSERT INTO question_counts (ID,answers,wrongs) "
-                                     "SELECT r.ID,1,coalesce(r.MIS,0) FROM %1 WHERE r.ID IS NOT NULL "
-                                     "ON CONFLICT(ID) DO UPDATE SET answers=answers+1,wrongs=wrongs+excluded.wrongs")
-                          .arg(row))
-                .bind(QStringLiteral(":rowid"), rowid));
+    // question_counts is keyed by the ID alone, which a move of the rows' keys leaves as it is.
+}
+
+void moveQuestionHistory(Database &db, qint64 id, const std::function<void()> &changeRows)
+{
+    moveQuestionInStatistics(db, id, -1);
+    changeRows();
+    moveQuestionInStatistics(db, id, +1);
 }
 
 void upgrade(Database &db, const Progress &progress)

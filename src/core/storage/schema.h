@@ -145,9 +145,10 @@ void buildStatistics(Database &db, const Progress &progress = {}, qint64 rowsPer
 // Takes the history row with this rowid out of the statistics, as if it had never been stored: inside the
 // caller's transaction, before the row is deleted. A group left with no answer goes.
 void removeFromStatistics(Database &db, qint64 rowid);
-// Puts the stored history row with this rowid into the statistics, as the trigger does when a row is
-// stored: after removeFromStatistics and a change of the row's keys, its figures move to its new groups.
-void addToStatistics(Database &db, qint64 rowid);
+// Moves the kept figures of one question's history rows while changeRows changes the rows' keys (their
+// category, when the learner moves the question): the rows are taken out of every summary group by group,
+// changed, and put back, inside the caller's transaction, so the summaries equal a fresh count after.
+void moveQuestionHistory(Database &db, qint64 id, const std::function<void()> &changeRows);
 // Removes them and their trigger; a large history can then be written quickly and counted once.
 void dropStatistics(Database &db);
 } // namespace schema

@@ -241,9 +241,7 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    // A running mock paper keeps its seconds left for the next start.
-    if (auto *mock = page<MockExamPage>())
-        mock->suspendAttempt();
+    // The session suspends a running mock paper, so it keeps its seconds left for the next start.
     guarded(this, [this] { m_session->shutDown(); });
 }
 

@@ -61,6 +61,7 @@ BankEditPage::BankEditPage(StudySession &session, QWidget *parent)
     connect(ui->edtBankText, &QLineEdit::textChanged, this, [this] { reloadList(); });
     connect(ui->tblBank->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &BankEditPage::rowChosen);
     connect(editForm(), &QuestionEditForm::draftChanged, this, &BankEditPage::updateControls);
+    connect(editForm(), &QuestionEditForm::examChosen, this, &BankEditPage::newDraftExamChosen);
     connect(ui->btnNewQuestion, &QPushButton::clicked, this, &BankEditPage::btnNewQuestionClick);
     connect(ui->btnCopyQuestion, &QPushButton::clicked, this, &BankEditPage::btnCopyQuestionClick);
     connect(ui->btnSaveQuestion, &QPushButton::clicked, this, &BankEditPage::btnSaveQuestionClick);
@@ -217,6 +218,7 @@ void BankEditPage::startDraft(const BankQuestion &draft)
     editForm()->setDraft(draft);
     editForm()->setModified(true); // nothing is stored until 保存
     m_isNew = true;
+    m_draftExam = draft.examName;
     updateControls();
 }
 
@@ -236,6 +238,16 @@ void BankEditPage::btnNewQuestionClick()
                                                                         : kDefaultCategory;
         startDraft(editor::newDraft(*db, exam, category));
     });
+}
+
+void BankEditPage::newDraftExamChosen(const QString &exam)
+{
+    // A new question (or a copy) is numbered after the last question of the exam it goes into.
+    Database *db = m_session.database();
+    if (!db || !m_isNew || exam == m_draftExam)
+        return;
+    m_draftExam = exam;
+    guarded(this, [&] { editForm()->setNumber(editor::newDraft(*db, exam, 0).number); });
 }
 
 void BankEditPage::btnCopyQuestionClick()

@@ -66,6 +66,7 @@ private:
     void showQuestion(qint64 id);
     void startDraft(const BankQuestion &draft);
     void updateControls();
+    void newDraftExamChosen(const QString &exam);
     // Says why 保存 stored nothing; the messages stay beside the fields.
     void refused();
 
@@ -75,6 +76,7 @@ private:
     Confirm m_confirm;
     qint64 m_currentId = 0;
     bool m_isNew = false;
+    QString m_draftExam; // the exam a new draft was numbered in
     bool m_stale = true;
     bool m_filling = false;
 };

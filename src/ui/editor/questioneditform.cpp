@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QMimeData>
 
 namespace mirevo {
@@ -89,6 +90,9 @@ QuestionEditForm::QuestionEditForm(QWidget *parent) : QWidget(parent), ui(std::m
 
     connect(ui->cbxEditExam, &QComboBox::currentTextChanged, this, &QuestionEditForm::fieldChanged);
     connect(ui->spnEditNumber, &QSpinBox::valueChanged, this, &QuestionEditForm::fieldChanged);
+    connect(ui->cbxEditExam, &QComboBox::activated, this, [this] { emit examChosen(ui->cbxEditExam->currentText().trimmed()); });
+    connect(ui->cbxEditExam->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { emit examChosen(ui->cbxEditExam->currentText().trimmed()); });
     connect(ui->cbxEditLarge, &QComboBox::currentIndexChanged, this, &QuestionEditForm::largeChanged);
     connect(ui->cbxEditMiddle, &QComboBox::currentIndexChanged, this, &QuestionEditForm::fieldChanged);
     connect(ui->cbxEditCorrect, &QComboBox::currentIndexChanged, this, &QuestionEditForm::fieldChanged);
@@ -171,6 +175,11 @@ void QuestionEditForm::setDraft(const BankQuestion &draft)
     m_filling = false;
     m_modified = false;
     recheck();
+}
+
+void QuestionEditForm::setNumber(int number)
+{
+    ui->spnEditNumber->setValue(number);
 }
 
 BankQuestion QuestionEditForm::draft() const

@@ -27,6 +27,7 @@ class FigureView;
 //   problems()           the bank tool's checks of draft(), as shown beside the fields
 //   showProblems(list)   adds checks found elsewhere (e.g. storeDrafts' duplicate number) beside their fields
 //   draftChanged()       a field changed (a typed letter, a figure pasted)
+//   examChosen(name)     an exam was picked from the list or typed and left (setNumber may follow)
 class QuestionEditForm : public QWidget
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
     QList<editor::FieldProblem> problems() const { return m_problems; }
     void showProblems(const QList<editor::FieldProblem> &problems);
     bool isModified() const { return m_modified; }
+    // The question number shown (a new question's next free number in the exam chosen).
+    void setNumber(int number);
     void setModified(bool modified) { m_modified = modified; }
 
     // A figure from image bytes of any format Qt reads (a PNG is kept byte for byte, others are written
@@ -53,6 +56,7 @@ public:
 
 signals:
     void draftChanged();
+    void examChosen(const QString &name);
 
 private:
     enum class Figure { Question, Explain };

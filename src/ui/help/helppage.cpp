@@ -4,6 +4,7 @@
 
 #include "core/session/studysession.h"
 #include "ui/help/mergeflow.h"
+#include "ui/widgets/readonlyguard.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 
@@ -91,7 +92,7 @@ void HelpPage::setProgramFolder(const QString &folder)
 
 void HelpPage::btnMergeOtherClick()
 {
-    if (!m_session.isOpen() || m_session.readOnly())
+    if (!canStore(this, m_session, QStringLiteral("別のPCの学習データは取り込まれていません。")))
         return;
     const MergeFlow flow{
         [this](const QString &path) { return m_session.previewMerge(path); },
