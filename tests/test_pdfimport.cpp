@@ -110,6 +110,7 @@ private slots:
     void reimportUpdatesByExamAndNumber();
     void reviewScreen();
     void reviewScreenRefusesAFile();
+    void reviewScreenClosedWhileReading();
 };
 
 void TestPdfImport::paperName_data()
@@ -709,6 +710,21 @@ void TestPdfImport::reviewScreenRefusesAFile()
     QCOMPARE(control<QTableWidget>(dialog, "dbgPdfQuestions")->rowCount(), 0);
     QVERIFY(!control<QPushButton>(dialog, "btnPdfImport")->isEnabled());
     QCOMPARE(s.window->session().database()->scalar(Statement(QStringLiteral("SELECT COUNT(*) FROM qbpm"))).toInt(), 0);
+}
+
+void TestPdfImport::reviewScreenClosedWhileReading()
+{
+    TempDb t;
+    auto f = drawnFiles(25);
+    WindowSession s(t, tokyo(2024, 5, 1, 9));
+    QPointer<PdfImportDialog> dialog = openDialog(s);
+    dialog->setFiles(f->booklet, f->answers);
+    dialog->btnPdfReadClick();
+    QVERIFY(dialog->reading());
+    dialog->close();
+    QVERIFY(!dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 60000);
+    QCOMPARE(s.log.texts, QStringList());
 }
 
 QTEST_MAIN(TestPdfImport)

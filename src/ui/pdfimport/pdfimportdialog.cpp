@@ -13,6 +13,7 @@
 #include "ui/widgets/messages.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -93,6 +94,17 @@ PdfImportDialog::~PdfImportDialog()
     }
 }
 
+void PdfImportDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_thread) {
+        m_closing = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void PdfImportDialog::setFiles(const QString &booklet, const QString &answers)
 {
     ui->edtPdfBooklet->setText(booklet);
@@ -130,6 +142,10 @@ void PdfImportDialog::btnPdfReadClick()
     connect(m_thread, &QThread::finished, this, [this, result] {
         m_thread->deleteLater();
         m_thread = nullptr;
+        if (m_closing) {
+            deleteLater();
+            return;
+        }
         ui->btnPdfRead->setEnabled(true);
         m_read = *result;
         showRead();

@@ -48,6 +48,10 @@ signals:
     // The questions brought in are on the study page: show it.
     void studyWanted();
 
+protected:
+    // Closed while the files are read, the screen goes away at once and is deleted once the reading ends.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void pickFile(bool booklet);
     void showRead();
@@ -67,6 +71,7 @@ private:
     int m_page = -1;
     QHash<int, QImage> m_pages; // rendered pages, each when first shown
     QThread *m_thread = nullptr;
+    bool m_closing = false;
     QList<qint64> m_imported;
     QString m_folder; // where the file dialogs open
 };
