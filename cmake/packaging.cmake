@@ -57,7 +57,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # mirevo_<version>_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://mirevo.example.com/")
 # The libraries come from dpkg-shlibdeps; these are loaded at run time, so it cannot see them: the SQLite
-# driver, the screen plugins, the Japanese font and Qt's Japanese texts.
+# driver, the screen plugins, the Japanese font and Qt's Japanese texts. Poppler's Qt 6 binding, which
+# mirevo-pdfread reads past papers with, is named too, so the package states what the import needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, libpoppler-qt6-3")
 include(CPack)

@@ -4,6 +4,8 @@
 #include "core/bank/bankimport.h"
 #include "core/bank/pngcheck.h"
 #include "core/merge/merge.h"
+#include "core/pdfimport/paperimport.h"
+#include "core/storage/databaselocation.h"
 #include "core/review/reviewstate.h"
 #include "core/storage/clock.h"
 #include "core/storage/database.h"
@@ -44,6 +46,15 @@ const char *const kDescription = R"(Mirevo の問題集 (問題と図のフォ�
                       DB にない解答と起動履歴を加え、問題ごとに新しいほうの解答の印・日付と
                       チェックを使います。何度取り込んでも同じ解答が二重になることはありません。
                       先に DB のコピーを DB の横の backups フォルダに作ります。OTHER は読むだけです。
+  import-pdf QUESTIONS.pdf ANSWERS.pdf OUTDIR
+                      試験の問題冊子と解答の PDF から問題集のフォルダ OUTDIR (bank.json と figures/) を
+                      作ります。OUTDIR は新しいか空のフォルダにします (直した問題集を上書きしないため)。
+                      確かめてほしい問題 (選択肢が4つでない、正解がない、図がある、ページをまたぐ、
+                      中分類の推定が不確か) を理由とともに標準エラー出力に表示します。
+                      中分類は学習データ (--db DB、なければいつもの qbpm.db、それもなければ見本の
+                      問題集) の似た問題から推定します。同じ試験の同じ問番号の問題が DB にあれば、その
+                      ID を使うので、update で入れ直すと学習の記録はそのまま残ります。
+                      できたフォルダは check で検査し、update で DB に入れます。
 
 BANKDIR は bank.json (または表計算ソフトから保存した bank.csv) と、それが名前で指す PNG の図を入れた
 フォルダです。書き方は /usr/share/doc/mirevo/bank-format.md (ソースでは docs/bank-format.md) にあります。
@@ -61,9 +72,11 @@ BANKDIR は bank.json (または表計算ソフトから保存した bank.csv) �
   mirevo-bank check my-bank
   mirevo-bank update ~/.local/share/Mirevo/qbpm.db my-bank
   mirevo-bank create ~/other.db /usr/share/mirevo/sample-bank
+  mirevo-bank import-pdf booklet.pdf answers.pdf r5-pm2
 
 終了コード: 0 成功 / 1 問題集に誤りがある / 2 コマンドの使い方の誤り / 3 データベースを開けない・書けない /
-            4 取り込めないファイル (merge: Mirevo の学習データでない、壊れている、新しい版、問題集が違う、DB と同じファイル))";
+            4 取り込めないファイル (merge: Mirevo の学習データでない、壊れている、新しい版、問題集が違う、DB と同じファイル;
+              import-pdf: PDF でない、壊れている、パスワード付き、文字がない、別の試験、解答が別の試験のもの))";
 
 // A progress line for banks large enough to take a while; small banks only get the summary.
 BankProgress progressLine()
@@ -151,6 +164,65 @@ int mergeCommand(const QString &target, const QString &other)
     }
 }
 
+// import-pdf BOOKLET ANSWERS OUTDIR: the same reading as the program's review screen, written as a bank
+// folder for a learner who fixes the text in an editor.
+int importPdfCommand(const QString &booklet, const QString &answers, const QString &out, const QString &dbOption)
+{
+    pdfimport::CategoryGuesser guesser;
+    std::unique_ptr<Database> db;
+    QString dbPath = dbOption;
+    if (dbPath.isEmpty()) {
+        const DatabaseLocation location = locateDatabase(QCoreApplication::applicationDirPath(), userDataFolder());
+        if (location.exists)
+            dbPath = location.path;
+    }
+    try {
+        if (!dbPath.isEmpty()) {
+            db = Database::openForReading(dbPath);
+            pdfimport::addClassified(guesser, *db);
+        } else {
+            // The tool of a build tree sits one folder below the program.
+            QString sample = findSampleBank(QCoreApplication::applicationDirPath());
+            if (sample.isEmpty())
+                sample = findSampleBank(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+            if (!sample.isEmpty())
+                pdfimport::addClassified(guesser, readBank(sample, pngProblem).questions);
+        }
+    } catch (const DbError &error) {
+        print(stderr, QStringLiteral("%1: %2\n").arg(dbPath, error.text()));
+        return DatabaseFailed;
+    }
+    if (guesser.size() == 0)
+        print(stderr, QStringLiteral("中分類を推定するための分類済みの問題がありません (--db で学習データを指定できます)\n"));
+
+    const pdfimport::PaperImport read = pdfimport::importPaper(booklet, answers, guesser, db.get());
+    if (!read.ok()) {
+        print(stderr, QStringLiteral("%1: %2 (何も書き出していません)\n").arg(read.errorFile, read.error));
+        return MergeRefused;
+    }
+    try {
+        pdfimport::writeBankFolder(out, read.questions, read.paper.name);
+    } catch (const DbError &error) {
+        print(stderr, error.text() + u'\n');
+        return DatabaseFailed;
+    }
+    int unsure = 0;
+    for (const pdfimport::ImportedQuestion &q : read.questions) {
+        const QStringList reasons = pdfimport::flagReasons(q);
+        if (reasons.isEmpty())
+            continue;
+        ++unsure;
+        print(stderr, QStringLiteral("問%1: %2\n").arg(q.number).arg(reasons.join(QStringLiteral("、"))));
+    }
+    print(stdout, QStringLiteral("%1: %2 の %3 問を書き出しました (確かめてほしい問題 %4 問)\n")
+                      .arg(out, read.paper.name.title())
+                      .arg(read.questions.size())
+                      .arg(unsure));
+    // What was written must pass the same checks as any bank.
+    const Bank bank = readChecked(out, {});
+    return bank.ok() ? Ok : BankHasProblems;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -167,7 +239,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption replaceEdited(QStringLiteral("replace-edited"),
                                            QStringLiteral("update: 学習者が編集した問題も問題集の内容に置き換えます"));
     parser.addOption(replaceEdited);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, update, check または merge"));
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("import-pdf: 中分類の推定と ID に使う学習データ"),
+                                      QStringLiteral("DB"));
+    parser.addOption(dbOption);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, update, check, merge または import-pdf"));
     parser.addPositionalArgument(QStringLiteral("args"), QStringLiteral("DB BANKDIR (check は BANKDIR だけ)"),
                                  QStringLiteral("[DB] BANKDIR"));
     parser.process(app);
@@ -176,11 +251,14 @@ int main(int argc, char *argv[])
     const QString command = args.value(0);
     if (command == u"merge" && args.size() == 3)
         return mergeCommand(args.at(1), args.at(2));
+    if (command == u"import-pdf" && args.size() == 4)
+        return importPdfCommand(args.at(1), args.at(2), args.at(3), parser.value(dbOption));
     const bool check = command == u"check";
     const bool badOption = parser.isSet(replaceEdited) && command != u"update";
     if (badOption || (!(check && args.size() == 2) && !((command == u"create" || command == u"update") && args.size() == 3))) {
         print(stderr, QStringLiteral("使い方: mirevo-bank create DB BANKDIR | update [--replace-edited] DB BANKDIR | "
                                      "check BANKDIR | merge DB OTHER\n"
+                                     "       mirevo-bank import-pdf QUESTIONS.pdf ANSWERS.pdf OUTDIR\n"
                                      "詳しくは mirevo-bank --help\n"));
         return Usage;
     }

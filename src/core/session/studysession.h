@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bank/bank.h"
+#include "core/bank/bankwriter.h"
 #include "core/editor/draftstore.h"
 #include "core/session/sessionchange.h"
 #include "core/storage/database.h"
@@ -232,6 +233,12 @@ public:
     // (forecast::adoptFit: one transaction that also replays every memory), then WeightsFitted goes out.
     // Throws DbError (nothing changed, nothing goes out).
     void adoptFit(const forecast::FitReport &report);
+
+    // Questions of a past paper brought in from its PDFs: written with the bank writer in one transaction
+    // (a question the learner edited keeps the learner's text), then the results that show questions are
+    // read again as after an edit and QuestionsEdited goes out with their IDs (sessionimport.cpp). Throws
+    // DbError when nothing was written.
+    BankSummary importQuestions(const QList<BankQuestion> &questions);
 
     // The panel's counts counted afresh from the question table (its 更新 button).
     void reloadCounts();

@@ -8,6 +8,7 @@
 #include "ui/help/helppage.h"
 #include "ui/runlog/runlogpage.h"
 #include "ui/menu/menupage.h"
+#include "ui/pdfimport/pdfimportdialog.h"
 #include "ui/mock/mockexampage.h"
 #include "ui/stats/categoryratepage.h"
 #include "ui/stats/csvsavedialog.h"
@@ -192,6 +193,11 @@ void TForm1::buildPages()
         bankEdit->openQuestion(id);
     });
     connect(mock, &MockExamPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
+    connect(bankEdit, &BankEditPage::pdfImportWanted, this, [this, study] {
+        auto *dialog = new PdfImportDialog(*m_session, this);
+        connect(dialog, &PdfImportDialog::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
+        dialog->show();
+    });
 
     // Keyboard and wheel habits of the whole window.
     qApp->installEventFilter(new ButtonEnterFilter(this));

@@ -67,6 +67,7 @@ BankEditPage::BankEditPage(StudySession &session, QWidget *parent)
     connect(ui->btnSaveQuestion, &QPushButton::clicked, this, &BankEditPage::btnSaveQuestionClick);
     connect(ui->btnRevertQuestion, &QPushButton::clicked, this, &BankEditPage::btnRevertQuestionClick);
     connect(ui->btnDeleteQuestion, &QPushButton::clicked, this, &BankEditPage::btnDeleteQuestionClick);
+    connect(ui->btnEditPdfImport, &QPushButton::clicked, this, &BankEditPage::pdfImportWanted);
     connect(ui->chkUnusedQuestion, &QCheckBox::clicked, this, &BankEditPage::chkUnusedQuestionClick);
     connect(&session, &StudySession::changed, this, &BankEditPage::sessionChanged);
     updateControls();

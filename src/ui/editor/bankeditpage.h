@@ -51,6 +51,10 @@ public:
     void btnDeleteQuestionClick();
     void chkUnusedQuestionClick(bool unused);
 
+signals:
+    // 過去問PDFの取り込み…: the learner wants to bring in a past paper's PDFs.
+    void pdfImportWanted();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -94,7 +94,9 @@ void StudyNotes::questionShown()
         return;
     guarded(m_page, [&] {
         const QString source = editor::sourceOf(*m_selection.database(), id);
-        ui.lblSource->setText(source.isEmpty() ? QString() : QStringLiteral("出典: ") + source);
+        // A past paper's source line brought in from its PDF already reads "出典：…".
+        const bool labelled = source.startsWith(QStringLiteral("出典"));
+        ui.lblSource->setText(source.isEmpty() || labelled ? source : QStringLiteral("出典: ") + source);
     });
 }
 

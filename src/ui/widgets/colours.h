@@ -24,6 +24,8 @@ inline const QColor kAnsweredChoiceColour(64, 64, 64); // the learner's choice i
 inline const QColor kMockLastMinutesColour(255, 140, 0); // the mock exam countdown in its last five minutes
 inline const QColor kFieldProblemColour(192, 0, 0);     // a check's message beside a question editor's field
 inline const QColor kSourceLineColour(96, 96, 96);      // the source line (出典) under a question
+inline const QColor kPdfAreaColour(0, 90, 200);      // a question's area on the page of a past paper being imported
+inline const QColor kPdfFigureColour(230, 110, 0);   // and its figure region
 
 // Rate bands: the background of a cell or edit that shows a correct rate. The legend's pass swatch is a
 // shade off the pass cells, as the learner has always seen it.
