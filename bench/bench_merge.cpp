@@ -130,7 +130,7 @@ int main(int argc, char *argv[])
         const QString path = freshTarget(target, work);
         auto db = Database::openExisting(path);
         Stopwatch watch;
-        const merge::Counts counts = merge::preview(*db, other);
+        const merge::Counts counts = merge::preview(*db, other, kNow);
         std::printf("%-42s %s  (%s)\n", "dry run (the confirmation's counts)", shown(watch.elapsed()).constData(),
                     merge::countsText(counts).toUtf8().constData());
         std::fflush(stdout);

@@ -59,5 +59,5 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://mirevo.example.com/")
 # The libraries come from dpkg-shlibdeps; these are loaded at run time, so it cannot see them: the SQLite
 # driver, the screen plugins, the Japanese font and Qt's Japanese texts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libsqlite3-0, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n")
 include(CPack)

@@ -74,7 +74,7 @@ void TempDb::addQuestion(int id, const QString &exam, int number, int categoryNu
                    .bind(":p", QStringLiteral("問%1のポイント").arg(id)));
 }
 
-void TempDb::addAnswer(int id, int mis, const QDate &day, const QString &ansTime)
+void TempDb::addAnswer(int id, int mis, const QDate &day, const QString &ansTime, const QTime &time)
 {
     m_db->exec(Statement("INSERT INTO \"qbpm:qbrecord\" (EXAM_NAME,NUMBER,CATEGORY,category_number,CATEGORY_main,"
                          "KEYWORD,ANS,HANTEI,DATE_TIME,ID,MIS,study_date,ans_time) "
@@ -82,7 +82,7 @@ void TempDb::addAnswer(int id, int mis, const QDate &day, const QString &ansTime
                          ":ans,:hantei,:dt,ID,:mis,:day,:t FROM qbpm WHERE ID=:id")
                    .bind(":ans", mis ? QStringLiteral("イ") : QStringLiteral("ア"))
                    .bind(":hantei", mis ? QStringLiteral("×") : QStringLiteral("○"))
-                   .bind(":dt", timetext::storeDateTime(QDateTime(day, QTime(10, 0))))
+                   .bind(":dt", timetext::storeDateTime(QDateTime(day, time)))
                    .bind(":mis", mis)
                    .bind(":day", timetext::storeDate(day))
                    .bind(":t", ansTime)

@@ -38,8 +38,9 @@ public:
     void addQuestion(int id, const QString &exam = QStringLiteral("2023年プロマネ1"), int number = 1,
                      int categoryNumber = 14, const QString &keyword = QStringLiteral("WBS"),
                      const QString &correct = QStringLiteral("ア"));
-    // One answer row for a question, with mis 0 or 1, on the given day.
-    void addAnswer(int id, int mis, const QDate &day, const QString &ansTime = QStringLiteral("00:00:10"));
+    // One answer row for a question, with mis 0 or 1, on the given day at the given time.
+    void addAnswer(int id, int mis, const QDate &day, const QString &ansTime = QStringLiteral("00:00:10"),
+                   const QTime &time = QTime(10, 0));
     // An answer as the study page records it: the history row, and the question's last-answer mark and day.
     void answer(int id, int mis, const QDate &day);
     // A question's check mark: "◆", one blank once taken off, or null (never marked).

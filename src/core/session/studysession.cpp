@@ -280,7 +280,7 @@ merge::Counts StudySession::previewMerge(const QString &otherPath) const
 {
     if (!m_db)
         throw DbError(QStringLiteral("データベースが開かれていません"));
-    return merge::preview(*m_db, otherPath);
+    return merge::preview(*m_db, otherPath, m_clock.now());
 }
 
 merge::Merged StudySession::mergeFrom(const QString &otherPath, const merge::Progress &progress)

@@ -97,6 +97,9 @@ QStringList answerFields();
 using Progress = std::function<void(int done, int total)>;
 
 void create(Database &db);
+// Creates the schema as a file of this version has it (1 to kVersion): the first tables and the upgrade
+// steps up to that version, as a file made then and upgraded since holds them.
+void createAt(Database &db, int version);
 // Brings an older database up to kVersion; throws on a file newer than this program knows. Each step runs
 // in its own transaction: a failed step leaves the file as the step before left it.
 void upgrade(Database &db, const Progress &progress = {});
