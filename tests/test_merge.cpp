@@ -16,7 +16,7 @@
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 #include "core/study/answering.h"
-#include "ui/app/helppage.h"
+#include "ui/help/helppage.h"
 #include "ui/app/tform1.h"
 
 #include <QApplication>

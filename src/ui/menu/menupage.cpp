@@ -6,7 +6,7 @@
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
-#include "ui/app/examdatedialog.h"
+#include "ui/menu/examdatedialog.h"
 #include "ui/menu/categorypanel.h"
 #include "ui/menu/selectionpanels.h"
 #include "ui/widgets/colours.h"

@@ -85,7 +85,9 @@ private:
     void showReviewed(int row);
     void showAttempts();
     void buildChart();
-    bool canStore(const QString &notDone);
+    // The fonts, hints and stretches of the two screens.
+    void setUpSitting();
+    void setUpResults();
 
     std::unique_ptr<Ui::MockExamPage> ui;
     StudySession &m_session;

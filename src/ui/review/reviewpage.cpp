@@ -5,6 +5,7 @@
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/study/answering.h"
+#include "ui/widgets/panelsetup.h"
 #include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
@@ -99,13 +100,7 @@ ReviewPage::ReviewPage(StudySession &session, QWidget *parent)
 
     m_model = new DueListModel(this);
     ui->dbgReviewDue->setModel(m_model);
-    ui->dbgReviewDue->setFont(uiFont(17));
-    ui->dbgReviewDue->horizontalHeader()->setFont(uiFont(17, true));
-    ui->dbgReviewDue->verticalHeader()->hide();
-    ui->dbgReviewDue->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ui->dbgReviewDue->verticalHeader()->setDefaultSectionSize(24);
-    ui->dbgReviewDue->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->dbgReviewDue->horizontalHeader()->setSectionResizeMode(DueListModel::Category, QHeaderView::Stretch);
+    setUpPanelTable(ui->dbgReviewDue, 17, DueListModel::Category);
 
     buildChart();
     connect(ui->btnReviewDue, &QPushButton::clicked, this, &ReviewPage::btnReviewDueClick);
@@ -137,13 +132,8 @@ ReviewPage::~ReviewPage() = default;
 
 void ReviewPage::buildChart()
 {
-    m_chart = new QChart;
-    m_chart->legend()->hide();
-    m_chart->setBackgroundRoundness(0);
-    m_chart->setMargins(QMargins(4, 4, 8, 4));
-    m_chart->setTitle(QStringLiteral("これから30日間の復習予定（問）"));
-    m_chart->setTitleFont(uiFont(17, true));
-    replaceChart(ui->chtReviewAhead, m_chart);
+    m_chart = setUpPanelChart(ui->chtReviewAhead, QStringLiteral("これから30日間の復習予定（問）"), 17,
+                              QMargins(4, 4, 8, 4));
 
     m_ahead = new QBarSet(QStringLiteral("復習予定"));
     m_ahead->setColor(kReviewChartColour);

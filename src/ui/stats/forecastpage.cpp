@@ -6,6 +6,7 @@
 #include "core/selection/statements.h"
 #include "core/stats/ratebands.h"
 #include "core/study/answering.h"
+#include "ui/widgets/panelsetup.h"
 #include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
@@ -97,13 +98,7 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
     ui->tblGain->setHorizontalHeaderLabels({QStringLiteral("順位"), QStringLiteral("中分類"), QStringLiteral("重み%"),
                                             QStringLiteral("見込み%"), QStringLiteral("伸びしろ"),
                                             QStringLiteral("解答/問題"), QStringLiteral("網羅率%")});
-    ui->tblGain->verticalHeader()->hide();
-    ui->tblGain->setFont(uiFont(16));
-    ui->tblGain->horizontalHeader()->setFont(uiFont(16, true));
-    ui->tblGain->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ui->tblGain->verticalHeader()->setDefaultSectionSize(24);
-    ui->tblGain->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->tblGain->horizontalHeader()->setSectionResizeMode(Category, QHeaderView::Stretch);
+    setUpPanelTable(ui->tblGain, 16, Category);
 
     buildChart();
     connect(ui->btnForecastSelect, &QPushButton::clicked, this, &ForecastPage::btnForecastSelectClick);
@@ -154,13 +149,7 @@ ForecastPage::~ForecastPage() = default;
 
 void ForecastPage::buildChart()
 {
-    m_chart = new QChart;
-    m_chart->legend()->hide();
-    m_chart->setBackgroundRoundness(0);
-    m_chart->setMargins(QMargins(4, 4, 12, 4));
-    m_chart->setTitle(QStringLiteral("中分類別の正解見込み（%）"));
-    m_chart->setTitleFont(uiFont(18, true));
-    replaceChart(ui->chtForecast, m_chart);
+    m_chart = setUpPanelChart(ui->chtForecast, QStringLiteral("中分類別の正解見込み（%）"), 18, QMargins(4, 4, 12, 4));
 
     m_chances = new QBarSet(QStringLiteral("見込み"));
     m_chances->setColor(kRateChartColour);

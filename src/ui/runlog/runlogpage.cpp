@@ -1,4 +1,4 @@
-#include "ui/app/runlogpage.h"
+#include "ui/runlog/runlogpage.h"
 
 #include "ui_runlogpage.h"
 
@@ -15,7 +15,7 @@
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"
-#include "ui/app/studycalendarview.h"
+#include "ui/runlog/studycalendarview.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
