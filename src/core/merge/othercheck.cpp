@@ -4,7 +4,7 @@
 #include "core/storage/database.h"
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
-#include "core/study/marks.h"
+#include "core/answer/marks.h"
 
 #include <QDir>
 #include <QHash>
