@@ -1,6 +1,10 @@
 #include "fixtures.h"
 
 #include "core/review/reviewstate.h"
+#include "core/selection/statements.h"
+#include "core/storage/dataset.h"
+#include "core/storage/schema.h"
+#include "core/study/answering.h"
 #include "core/storage/timetext.h"
 #include "ui/app/tform1.h"
 
@@ -76,6 +80,28 @@ void TempDb::addQuestion(int id, const QString &exam, int number, int categoryNu
                    .bind(":c", correct)
                    .bind(":e", QStringLiteral("問%1の解説").arg(id))
                    .bind(":p", QStringLiteral("問%1のポイント").arg(id)));
+}
+
+Learner::Learner(Database &database)
+    : m_db(database), m_answers(std::make_unique<TableDataset>(schema::kAnswerTable))
+{
+    m_answers->setDatabase(&m_db);
+    m_answers->open();
+}
+
+Learner::~Learner() = default;
+
+void Learner::answer(qint64 id, const QString &letter, const QDateTime &at)
+{
+    QueryDataset question(QStringLiteral("qryQuestSelect"));
+    question.setDatabase(&m_db);
+    question.refresh(selection::oneQuestion(id));
+    study::Answer a = study::Answer::forCurrentRow(question);
+    a.chosen = letter;
+    a.judgement = study::judge(letter, study::loadTexts(m_db, id)->correct);
+    a.seconds = 20;
+    a.at = at;
+    study::recordAnswer(m_db, *m_answers, a);
 }
 
 void TempDb::addAnswer(int id, int mis, const QDate &day, const QString &ansTime, const QTime &time)

@@ -18,6 +18,7 @@
 
 namespace mirevo {
 class TForm1;
+class TableDataset;
 }
 
 namespace mirevo::test {
@@ -53,6 +54,20 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     std::unique_ptr<Database> m_db;
+};
+
+// Answers as the study page stores them (history row, marks, statistics and review memory in one
+// transaction), at the moment given.
+class Learner
+{
+public:
+    explicit Learner(Database &database);
+    ~Learner();
+    void answer(qint64 id, const QString &letter, const QDateTime &at);
+
+private:
+    Database &m_db;
+    std::unique_ptr<TableDataset> m_answers;
 };
 
 // A file at path that the program must refuse, as a learner might meet it: "zero bytes", "random bytes",

@@ -49,30 +49,6 @@ const QDateTime kNow = tokyo(2024, 5, 1, 21, 30, 0);
 // A moment after every answer of the random histories (a merge refuses answers from the future).
 const QDateTime kAfterAll = tokyo(2026, 1, 1, 9);
 
-// Answers as the study page stores them, at the moment given.
-struct Learner
-{
-    Database &db;
-    TableDataset answers{schema::kAnswerTable};
-    explicit Learner(Database &database) : db(database)
-    {
-        answers.setDatabase(&db);
-        answers.open();
-    }
-    void answer(qint64 id, const QString &letter, const QDateTime &at)
-    {
-        QueryDataset question(QStringLiteral("qryQuestSelect"));
-        question.setDatabase(&db);
-        question.refresh(selection::oneQuestion(id));
-        study::Answer a = study::Answer::forCurrentRow(question);
-        a.chosen = letter;
-        a.judgement = study::judge(letter, study::loadTexts(db, id)->correct);
-        a.seconds = 20;
-        a.at = at;
-        study::recordAnswer(db, answers, a);
-    }
-};
-
 QVariantList row(Database &db, const Statement &statement)
 {
     QSqlQuery query = db.exec(statement);

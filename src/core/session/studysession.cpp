@@ -298,6 +298,14 @@ merge::Merged StudySession::mergeFrom(const QString &otherPath,
     if (!m_db)
         throw DbError(QStringLiteral("データベースが開かれていません"));
     const merge::Merged merged = merge::mergeFrom(*m_db, otherPath, m_clock.now(), progress);
+    reloadAfterMerge();
+    return merged;
+}
+
+void StudySession::reloadAfterMerge()
+{
+    if (!m_db)
+        return;
     m_undoable.clear();
     std::optional<DbError> fault;
     auto step = [&](const std::function<void()> &work) {
@@ -323,7 +331,6 @@ merge::Merged StudySession::mergeFrom(const QString &otherPath,
     emit changed({SessionChange::Kind::HistoryMerged, std::nullopt, false});
     if (fault)
         emit failed(*fault);
-    return merged;
 }
 
 void StudySession::reloadCounts()
