@@ -104,9 +104,9 @@ void HelpPage::btnMergeOtherClick()
 {
     if (!m_session.isOpen() || m_session.readOnly())
         return;
-    const MergeFlow flow{
-        [this](const QString &path) { return m_session.previewMerge(path); },
-        [this](const QString &path, const merge::Progress &progress) { return m_session.mergeFrom(path, progress); }};
+    // A sync under way writes the same file: it ends first.
+    m_sync->finish();
+    const MergeFlow flow{m_session};
     // The other computer's copy is usually put beside this one (or on a memory stick): start there.
     flow.run(this, m_databasePath.isEmpty() ? QDir::homePath() : QFileInfo(m_databasePath).absolutePath());
 }
