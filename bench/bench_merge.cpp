@@ -28,7 +28,8 @@ using bench::Stopwatch;
 namespace {
 
 constexpr int kQuestions = 5000;
-const QDateTime kNow(QDate(2024, 5, 1), QTime(21, 0), QTimeZone("Asia/Tokyo"));
+// After every generated answer (a merge refuses answers more than a day ahead of its clock).
+const QDateTime kNow(QDate(2024, 5, 2), QTime(21, 0), QTimeZone("Asia/Tokyo"));
 
 QByteArray shown(const Millis &m)
 {
@@ -111,12 +112,15 @@ int main(int argc, char *argv[])
     const QString target = generated(folder, QStringLiteral("target-%1.db").arg(answers), answers);
     // The other computer's history: as many answers, each 17 seconds later than here, so none is the same.
     const QString other = generated(folder, QStringLiteral("other-%1.db").arg(answers), answers, [](Database &db) {
-        db.exec(Statement(QStringLiteral("UPDATE %1 SET DATE_TIME=datetime(DATE_TIME,'+17 seconds')").arg(schema::kAnswerTable)));
+        db.exec(Statement(QStringLiteral("UPDATE %1 SET DATE_TIME=datetime(DATE_TIME,'+17 seconds'),"
+                                         "study_date=date(datetime(DATE_TIME,'+17 seconds'))")
+                              .arg(schema::kAnswerTable)));
         db.exec(Statement(QStringLiteral("UPDATE %1 SET START_DATE_TIME=datetime(START_DATE_TIME,'+17 seconds')").arg(schema::kRunTable)));
     });
     // A few new answers: the target's own history with the last 1,000 answers moved by a second.
     const QString few = generated(folder, QStringLiteral("few-%1.db").arg(answers), answers, [](Database &db) {
-        db.exec(Statement(QStringLiteral("UPDATE %1 SET DATE_TIME=datetime(DATE_TIME,'+1 seconds') "
+        db.exec(Statement(QStringLiteral("UPDATE %1 SET DATE_TIME=datetime(DATE_TIME,'+1 seconds'),"
+                                         "study_date=date(datetime(DATE_TIME,'+1 seconds')) "
                                          "WHERE rowid>(SELECT max(rowid)-1000 FROM %1)")
                               .arg(schema::kAnswerTable)));
     });
