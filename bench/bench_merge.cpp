@@ -74,8 +74,9 @@ void run(const char *what, const QString &targetSource, const QString &other, co
 {
     const QString target = freshTarget(targetSource, work);
     auto db = Database::openExisting(target);
-    // When each part ended: the checks and the copy of the target (the second busy step), the search for
-    // what is new (the first step with a total), the appending and recounting (the last step).
+    // When each part ended: the checks, the search for what is new and the copy of the target (the last
+    // busy step), the start of the transaction (the first step with a total), the appending and
+    // recounting (the last step).
     double copied = 0, found = 0, appended = 0;
     int calls = 0;
     Stopwatch watch;
@@ -89,7 +90,7 @@ void run(const char *what, const QString &targetSource, const QString &other, co
             appended = watch.elapsed().wall;
     }, way).counts;
     const Millis all = watch.elapsed();
-    std::printf("%-42s %s  (answers +%s, runs +%s, marks %s; checks and copy %.1f s, search %.1f s, "
+    std::printf("%-42s %s  (answers +%s, runs +%s, marks %s; checks, search and copy %.1f s, until the first slice %.1f s, "
                 "append and count %.1f s, commit %.1f s; %d progress steps)\n",
                 what, shown(all).constData(), number(counts.answers).constData(), number(counts.runs).constData(),
                 number(counts.questions).constData(), copied / 1000, (found - copied) / 1000,

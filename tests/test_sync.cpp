@@ -107,6 +107,24 @@ void copyDatabase(TempDb &from, TempDb &to)
     to.reopen();
 }
 
+// Two computers that share a folder, both starting from one database of `questions` questions copied
+// from home to the laptop.
+struct TwoComputers
+{
+    QTemporaryDir shared;
+    TempDb a;
+    TempDb b;
+    Computer home{a, QStringLiteral("home")};
+    Computer laptop{b, QStringLiteral("laptop")};
+    explicit TwoComputers(int questions)
+    {
+        for (int id = 1; id <= questions; ++id)
+            a.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, 1 + id % 5);
+        copyDatabase(a, b);
+    }
+    QString folder() const { return shared.path(); }
+};
+
 } // namespace
 
 class TestSync : public QObject
@@ -138,14 +156,8 @@ void TestSync::copiedDatabaseBecomesAnotherDevice()
 
 void TestSync::twoComputersThroughOneFolder()
 {
-    QTemporaryDir shared;
-    TempDb a;
-    TempDb b;
-    for (int id = 1; id <= 20; ++id)
-        a.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, 1 + id % 5);
-    copyDatabase(a, b);
-    Computer home{a, QStringLiteral("home")};
-    Computer laptop{b, QStringLiteral("laptop")};
+    TwoComputers two(20);
+    auto &[shared, a, b, home, laptop] = two;
     QRandomGenerator random(99);
     QDateTime at = tokyo(2024, 4, 1, 8);
     auto study = [&](TempDb &t, int answers) {
@@ -190,13 +202,8 @@ void TestSync::twoComputersThroughOneFolder()
 
 void TestSync::nothingChangedWritesNothing()
 {
-    QTemporaryDir shared;
-    TempDb a;
-    TempDb b;
-    a.addQuestion(1);
-    copyDatabase(a, b);
-    Computer home{a, QStringLiteral("home")};
-    Computer laptop{b, QStringLiteral("laptop")};
+    TwoComputers two(1);
+    auto &[shared, a, b, home, laptop] = two;
     Learner(a.db()).answer(1, QStringLiteral("ア"), tokyo(2024, 4, 1, 9));
     home.close(shared.path(), tokyo(2024, 4, 1, 10));
     QCOMPARE(laptop.start(shared.path(), tokyo(2024, 4, 1, 11)).answers(), 1);
@@ -257,14 +264,8 @@ void TestSync::refusedOncePerVersion()
 
 void TestSync::snapshotReplacedWhileRead()
 {
-    QTemporaryDir shared;
-    TempDb a;
-    TempDb b;
-    for (int id = 1; id <= 10; ++id)
-        a.addQuestion(id);
-    copyDatabase(a, b);
-    Computer home{a, QStringLiteral("home")};
-    Computer laptop{b, QStringLiteral("laptop")};
+    TwoComputers two(10);
+    auto &[shared, a, b, home, laptop] = two;
     {
         Learner learner(a.db());
         for (int i = 0; i < 300; ++i)
@@ -304,13 +305,8 @@ void TestSync::snapshotReplacedWhileRead()
 
 void TestSync::helpPageSyncsNow()
 {
-    QTemporaryDir shared;
-    TempDb a;
-    TempDb b;
-    for (int id = 1; id <= 5; ++id)
-        a.addQuestion(id);
-    copyDatabase(a, b);
-    Computer home{a, QStringLiteral("home")};
+    TwoComputers two(5);
+    auto &[shared, a, b, home, laptop] = two;
     Learner(a.db()).answer(2, QStringLiteral("ア"), tokyo(2024, 4, 30, 9));
     Learner(a.db()).answer(3, QStringLiteral("イ"), tokyo(2024, 4, 30, 9, 5));
     home.close(shared.path(), tokyo(2024, 4, 30, 10));

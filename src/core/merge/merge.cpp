@@ -293,10 +293,15 @@ private:
 // itself) are brought up to date here, inside the merge's transaction, after the answers were appended:
 // appended answers are older than some of TARGET's, so figures built answer by answer in time order
 // must be built again from the merged history. The one place for any such figure.
-void refreshDerivedFigures(Database &db)
+void refreshDerivedFigures(Database &db, bool large)
 {
-    // Each question's review memory, replayed over the merged history in answer order.
-    review::rebuild(db);
+    // The review memory of each question that gained answers, replayed over its merged history in answer
+    // time order; the others' stay as they are, so a few answers into a long history hold the file's
+    // write lock only briefly. A large share of new answers replays everything in one pass.
+    if (large)
+        review::rebuild(db);
+    else
+        review::rebuildQuestions(db, QStringLiteral("SELECT DISTINCT ID FROM temp.merge_new WHERE ID IS NOT NULL"));
 }
 
 } // namespace
@@ -355,8 +360,8 @@ Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
 
     target.transaction([&] {
         const qint64 history = target.scalar(Statement(QStringLiteral("SELECT count(*) FROM %1").arg(schema::kAnswerTable))).toLongLong();
-        const bool recount = way == StatisticsWay::Recount
-            || (way == StatisticsWay::Auto && counts.answers > kTriggerShare * double(history + counts.answers));
+        const bool large = counts.answers > kTriggerShare * double(history + counts.answers);
+        const bool recount = way == StatisticsWay::Recount || (way == StatisticsWay::Auto && large);
         // One step per slice of answers, one for the marks and the run log, the recount's steps, and the
         // last one just before the commit.
         const qint64 slices = (counts.answers + kRowsPerSlice - 1) / kRowsPerSlice;
@@ -408,7 +413,7 @@ Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
             });
             done = base + kRecountSteps;
         }
-        refreshDerivedFigures(target);
+        refreshDerivedFigures(target, large);
         other.dropScratch();
         tell(total, total);
     });

@@ -136,19 +136,24 @@ void restoreMemory(Database &db, qint64 id, const std::optional<QuestionMemory> 
         db.exec(Statement("DELETE FROM review_state WHERE ID=:id").bind(QStringLiteral(":id"), id));
 }
 
-QHash<qint64, QuestionMemory> replay(Database &db, const Progress &progress, qint64 rowsPerSlice)
+namespace {
+
+// The memory of the questions whose history rows `where` selects (all when empty), replayed in answer
+// time order, never the stored order: a merge appends older answers after newer ones. Only the last
+// memory of each question is kept while the history is read.
+QHash<qint64, QuestionMemory> replayWhere(Database &db, const QString &where, const Progress &progress,
+                                          qint64 rowsPerSlice)
 {
     const double retention = targetRetention(db);
-    const qint64 rows = db.scalar(Statement(R"(SELECT count(*) FROM "qbpm:qbrecord")")).toLongLong();
+    const QString filter = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+    const qint64 rows = db.scalar(Statement(QStringLiteral("SELECT count(*) FROM \"qbpm:qbrecord\"") + filter)).toLongLong();
     rowsPerSlice = std::max<qint64>(rowsPerSlice, 1);
     const int slices = int((rows + rowsPerSlice - 1) / rowsPerSlice);
     if (progress)
         progress(0, slices);
 
-    // In answer time order, never the stored order: a merge appends older answers after newer ones.
-    // Only the last memory of each question is kept while the history is read.
     QHash<qint64, QuestionMemory> all;
-    QSqlQuery q = db.exec(schema::answersInTimeOrder(QStringLiteral("ID,MIS,study_date,ans_time")));
+    QSqlQuery q = db.exec(schema::answersInTimeOrder(QStringLiteral("ID,MIS,study_date,ans_time"), where));
     qint64 read = 0;
     while (q.next()) {
         if (progress && ++read % rowsPerSlice == 0)
@@ -168,11 +173,27 @@ QHash<qint64, QuestionMemory> replay(Database &db, const Progress &progress, qin
     return all;
 }
 
+} // namespace
+
+QHash<qint64, QuestionMemory> replay(Database &db, const Progress &progress, qint64 rowsPerSlice)
+{
+    return replayWhere(db, QString(), progress, rowsPerSlice);
+}
+
 void rebuild(Database &db, const Progress &progress, qint64 rowsPerSlice)
 {
     const QHash<qint64, QuestionMemory> all = replay(db, progress, rowsPerSlice);
     db.exec(Statement("DELETE FROM review_state"));
     for (const QuestionMemory &m : all)
+        store(db, m);
+}
+
+void rebuildQuestions(Database &db, const QString &ids)
+{
+    const QString where = QStringLiteral("ID IN (%1)").arg(ids);
+    const QHash<qint64, QuestionMemory> some = replayWhere(db, where, {}, 50000);
+    db.exec(Statement(QStringLiteral("DELETE FROM review_state WHERE ") + where));
+    for (const QuestionMemory &m : some)
         store(db, m);
 }
 

@@ -13,10 +13,12 @@ namespace mirevo::schema {
 // ones) walk them alike, so both end with the same figures. Never the stored row order.
 inline const QString kAnswerTimeOrder = QStringLiteral("DATE_TIME,ID,ANS,MIS,ans_time,study_date");
 
-// The history's given columns (a comma list of answer-table columns) in kAnswerTimeOrder.
-inline Statement answersInTimeOrder(const QString &columns)
+// The history's given columns (a comma list of answer-table columns) in kAnswerTimeOrder, of the rows a
+// condition on the history's columns selects (all when empty).
+inline Statement answersInTimeOrder(const QString &columns, const QString &where = QString())
 {
-    return Statement(QStringLiteral("SELECT %1 FROM \"qbpm:qbrecord\" ORDER BY %2").arg(columns, kAnswerTimeOrder));
+    return Statement(QStringLiteral("SELECT %1 FROM \"qbpm:qbrecord\"%2 ORDER BY %3")
+                         .arg(columns, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, kAnswerTimeOrder));
 }
 
 } // namespace mirevo::schema

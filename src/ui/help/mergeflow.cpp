@@ -104,6 +104,16 @@ JobEnd runJob(QWidget *parent, const QString &databasePath, const QString &label
     return *end;
 }
 
+// A refusal or a fault told, ending the flow with nothing changed.
+bool endedWell(QWidget *parent, const JobEnd &end)
+{
+    if (end.refusal)
+        refused(parent, *end.refusal);
+    else if (end.error)
+        messages::databaseError(parent, *end.error, QStringLiteral("別のPCの学習データは取り込んでいません。"));
+    return !end.refusal && !end.error;
+}
+
 } // namespace
 
 bool MergeFlow::run(QWidget *parent, const QString &startFolder) const
@@ -114,18 +124,11 @@ bool MergeFlow::run(QWidget *parent, const QString &startFolder) const
 
     const QString databasePath = session.databasePath();
     const QDateTime now = session.clock().now();
-    const QString notMerged = QStringLiteral("別のPCの学習データは取り込んでいません。");
     auto counts = std::make_shared<merge::Counts>();
     JobEnd end = runJob(parent, databasePath, QStringLiteral("取り込むファイルを確かめています…"),
                         [counts, path, now](Database &db, const merge::Progress &) { *counts = merge::preview(db, path, now); });
-    if (end.refusal) {
-        refused(parent, *end.refusal);
+    if (!endedWell(parent, end))
         return false;
-    }
-    if (end.error) {
-        messages::databaseError(parent, *end.error, notMerged);
-        return false;
-    }
     if (counts->nothing()) {
         messages::info(parent, QStringLiteral("「%1」の解答と起動履歴は、すべて取り込み済みです。取り込むものはありません。")
                                    .arg(QDir::toNativeSeparators(path)));
@@ -139,14 +142,8 @@ bool MergeFlow::run(QWidget *parent, const QString &startFolder) const
                  [merged, path, now](Database &db, const merge::Progress &progress) {
                      *merged = merge::mergeFrom(db, path, now, progress);
                  });
-    if (end.refusal) {
-        refused(parent, *end.refusal);
+    if (!endedWell(parent, end))
         return false;
-    }
-    if (end.error) {
-        messages::databaseError(parent, *end.error, notMerged);
-        return false;
-    }
     // Another connection wrote the file: every view reads it again.
     session.reloadAfterMerge();
     if (merged->backup.isEmpty()) {

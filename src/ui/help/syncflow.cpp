@@ -27,26 +27,31 @@ QString SyncFlow::hostName() const
     return QSysInfo::machineHostName();
 }
 
-QString SyncFlow::folder() const
+namespace {
+
+// A setting shown on the page: empty while no file is open or when it cannot be read (the sync itself
+// then tells the fault).
+QString shownSetting(StudySession &session, QString (*read)(Database &))
 {
-    if (!m_session.database())
+    if (!session.database())
         return {};
     try {
-        return sync::folder(*m_session.database());
+        return read(*session.database());
     } catch (const DbError &) {
         return {};
     }
 }
 
+} // namespace
+
+QString SyncFlow::folder() const
+{
+    return shownSetting(m_session, sync::folder);
+}
+
 QString SyncFlow::lastSync() const
 {
-    if (!m_session.database())
-        return {};
-    try {
-        return sync::lastSyncLine(*m_session.database());
-    } catch (const DbError &) {
-        return {};
-    }
+    return shownSetting(m_session, sync::lastSyncLine);
 }
 
 bool SyncFlow::setFolder(const QString &folder)
