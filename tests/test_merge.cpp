@@ -754,6 +754,8 @@ void TestMerge::bothWaysGiveOneMemory_data()
     // 0/0/0: question 1 right on 05-01 and 05-20 here, wrong on 05-10 there.
     QTest::newRow("an answer between two of the other's") << 0 << 0 << 0;
     QTest::newRow("interleaved histories") << 50 << 200 << 150;
+    // Few new answers: only their questions' memory is replayed.
+    QTest::newRow("a few answers into a long history") << 400 << 20 << 10;
 }
 
 void TestMerge::bothWaysGiveOneMemory()
