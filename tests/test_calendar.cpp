@@ -2,6 +2,7 @@
 // day's questions, and the run log page's calendar in the real window on a fixed clock.
 #include "fixtures.h"
 
+#include "reference.h"
 #include "core/selection/statements.h"
 #include "core/stats/ratestatements.h"
 #include "core/stats/studycalendar.h"

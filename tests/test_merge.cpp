@@ -4,6 +4,7 @@
 // count, and the command line.
 #include "fixtures.h"
 
+#include "reference.h"
 #include "core/merge/merge.h"
 #include "core/review/reviewstate.h"
 #include "core/session/studysession.h"

@@ -233,9 +233,8 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    // A running mock paper keeps its seconds left for the next start.
-    if (auto *mock = page<MockExamPage>())
-        mock->suspendAttempt();
+    // The session suspends a running mock paper, so it keeps its seconds left for the next start. A
+    // sync under way is through first.
     auto *help = page<HelpPage>();
     if (help)
         help->finishSync();

@@ -59,10 +59,17 @@ void MenuPage::sessionChanged(const SessionChange &change)
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         showCategoryCounts();
         break;
-    case SessionChange::Kind::AnswerRecorded:
     case SessionChange::Kind::AnswerUndone:
+        // The undone question may be alone in a new set now.
+        showSelectedCount(m_session.qryQuestSelect().recordCount());
+        showCategoryCounts();
+        break;
+    case SessionChange::Kind::AnswerRecorded:
+    case SessionChange::Kind::PaperScored:
     case SessionChange::Kind::CountsReloaded:
         showCategoryCounts();
+        break;
+    default:
         break;
     }
 }

@@ -61,15 +61,21 @@ MockExamPage::MockExamPage(StudySession &session, QWidget *parent)
 
 MockExamPage::~MockExamPage() = default;
 
+const mock::MockAttempt *MockExamPage::attempt() const
+{
+    return m_session.mockPaper();
+}
+
 void MockExamPage::sessionChanged(const SessionChange &change)
 {
+    // Another computer's history or a paper scored elsewhere changes the list of attempts only through
+    // this page; a new start reads everything.
     if (change.kind == SessionChange::Kind::Opened)
         load();
 }
 
 void MockExamPage::load()
 {
-    m_attempt.reset();
     m_result.reset();
     Database *db = m_session.database();
     if (!db) {
@@ -77,19 +83,18 @@ void MockExamPage::load()
         return;
     }
     guarded(this, [&] {
-        m_attempt = mock::MockAttempt::running(*db, m_session.clock());
-        if (!m_attempt) {
+        if (!attempt()) {
             const QList<mock::AttemptScore> all = mock::scoredAttempts(*db);
             if (!all.isEmpty())
                 m_result = mock::loadResult(*db, all.last().attempt);
         }
     });
-    if (m_attempt) {
+    if (attempt()) {
         buildStrip();
         showSitting(true);
         showQuestion(1);
         if (isVisible())
-            m_attempt->resume();
+            m_session.resumeMockPaper();
         showCountdown();
     } else {
         showSitting(false);
@@ -101,29 +106,14 @@ void MockExamPage::load()
 
 void MockExamPage::btnMockStartClick()
 {
-    Database *db = m_session.database();
-    if (!db || m_attempt)
+    if (!m_session.isOpen() || attempt())
         return;
     if (!canStore(this, m_session, QStringLiteral("模擬試験を始められません。")))
         return;
-    const bool started = guarded(this, [&] {
-        const stats::PaperWeights weights = stats::PaperWeights::load(*db);
-        if (weights.papers.isEmpty())
-            throw DbError(QStringLiteral("問題集に試験の問題がないため、模擬試験を作れません"));
-        // The forecast of this moment is kept with the attempt, to be compared with its score.
-        const std::optional<stats::Forecast> forecast = m_session.forecast();
-        std::optional<double> pass, expected;
-        if (forecast && forecast->valid()) {
-            pass = forecast->passChance;
-            expected = forecast->expectedScore;
-        }
-        const QList<mock::PaperQuestion> paper =
-            mock::drawPaper(*db, weights.paperQuestions, quint64(m_session.clock().now().toMSecsSinceEpoch()));
-        m_attempt = mock::MockAttempt::start(*db, m_session.clock(), paper, pass, expected);
-    });
+    const bool started = guarded(this, [&] { m_session.startMockPaper(); });
     if (!started)
         return;
-    m_savedLeft = m_attempt->timeLeft();
+    m_savedLeft = attempt()->timeLeft();
     buildStrip();
     showSitting(true);
     showQuestion(1);
@@ -132,13 +122,13 @@ void MockExamPage::btnMockStartClick()
 
 void MockExamPage::btnMockFinishClick()
 {
-    if (!m_attempt)
+    if (!attempt())
         return;
-    if (m_attempt->timeUp()) {
+    if (attempt()->timeUp()) {
         finish(true);
         return;
     }
-    if (const int n = m_attempt->unanswered()) {
+    if (const int n = attempt()->unanswered()) {
         if (!m_confirm(this, QStringLiteral("未解答の問題が%1問あります。\n採点しますか？（未解答の問題は不正解になり、解答履歴には記録されません）").arg(n)))
             return;
     }
@@ -147,16 +137,14 @@ void MockExamPage::btnMockFinishClick()
 
 void MockExamPage::finish(bool timeUp)
 {
-    if (!m_attempt || !canStore(this, m_session, QStringLiteral("採点できません。")))
+    if (!attempt() || !canStore(this, m_session, QStringLiteral("採点できません。")))
         return;
     m_timer->stop();
     std::optional<mock::MockResult> result;
     const bool scored = guarded(
         this,
         [&] {
-            result = m_attempt->finish([this](const QList<study::Answer> &answers, const std::function<void()> &also) {
-                m_session.recordAnswers(answers, also);
-            });
+            result = m_session.scoreMockPaper();
         },
         QStringLiteral("採点は保存されていません。"));
     if (!scored) {
@@ -165,7 +153,6 @@ void MockExamPage::finish(bool timeUp)
             m_timer->start();
         return;
     }
-    m_attempt.reset();
     m_savedLeft = -1;
     m_result = result;
     showSitting(false);
@@ -177,16 +164,16 @@ void MockExamPage::finish(bool timeUp)
 
 void MockExamPage::suspendAttempt()
 {
-    if (m_attempt && !m_attempt->isSuspended())
-        guarded(this, [&] { m_attempt->suspend(); }, QStringLiteral("残り時間は保存されていません。"));
+    if (attempt() && !attempt()->isSuspended())
+        guarded(this, [&] { m_session.suspendMockPaper(); }, QStringLiteral("残り時間は保存されていません。"));
 }
 
 void MockExamPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_attempt) {
-        m_attempt->resume();
-        m_savedLeft = m_attempt->timeLeft();
+    if (attempt()) {
+        m_session.resumeMockPaper();
+        m_savedLeft = attempt()->timeLeft();
         showCountdown();
         ui->cbxMockAns->setFocus(Qt::OtherFocusReason);
     }

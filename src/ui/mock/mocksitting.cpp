@@ -55,9 +55,9 @@ void MockExamPage::clearStrip()
 void MockExamPage::buildStrip()
 {
     clearStrip();
-    if (!m_attempt)
+    if (!attempt())
         return;
-    for (int p = 1; p <= m_attempt->size(); ++p) {
+    for (int p = 1; p <= attempt()->size(); ++p) {
         auto *button = new QPushButton(QString::number(p), ui->pnlMockStrip);
         button->setObjectName(QStringLiteral("btnMockQ%1").arg(p));
         button->setFixedSize(44, 36);
@@ -74,10 +74,10 @@ void MockExamPage::buildStrip()
 // with a ？; the place on screen has a thick frame.
 void MockExamPage::updateStrip()
 {
-    if (!m_attempt)
+    if (!attempt())
         return;
     for (int p = 1; p <= m_strip.size(); ++p) {
-        const mock::AttemptQuestion &q = m_attempt->question(p);
+        const mock::AttemptQuestion &q = attempt()->question(p);
         QPushButton *button = m_strip[p - 1];
         button->setText(q.flagged ? QStringLiteral("%1？").arg(p) : QString::number(p));
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; }")
@@ -88,9 +88,9 @@ void MockExamPage::updateStrip()
         button->setToolTip(q.answered() ? QStringLiteral("解答済み") : QStringLiteral("未解答"));
     }
     ui->lblMockProgress->setText(QStringLiteral("解答済み %1／%2問　見直し %3問")
-                                     .arg(m_attempt->size() - m_attempt->unanswered())
-                                     .arg(m_attempt->size())
-                                     .arg(std::count_if(m_attempt->questions().begin(), m_attempt->questions().end(),
+                                     .arg(attempt()->size() - attempt()->unanswered())
+                                     .arg(attempt()->size())
+                                     .arg(std::count_if(attempt()->questions().begin(), attempt()->questions().end(),
                                                         [](const mock::AttemptQuestion &q) { return q.flagged; })));
 }
 
@@ -112,30 +112,30 @@ void MockExamPage::showSitting(bool sitting)
 
 void MockExamPage::showCountdown()
 {
-    if (!m_attempt)
+    if (!attempt())
         return;
-    const int left = m_attempt->timeLeft();
+    const int left = attempt()->timeLeft();
     ui->lblMockTime->setText(mock::countdownText(left));
     setColour(ui->lblMockTime, QPalette::WindowText, left <= mock::kWarningSeconds ? kMockLastMinutesColour : QColor(Qt::black));
 }
 
 void MockExamPage::tick()
 {
-    if (!m_attempt)
+    if (!attempt())
         return;
     showCountdown();
-    if (m_attempt->timeUp()) {
+    if (attempt()->timeUp()) {
         finish(true);
         return;
     }
-    if (m_attempt->isSuspended())
+    if (attempt()->isSuspended())
         return;
-    const int left = m_attempt->timeLeft();
+    const int left = attempt()->timeLeft();
     if (m_savedLeft < 0 || m_savedLeft - left >= kSaveEverySeconds) {
         m_savedLeft = left;
         // A failed store loses only the seconds since the last one: the next choice stores them again.
         try {
-            m_attempt->saveTimeLeft();
+            m_session.saveMockTimeLeft();
         } catch (const DbError &) {
         }
     }
@@ -143,16 +143,16 @@ void MockExamPage::tick()
 
 void MockExamPage::showQuestion(int position)
 {
-    if (!m_attempt || position < 1 || position > m_attempt->size())
+    if (!attempt() || position < 1 || position > attempt()->size())
         return;
     m_position = position;
-    const mock::AttemptQuestion &q = m_attempt->question(position);
+    const mock::AttemptQuestion &q = attempt()->question(position);
     ui->lblMockNumber->setText(QStringLiteral("問%1").arg(position));
     ui->edtMockID->setText(QString::number(q.id));
     ui->cbxMockAns->setCurrentIndex(int(kLetters.indexOf(q.chosen)));
     ui->chkMockFlag->setChecked(q.flagged);
     ui->btnMockPrev->setEnabled(position > 1);
-    ui->btnMockNext->setEnabled(position < m_attempt->size());
+    ui->btnMockNext->setEnabled(position < attempt()->size());
     ui->dbmMockQuest->clear();
     ui->dbmMockAnswer->clear();
     ui->dbiMockQuestFig->clear();
@@ -173,23 +173,23 @@ void MockExamPage::showQuestion(int position)
 
 void MockExamPage::choose(int letter)
 {
-    if (!m_attempt || letter < 0 || letter >= kLetters.size())
+    if (!attempt() || letter < 0 || letter >= kLetters.size())
         return;
     const int position = m_position;
-    const bool stored = guarded(this, [&] { m_attempt->choose(position, kLetters[letter]); },
+    const bool stored = guarded(this, [&] { m_session.chooseOnPaper(position, kLetters[letter]); },
                                 QStringLiteral("解答は保存されていません。"));
     // What the list shows is always what is stored.
-    ui->cbxMockAns->setCurrentIndex(int(kLetters.indexOf(m_attempt->question(position).chosen)));
+    ui->cbxMockAns->setCurrentIndex(int(kLetters.indexOf(attempt()->question(position).chosen)));
     if (stored)
         updateStrip();
 }
 
 void MockExamPage::flagChanged(bool flagged)
 {
-    if (!m_attempt)
+    if (!attempt())
         return;
-    guarded(this, [&] { m_attempt->setFlagged(m_position, flagged); }, QStringLiteral("見直しの印は保存されていません。"));
-    ui->chkMockFlag->setChecked(m_attempt->question(m_position).flagged);
+    guarded(this, [&] { m_session.flagOnPaper(m_position, flagged); }, QStringLiteral("見直しの印は保存されていません。"));
+    ui->chkMockFlag->setChecked(attempt()->question(m_position).flagged);
     updateStrip();
 }
 
@@ -205,7 +205,7 @@ void MockExamPage::btnMockNextClick()
 
 bool MockExamPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !m_attempt)
+    if (event->type() != QEvent::KeyPress || !attempt())
         return QWidget::eventFilter(watched, event);
     const AnswerKey key = answerKey(watched, static_cast<const QKeyEvent *>(event));
     switch (key.kind) {

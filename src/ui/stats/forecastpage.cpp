@@ -108,25 +108,6 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
 
 void ForecastPage::sessionChanged(const SessionChange &change)
 {
-    // The exam-day figures: every question's memory, read once and moved by each answer.
-    switch (change.kind) {
-    case SessionChange::Kind::Opened:
-    case SessionChange::Kind::HistoryMerged:
-        m_examDayData.reset();
-        if (Database *db = m_session.database())
-            guarded(this, [&] { m_examDayData = review::ExamDayData::load(*db); });
-        break;
-    case SessionChange::Kind::AnswerRecorded:
-        if (m_examDayData && change.answer)
-            m_examDayData->apply(*change.answer);
-        break;
-    case SessionChange::Kind::AnswerUndone:
-        if (m_examDayData && change.answer)
-            m_examDayData->undo(*change.answer);
-        break;
-    default:
-        break;
-    }
     switch (change.kind) {
     case SessionChange::Kind::Opened:
     case SessionChange::Kind::ExamDateChanged:
@@ -137,10 +118,11 @@ void ForecastPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::AnswerRecorded:
     case SessionChange::Kind::AnswerUndone:
     case SessionChange::Kind::HistoryMerged:
+    case SessionChange::Kind::PaperScored:
     case SessionChange::Kind::CountsReloaded:
         showForecast();
         break;
-    case SessionChange::Kind::SelectionApplied:
+    default:
         break;
     }
 }
@@ -281,8 +263,9 @@ void ForecastPage::showForecast()
 
 void ForecastPage::showExamDayForecast()
 {
-    m_examDayForecast = m_examDayData && m_examDay.isValid() ? m_examDayData->forecast(m_forecast, m_examDay)
-                                                             : review::ExamDayForecast{};
+    // Every question's memory, as the session keeps it.
+    const review::ExamDayData *data = m_session.examDayData();
+    m_examDayForecast = data && m_examDay.isValid() ? data->forecast(m_forecast, m_examDay) : review::ExamDayForecast{};
     const review::ExamDayForecast &e = m_examDayForecast;
     if (!e.valid) {
         ui->lblExamDayForecast->setText(QString());
@@ -294,7 +277,7 @@ void ForecastPage::showExamDayForecast()
     const int score = whole(e.expectedScore);
     // What forgetting costs: the same figures for today, questions counted by their memory as on the exam
     // day, against the exam day.
-    const review::ExamDayForecast now = m_examDayData->forecast(m_forecast, m_today);
+    const review::ExamDayForecast now = data->forecast(m_forecast, m_today);
     const double lost = e.expectedScore - now.expectedScore;
     ui->lblExamDayForecast->setText(
         QStringLiteral("試験日（%1）まで何も復習しなければ：予想得点 %2点（今日の記憶なら %3点、忘れる分 %4点）"

@@ -3,6 +3,7 @@
 #include "ui_studypage.h"
 
 #include "core/answer/marks.h"
+#include "core/session/studysession.h"
 #include "core/storage/dataset.h"
 #include "ui/study/studystyle.h"
 #include "ui/widgets/answerkeys.h"
@@ -48,12 +49,11 @@ void StudyPage::Button2Click()
         ui->Button1->setEnabled(false);
         ui->Button2->setEnabled(false);
         setFocus(Qt::OtherFocusReason);
-        if (hasQuestion() && !m_oneQuestion && !m_setAnswers.isEmpty())
+        if (hasQuestion() && !m_oneQuestion && !m_session.setAnswers().isEmpty())
             showSetSummary();
         return;
     }
     clearAnswerPanel(true);
-    ++m_position;
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -66,8 +66,6 @@ void StudyPage::Button3Click()
     clearAnswerPanel(true);
     m_selection.prior();
     startStopwatch();
-    if (m_position > 1)
-        --m_position;
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -80,7 +78,6 @@ void StudyPage::Button4Click()
     clearAnswerPanel(true);
     m_selection.first();
     startStopwatch();
-    m_position = 1;
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -93,7 +90,6 @@ void StudyPage::Button5Click()
     clearAnswerPanel(false);
     m_selection.last();
     startStopwatch();
-    m_position = m_selection.recordCount();
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -188,14 +184,13 @@ void StudyPage::studyPanelReset()
 
 void StudyPage::resetCounters()
 {
-    m_position = m_selection.recordCount() > 0 ? 1 : 0;
     ui->edtSall->setText(QString::number(m_selection.recordCount()));
     showPosition();
 }
 
 void StudyPage::showPosition()
 {
-    ui->edtSnow->setText(QString::number(m_position));
+    ui->edtSnow->setText(QString::number(position()));
 }
 
 void StudyPage::clearAnswerPanel(bool nextEnabled)

@@ -40,6 +40,9 @@ StudyPage::StudyPage(StudySession &session, QWidget *parent)
 
     // The fields follow the selection's current row.
     m_binding = new QuestionBinding(*ui, m_selection, this);
+    // The counter is the cursor's row, wherever the cursor was moved from (a list, an undo, a merge).
+    connect(&m_selection, &Dataset::currentChanged, this, &StudyPage::showPosition);
+    connect(&m_selection, &Dataset::resetDone, this, &StudyPage::resetCounters);
     connect(&session, &StudySession::changed, this, &StudyPage::sessionChanged);
     connect(ui->Button1, &QPushButton::clicked, this, &StudyPage::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &StudyPage::Button2Click);
@@ -69,7 +72,6 @@ void StudyPage::sessionChanged(const SessionChange &change)
         clearAnswerPanel(true);
         break;
     case SessionChange::Kind::SelectionApplied:
-        m_setAnswers.clear();
         m_oneQuestion = change.oneQuestion;
         studyPanelReset();
         // One question picked from a list: there is no next one to go to.
@@ -82,12 +84,14 @@ void StudyPage::sessionChanged(const SessionChange &change)
         // The set was read again with the merged marks: it starts over.
         studyPanelReset();
         break;
-    case SessionChange::Kind::AnswerUndone: {
-        const qint64 id = change.answer->answer.id;
-        m_setAnswers.forget(id);
-        showUndone(id);
+    case SessionChange::Kind::AnswerUndone:
+        showUndone(change.oneQuestion);
         break;
-    }
+    case SessionChange::Kind::QuestionMarked:
+        // The question shown, marked or not: the selection's row holds the stored mark now.
+        if (hasQuestion() && m_selection.field(list::kId).toLongLong() == change.question)
+            ui->dbeCheck->setText(change.checked ? kChecked : QString());
+        break;
     default:
         break;
     }
@@ -100,21 +104,12 @@ void StudyPage::btnUndoAnswerClick()
     guarded(this, [this] { m_session.undoLastAnswer(); }, QStringLiteral("解答は取り消されていません。"));
 }
 
-void StudyPage::showUndone(qint64 id)
+void StudyPage::showUndone(bool alone)
 {
-    int found = -1;
-    const int column = m_selection.columnIndex(list::kId);
-    for (int row = 0; row < m_selection.recordCount() && found < 0; ++row)
-        if (m_selection.value(row, column).toLongLong() == id)
-            found = row;
-    if (found < 0) {
-        if (!guarded(this, [&] { m_session.jumpToQuestion(id); }))
-            return;
-        found = 0;
-    }
-    m_selection.moveTo(found);
+    // The session put the selection on the undone question: in the set, or alone in a new one.
+    if (alone)
+        m_oneQuestion = true;
     clearAnswerPanel(m_selection.recordCount() > 1);
-    m_position = found + 1;
     showPosition();
     startStopwatch();
     focusAnswerList();
@@ -193,8 +188,7 @@ void StudyPage::Button1Click()
     else
         setFocus(Qt::OtherFocusReason);
 
-    m_setAnswers.record(answerId, judgement.right, answerSeconds);
-    if (!m_oneQuestion && m_position >= m_selection.recordCount())
+    if (!m_oneQuestion && position() >= m_selection.recordCount())
         showSetSummary();
     scrollToJudgement();
 }
@@ -206,16 +200,8 @@ void StudyPage::setCheck(bool checked)
     const QString notSaved = QStringLiteral("チェックは保存されていません。");
     if (!canStore(this, m_session, notSaved))
         return;
-    const bool stored = guarded(
-        this,
-        [&] {
-            study::setCheckMark(*m_selection.database(), m_selection.field(list::kId).toLongLong(),
-                                checked);
-        },
-        notSaved);
-    // Shown once stored; the selection keeps the value it read until the next selection.
-    if (stored)
-        ui->dbeCheck->setText(checked ? kChecked : QString());
+    const qint64 id = m_selection.field(list::kId).toLongLong();
+    guarded(this, [&] { m_session.setCheckMark(id, checked); }, notSaved);
 }
 
 void StudyPage::Button11Click()
@@ -230,15 +216,9 @@ void StudyPage::Button12Click()
 
 void StudyPage::btnRetryWrongClick()
 {
-    // The set's order is kept: the statement lists the ids as they came.
-    const int column = m_selection.columnIndex(selection::list::kId);
-    QList<qint64> setOrder;
-    for (int row = 0; row < m_selection.recordCount(); ++row)
-        setOrder << m_selection.value(row, column).toLongLong();
-    const QList<qint64> ordered = m_setAnswers.wrongInOrder(setOrder);
-    if (ordered.isEmpty())
+    if (m_session.setAnswers().summary().wrong() == 0)
         return;
-    if (!guarded(this, [&] { m_session.applySelection(selection::byIds(ordered)); }))
+    if (!guarded(this, [&] { m_session.retryWrong(); }))
         return;
     // Still on this page: the first of them is timed from now, ready for the keyboard.
     startStopwatch();
@@ -248,7 +228,7 @@ void StudyPage::btnRetryWrongClick()
 
 void StudyPage::showSetSummary()
 {
-    const study::SetAnswers::Summary s = m_setAnswers.summary();
+    const study::SetAnswers::Summary s = m_session.setAnswers().summary();
     ui->lblSummaryAnswered->setText(QStringLiteral("解答 %1 問").arg(s.answered));
     ui->lblSummaryRight->setText(QStringLiteral("正解 %1").arg(s.right));
     ui->lblSummaryWrong->setText(QStringLiteral("不正解 %1").arg(s.wrong()));
@@ -262,6 +242,11 @@ void StudyPage::showSetSummary()
         ui->btnRetryWrong->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
+}
+
+int StudyPage::position() const
+{
+    return m_selection.position() + 1;
 }
 
 bool StudyPage::hasQuestion() const

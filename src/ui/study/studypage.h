@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/study/setanswers.h"
 #include "core/study/stopwatch.h"
 
 #include <QWidget>
@@ -36,7 +35,8 @@ public:
 
     Ui::StudyPage *form() const { return ui.get(); }
     const AnswerStopwatch &stopwatch() const { return m_stopwatch; }
-    int position() const { return m_position; }
+    // The counter: the selection's current row, from 1 (0 with an empty set).
+    int position() const;
 
     // Answer, check on, check off.
     void Button1Click();
@@ -77,7 +77,7 @@ protected:
 private:
     void sessionChanged(const SessionChange &change);
     // Back on a question whose answer was taken back: in the set when it is there, else alone.
-    void showUndone(qint64 id);
+    void showUndone(bool alone);
     void setCheck(bool checked);
     // The study keys, wherever the focus is on the page: 1-4, ア-エ or a/i/u/e choose, Enter answers and
     // then goes next, → goes next after answering, ← goes back. Returns whether the key was used.
@@ -102,9 +102,7 @@ private:
     AnswerStopwatch m_stopwatch;
     QTimer *m_timer;
     QuestionBinding *m_binding;
-    int m_position = 1;
     bool m_oneQuestion = false; // the set is one question picked from a list
-    study::SetAnswers m_setAnswers;
 };
 
 } // namespace mirevo
