@@ -310,7 +310,7 @@ namespace {
 
 // Everything a merge does before it writes: the checks, and what would come in (the scratch tables of
 // the attachment hold the new answers).
-Counts findIncoming(Database &target, Attachment &other, const QDateTime &now)
+Counts findIncoming(Attachment &other, const QDateTime &now)
 {
     other.checkBanks();
     Counts counts;
@@ -319,7 +319,6 @@ Counts findIncoming(Database &target, Attachment &other, const QDateTime &now)
     counts.questions = other.questionsFromOther();
     counts.runs = other.countRuns();
     counts.completedRuns = other.countCompletedRuns();
-    Q_UNUSED(target);
     return counts;
 }
 
@@ -330,7 +329,7 @@ Counts preview(Database &target, const QString &otherPath, const QDateTime &now)
     checkOther(target, otherPath);
     LargerCache cache(target);
     Attachment other(target, otherPath);
-    return findIncoming(target, other, now);
+    return findIncoming(other, now);
 }
 
 Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &now, const Progress &progress,
@@ -349,7 +348,7 @@ Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
     checkOther(target, otherPath);
     LargerCache cache(target);
     Attachment other(target, otherPath);
-    Counts counts = findIncoming(target, other, now);
+    Counts counts = findIncoming(other, now);
     // Nothing to bring in: nothing written, no copy made.
     if (counts.nothing())
         return {counts, QString()};
