@@ -309,6 +309,7 @@ void TestSync::helpPageSyncsNow()
     auto &[shared, a, b, home, laptop] = two;
     Learner(a.db()).answer(2, QStringLiteral("ア"), tokyo(2024, 4, 30, 9));
     Learner(a.db()).answer(3, QStringLiteral("イ"), tokyo(2024, 4, 30, 9, 5));
+    const QString homeFile = sync::snapshotFileName(home.device());
     home.close(shared.path(), tokyo(2024, 4, 30, 10));
     settings::setValue(b.db(), QStringLiteral("sync_folder"), shared.path());
     b.close();
@@ -325,6 +326,19 @@ void TestSync::helpPageSyncsNow()
     QCOMPARE(s.window->findChild<StudySession *>()->database()->scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\"")).toInt(), 2);
     click(s.w(), "btnSyncNow");
     QTRY_VERIFY_WITH_TIMEOUT(text(s.w(), "lblSyncStatus").contains(QStringLiteral("新しい解答はありません")), 10000);
+    // Closing leaves this computer's snapshot beside home's, holding what came in.
+    s.window->close();
+    const QStringList snapshots = QDir(shared.path()).entryList({QStringLiteral("mirevo-sync-*.db")}, QDir::Files);
+    QCOMPARE(snapshots.size(), 2);
+    QCOMPARE(s.log.texts, QStringList());
+    TempDb check;
+    check.close();
+    QFile::remove(check.path());
+    for (const QString &name : snapshots)
+        if (name != homeFile)
+            QVERIFY(QFile::copy(QDir(shared.path()).filePath(name), check.path()));
+    check.reopen();
+    QCOMPARE(check.db().scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\"")).toInt(), 2);
 }
 
 QTEST_MAIN(TestSync)
