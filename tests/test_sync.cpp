@@ -138,6 +138,7 @@ private slots:
     void refusedOncePerVersion();
     void snapshotReplacedWhileRead();
     void helpPageSyncsNow();
+    void folderMissingAtStart();
 };
 
 void TestSync::copiedDatabaseBecomesAnotherDevice()
@@ -339,6 +340,27 @@ void TestSync::helpPageSyncsNow()
             QVERIFY(QFile::copy(QDir(shared.path()).filePath(name), check.path()));
     check.reopen();
     QCOMPARE(check.db().scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\"")).toInt(), 2);
+}
+
+void TestSync::folderMissingAtStart()
+{
+    TempDb t;
+    t.addQuestion(1);
+    QTemporaryDir gone;
+    const QString stick = gone.filePath(QStringLiteral("stick"));
+    settings::setValue(t.db(), QStringLiteral("sync_folder"), stick);
+    WindowSession s(t, tokyo(2024, 5, 1, 8));
+    // The start's own sync: a stick not plugged in is said on the page, with no box.
+    QTRY_VERIFY_WITH_TIMEOUT(text(s.w(), "lblSyncStatus").contains(QStringLiteral("見つかりません")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(s.w(), "btnSyncNow")->isEnabled(), 10000);
+    QVERIFY(s.log.texts.isEmpty());
+    // Asked for, it is a fault told in a box; the closing snapshot too. No folder is made.
+    click(s.w(), "btnSyncNow");
+    QTRY_COMPARE_WITH_TIMEOUT(s.log.criticals().size(), 1, 10000);
+    QVERIFY2(s.log.firstLines().first().contains(QStringLiteral("同期フォルダ")), qPrintable(s.log.texts.first()));
+    s.window->close();
+    QCOMPARE(s.log.criticals().size(), 2);
+    QVERIFY(!QFileInfo::exists(stick));
 }
 
 QTEST_MAIN(TestSync)

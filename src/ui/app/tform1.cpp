@@ -124,7 +124,7 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
             m_session->startDailyBackup();
             // The other computers' snapshots in the sync folder, off the window's thread.
             if (auto *help = page<HelpPage>())
-                help->startSync();
+                help->startSync(true);
         }
     });
 }

@@ -146,9 +146,9 @@ void HelpPage::btnSyncNowClick()
     startSync();
 }
 
-void HelpPage::startSync()
+void HelpPage::startSync(bool byItself)
 {
-    m_sync->start();
+    m_sync->start(byItself);
     showSync();
 }
 

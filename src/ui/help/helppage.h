@@ -51,7 +51,7 @@ public:
     void btnSyncNowClick();
     // The window's start and close: a sync once the window is painted; a sync under way waited for
     // before the session shuts down, and this file's snapshot written after it.
-    void startSync();
+    void startSync(bool byItself = false);
     void finishSync();
     void snapshotAtClose();
 

@@ -79,7 +79,7 @@ void SyncFlow::finish()
         m_job->wait();
 }
 
-void SyncFlow::start()
+void SyncFlow::start(bool byItself)
 {
     const QString shared = folder();
     if (shared.isEmpty() || m_session.readOnly() || running())
@@ -95,8 +95,10 @@ void SyncFlow::start()
         },
         this);
     emit statusChanged(QStringLiteral("同期しています…"));
-    connect(m_job, &DatabaseJob::finished, this, [this, outcome, shared](const std::optional<DbError> &error) {
-        if (error) {
+    connect(m_job, &DatabaseJob::finished, this, [this, outcome, shared, byItself](const std::optional<DbError> &error) {
+        if (error && byItself && error->fault() == DbFault::Missing && error->path() == shared) {
+            emit statusChanged(QStringLiteral("同期フォルダが見つかりません。フォルダ (USB メモリなど) をつないでから「今すぐ同期」を押してください。"));
+        } else if (error) {
             emit statusChanged(QStringLiteral("同期できませんでした"));
             messages::critical(m_parent, QStringLiteral("同期フォルダ「%1」の学習データを取り込めませんでした。"
                                                         "フォルダの場所と、ほかのPCの Mirevo が閉じていることを確かめてください。")

@@ -28,8 +28,10 @@ public:
     // Stores a new folder (empty: no more syncing) and syncs with it. Returns false when it could not
     // be stored (told in a message box).
     bool setFolder(const QString &folder);
-    // Merges every other device's changed snapshot, unless a sync runs already.
-    void start();
+    // Merges every other device's changed snapshot, unless a sync runs already. The start's own sync
+    // (byItself) tells a folder that is not there (a stick not plugged in) in the status line only;
+    // asked for, it is told in a message box as every other fault is.
+    void start(bool byItself = false);
     bool running() const;
     // Waits for a sync under way (before the session shuts down).
     void finish();
