@@ -82,6 +82,34 @@ void TempDb::addQuestion(int id, const QString &exam, int number, int categoryNu
                    .bind(":p", QStringLiteral("問%1のポイント").arg(id)));
 }
 
+namespace {
+QString memoryLines(const QHash<qint64, review::QuestionMemory> &all)
+{
+    QList<qint64> ids = all.keys();
+    std::sort(ids.begin(), ids.end());
+    QStringList lines;
+    for (qint64 id : ids) {
+        const review::QuestionMemory &m = all[id];
+        lines << QStringLiteral("%1 S=%2 D=%3 %4 %5")
+                     .arg(id)
+                     .arg(m.state.stability, 0, 'f', 9)
+                     .arg(m.state.difficulty, 0, 'f', 9)
+                     .arg(timetext::storeDate(m.last), timetext::storeDate(m.due));
+    }
+    return lines.join(u'\n');
+}
+} // namespace
+
+QString keptMemory(Database &db)
+{
+    return memoryLines(review::loadAll(db));
+}
+
+QString replayedMemory(Database &db)
+{
+    return memoryLines(review::replay(db));
+}
+
 Learner::Learner(Database &database)
     : m_db(database), m_answers(std::make_unique<TableDataset>(schema::kAnswerTable))
 {

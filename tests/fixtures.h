@@ -70,6 +70,11 @@ private:
     std::unique_ptr<TableDataset> m_answers;
 };
 
+// Every question's review memory as kept (review_state) and as a fresh replay of the whole history gives
+// it, one line per question in ID order, so that the two compare as texts.
+QString keptMemory(Database &db);
+QString replayedMemory(Database &db);
+
 // A file at path that the program must refuse, as a learner might meet it: "zero bytes", "random bytes",
 // "truncated copy" (the first half of a database with questions), "foreign schema" (another program's
 // SQLite file), "other columns" (our table names, other columns), "newer version" (our tables, made by a

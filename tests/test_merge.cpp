@@ -247,35 +247,6 @@ void onModal(std::function<void(T *)> act)
     timer->start();
 }
 
-// Every question's kept review memory, one line each, in ID order.
-QString memoryText(Database &db)
-{
-    QStringList lines;
-    for (const QVariantList &r : rows(db, Statement("SELECT ID,printf('%.6f',stability),printf('%.6f',difficulty),last_date,"
-                                                    "due_date FROM review_state ORDER BY ID")))
-        lines << QStringLiteral("%1 S=%2 D=%3 %4 %5").arg(r[0].toString(), r[1].toString(), r[2].toString(),
-                                                           r[3].toString(), r[4].toString());
-    return lines.join(u'\n');
-}
-
-// The review memory a fresh replay of the whole history gives, in the same form.
-QString replayedText(Database &db)
-{
-    const QHash<qint64, review::QuestionMemory> all = review::replay(db);
-    QList<qint64> ids = all.keys();
-    std::sort(ids.begin(), ids.end());
-    QStringList lines;
-    for (qint64 id : ids) {
-        const review::QuestionMemory &m = all[id];
-        lines << QStringLiteral("%1 S=%2 D=%3 %4 %5")
-                     .arg(id)
-                     .arg(m.state.stability, 0, 'f', 6)
-                     .arg(m.state.difficulty, 0, 'f', 6)
-                     .arg(timetext::storeDate(m.last), timetext::storeDate(m.due));
-    }
-    return lines.join(u'\n');
-}
-
 } // namespace
 
 class TestMerge : public QObject
@@ -781,10 +752,10 @@ void TestMerge::bothWaysGiveOneMemory()
     b.reopen();
     merge::mergeFrom(b.db(), a.path(), kAfterAll.addSecs(60));
     a.reopen();
-    const QString memory = memoryText(a.db());
+    const QString memory = keptMemory(a.db());
     QVERIFY(!memory.isEmpty());
-    QCOMPARE(memoryText(b.db()), memory);
-    QCOMPARE(memory, replayedText(a.db()));
+    QCOMPARE(keptMemory(b.db()), memory);
+    QCOMPARE(memory, replayedMemory(a.db()));
     if (here == 0) // the replay in time order: Good, Again nine days later, Good ten days after that
         QCOMPARE(memory.section(u' ', 3), QStringLiteral("2024-05-20 2024-05-26"));
 }

@@ -53,27 +53,7 @@ QStringList learnt(Database &db)
         + lines(db, "SELECT ID,HANTEI,study_date,CKMARK FROM qbpm ORDER BY ID")
         + lines(db, "SELECT ID,answers,wrongs FROM question_counts ORDER BY ID")
         + lines(db, "SELECT study_date,ansa,misa FROM stat_day ORDER BY 1")
-        + lines(db, "SELECT ID,printf('%.9f',stability),printf('%.9f',difficulty),last_date,due_date FROM review_state ORDER BY ID");
-}
-
-QStringList replayed(Database &db)
-{
-    const auto all = review::replay(db);
-    QList<qint64> ids = all.keys();
-    std::sort(ids.begin(), ids.end());
-    QStringList out;
-    for (qint64 id : ids)
-        out << QStringLiteral("%1|%2|%3|%4|%5")
-                   .arg(id)
-                   .arg(all[id].state.stability, 0, 'f', 9)
-                   .arg(all[id].state.difficulty, 0, 'f', 9)
-                   .arg(timetext::storeDate(all[id].last), timetext::storeDate(all[id].due));
-    return out;
-}
-
-QStringList memory(Database &db)
-{
-    return lines(db, "SELECT ID,printf('%.9f',stability),printf('%.9f',difficulty),last_date,due_date FROM review_state ORDER BY ID");
+        + QStringList{keptMemory(db)};
 }
 
 // One computer: its database, its host name, and what it does at a start and at a close.
@@ -194,7 +174,7 @@ void TestSync::twoComputersThroughOneFolder()
     laptop.start(shared.path(), at.addSecs(300));
     home.start(shared.path(), at.addSecs(360));
     QCOMPARE(learnt(b.db()), learnt(a.db()));
-    QCOMPARE(memory(a.db()), replayed(a.db()));
+    QCOMPARE(keptMemory(a.db()), replayedMemory(a.db()));
     QVERIFY(sync::lastSyncLine(a.db()).startsWith(QStringLiteral("最後の同期: 2024/")));
     QVERIFY2(sync::lastSyncLine(a.db()).contains(QStringLiteral("ノートPC から 解答 ")), qPrintable(sync::lastSyncLine(a.db())));
     // The copies made before merges are kept like the daily ones: a few.
