@@ -294,6 +294,12 @@ void TestSync::helpPageSyncsNow()
     home.close(shared.path(), tokyo(2024, 4, 30, 10));
     settings::setValue(b.db(), QStringLiteral("sync_folder"), shared.path());
     b.close();
+    // A third device's snapshot that is not Mirevo's: told once, in a warning.
+    {
+        QFile other(QDir(shared.path()).filePath(QStringLiteral("mirevo-sync-ffff.db")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(QByteArray(4096, 'x'));
+    }
 
     WindowSession s(b, tokyo(2024, 5, 1, 8, 12));
     auto *help = s.w()->findChild<HelpPage *>();
@@ -304,14 +310,17 @@ void TestSync::helpPageSyncsNow()
     QCOMPARE(text(s.w(), "lblSyncLast"), QStringLiteral("最後の同期: 2024/05/01 08:12 home から 解答 2 件"));
     QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(s.w(), "btnSyncNow")->isEnabled(), 10000);
     QVERIFY(s.log.criticals().isEmpty());
+    QCOMPARE(s.log.warnings().size(), 1);
+    QVERIFY2(s.log.firstLines().first().contains(QStringLiteral("mirevo-sync-ffff.db")), qPrintable(s.log.texts.first()));
     QCOMPARE(s.window->findChild<StudySession *>()->database()->scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\"")).toInt(), 2);
     click(s.w(), "btnSyncNow");
     QTRY_VERIFY_WITH_TIMEOUT(text(s.w(), "lblSyncStatus").contains(QStringLiteral("新しい解答はありません")), 10000);
     // Closing leaves this computer's snapshot beside home's, holding what came in.
     s.window->close();
-    const QStringList snapshots = QDir(shared.path()).entryList({QStringLiteral("mirevo-sync-*.db")}, QDir::Files);
+    QStringList snapshots = QDir(shared.path()).entryList({QStringLiteral("mirevo-sync-*.db")}, QDir::Files);
+    snapshots.removeAll(QStringLiteral("mirevo-sync-ffff.db"));
     QCOMPARE(snapshots.size(), 2);
-    QCOMPARE(s.log.texts, QStringList());
+    QCOMPARE(s.log.texts.size(), 1); // the one warning: the refused file was not tried again
     TempDb check;
     check.close();
     QFile::remove(check.path());

@@ -113,7 +113,9 @@ void SyncFlow::start(bool byItself)
             emit statusChanged(status);
             // Each refused version is told this once.
             for (const sync::Refusal &refusal : std::as_const(outcome->refused))
-                messages::warning(m_parent, refusal.text);
+                messages::warning(m_parent, refusal.text.section(u'\n', 0, 0)
+                                                + QStringLiteral("\n同期フォルダのこのファイルは、書き換えられるまで取り込みません。\n")
+                                                + refusal.text.section(u'\n', 1));
         }
         emit finished();
     });
