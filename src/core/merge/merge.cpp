@@ -402,6 +402,8 @@ Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
                                            QStringLiteral("o.START_DATE_TIME,o.END_DATE_TIME,o.STUDY_TIME,o.STUDY_DATE,o.STUDY_SEC"),
                                            other.newRuns())));
         });
+        // Any other table of the learner's own comes in here, each by a function of its own on the same
+        // attachment and transaction (OTHER's shape is already checked against the program's steps).
         tell(++done, total);
 
         if (recount) {
