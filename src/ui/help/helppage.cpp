@@ -5,6 +5,7 @@
 #include "core/session/studysession.h"
 #include "ui/help/mergeflow.h"
 #include "ui/help/syncflow.h"
+#include "ui/widgets/readonlyguard.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 
@@ -102,7 +103,7 @@ void HelpPage::setProgramFolder(const QString &folder)
 
 void HelpPage::btnMergeOtherClick()
 {
-    if (!m_session.isOpen() || m_session.readOnly())
+    if (!canStore(this, m_session, QStringLiteral("別のPCの学習データは取り込まれていません。")))
         return;
     // A sync under way writes the same file: it ends first.
     m_sync->finish();
