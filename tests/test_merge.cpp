@@ -490,8 +490,10 @@ void TestMerge::olderOtherIsReadAsItIs()
     f.o.reopen();
     f.o.db().transaction([&] {
         schema::dropStatistics(f.o.db());
-        for (const char *later : {"review_state", "mock_question", "mock_attempt"})
-            f.o.db().exec(Statement(QStringLiteral("DROP TABLE %1").arg(QLatin1String(later))));
+        for (const QVariantList &later : rows(f.o.db(), Statement("SELECT name FROM sqlite_master WHERE type='table' "
+                                                                  "AND name NOT LIKE 'sqlite_%' AND name NOT IN "
+                                                                  "('qbpm','qbpm:qbrecord','qbpm:gcount','settings')")))
+            f.o.db().exec(Statement(QStringLiteral("DROP TABLE \"%1\"").arg(later.first().toString())));
         for (const QVariantList &index : rows(f.o.db(), Statement("SELECT name FROM sqlite_master WHERE type='index' "
                                                                   "AND name NOT LIKE 'sqlite_%' AND name<>'qbpm:qbrecord_id'")))
             f.o.db().exec(Statement(QStringLiteral("DROP INDEX \"%1\"").arg(index.first().toString())));

@@ -349,7 +349,8 @@ Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
     LargerCache cache(target);
     Attachment other(target, otherPath);
     Counts counts = findIncoming(other, now);
-    // Nothing to bring in: nothing written, no copy made.
+    // Nothing to bring in: nothing written, no copy made. (A table merged beside the answers must count
+    // what it brings in Counts, or a change of it alone would stop here.)
     if (counts.nothing())
         return {counts, QString()};
     // Every check has passed: a refusal never leaves a copy behind.
