@@ -485,28 +485,34 @@ void TestMerge::refusalLeavesTargetUntouched()
 void TestMerge::olderOtherIsReadAsItIs()
 {
     TwoFiles f;
-    // The other computer still runs a first version: no indexes, no statistics, no settings, none of the
-    // tables later versions added.
+    // The other computer still runs a first version: its file as the first version's tables alone make
+    // it (no indexes, statistics, settings, nor any table or column a later step added), holding the
+    // same questions, answers and runs.
+    QTemporaryDir elsewhere;
+    const QString older = elsewhere.filePath(QStringLiteral("qbpm.db"));
+    {
+        auto made = Database::openInMemory();
+        schema::createAt(*made, 1);
+        made->exec(Statement("VACUUM INTO :file").bind(QStringLiteral(":file"), older));
+    }
     f.o.reopen();
-    f.o.db().transaction([&] {
-        schema::dropStatistics(f.o.db());
-        for (const QVariantList &later : rows(f.o.db(), Statement("SELECT name FROM sqlite_master WHERE type='table' "
-                                                                  "AND name NOT LIKE 'sqlite_%' AND name NOT IN "
-                                                                  "('qbpm','qbpm:qbrecord','qbpm:gcount','settings')")))
-            f.o.db().exec(Statement(QStringLiteral("DROP TABLE \"%1\"").arg(later.first().toString())));
-        for (const QVariantList &index : rows(f.o.db(), Statement("SELECT name FROM sqlite_master WHERE type='index' "
-                                                                  "AND name NOT LIKE 'sqlite_%' AND name<>'qbpm:qbrecord_id'")))
-            f.o.db().exec(Statement(QStringLiteral("DROP INDEX \"%1\"").arg(index.first().toString())));
-        f.o.db().exec(Statement("DROP TABLE settings"));
-        f.o.db().exec(Statement("PRAGMA user_version=1"));
-    });
-    f.o.db().exec(Statement("PRAGMA journal_mode=DELETE"));
+    f.o.db().exec(Statement("ATTACH DATABASE :file AS older").bind(QStringLiteral(":file"), older));
+    QStringList runFields;
+    for (const Column &column : schema::runColumns())
+        runFields << column.name();
+    const QList<QPair<QString, QString>> tables{
+        {schema::kQuestionTable, (schema::bankFields() + QStringList{"HANTEI", "CKMARK", "study_date"}).join(u',')},
+        {schema::kAnswerTable, schema::answerFields().join(u',')},
+        {schema::kRunTable, runFields.join(u',')}};
+    for (const auto &[table, fields] : tables)
+        f.o.db().exec(Statement(QStringLiteral("INSERT INTO older.%1 (%2) SELECT %2 FROM main.%1").arg(table, fields)));
+    f.o.db().exec(Statement("DETACH DATABASE older"));
     f.o.close();
-    const QMap<QString, QByteArray> other = folderBytes(f.o.folder());
+    const QMap<QString, QByteArray> other = folderBytes(elsewhere.path());
 
-    QCOMPARE(merge::mergeFrom(f.t.db(), f.o.path(), kNow).counts, (merge::Counts{4, 1, 2}));
+    QCOMPARE(merge::mergeFrom(f.t.db(), older, kNow).counts, (merge::Counts{4, 1, 2}));
     QCOMPARE(differencesFromFreshCount(f.t.db()), QString());
-    QCOMPARE(folderBytes(f.o.folder()), other);
+    QCOMPARE(folderBytes(elsewhere.path()), other);
 }
 
 void TestMerge::otherWithLogBesideIt()
