@@ -497,15 +497,15 @@ void TestMerge::olderOtherIsReadAsItIs()
     }
     f.o.reopen();
     f.o.db().exec(Statement("ATTACH DATABASE :file AS older").bind(QStringLiteral(":file"), older));
-    QStringList runFields;
-    for (const Column &column : schema::runColumns())
-        runFields << column.name();
-    const QList<QPair<QString, QString>> tables{
-        {schema::kQuestionTable, (schema::bankFields() + QStringList{"HANTEI", "CKMARK", "study_date"}).join(u',')},
-        {schema::kAnswerTable, schema::answerFields().join(u',')},
-        {schema::kRunTable, runFields.join(u',')}};
-    for (const auto &[table, fields] : tables)
-        f.o.db().exec(Statement(QStringLiteral("INSERT INTO older.%1 (%2) SELECT %2 FROM main.%1").arg(table, fields)));
+    // The first version's own columns, as its file has them.
+    for (const QString &table : {QStringLiteral("qbpm"), QStringLiteral("qbpm:qbrecord"), QStringLiteral("qbpm:gcount")}) {
+        QStringList fields;
+        for (const QVariantList &column : rows(f.o.db(), Statement("SELECT name FROM pragma_table_info(:t,'older')")
+                                                             .bind(QStringLiteral(":t"), table)))
+            fields << column.first().toString();
+        f.o.db().exec(Statement(QStringLiteral("INSERT INTO older.\"%1\" (%2) SELECT %2 FROM main.\"%1\"")
+                                    .arg(table, fields.join(u','))));
+    }
     f.o.db().exec(Statement("DETACH DATABASE older"));
     f.o.close();
     const QMap<QString, QByteArray> other = folderBytes(elsewhere.path());
