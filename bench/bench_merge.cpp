@@ -28,7 +28,8 @@ using bench::Stopwatch;
 namespace {
 
 constexpr int kQuestions = 5000;
-const QDateTime kNow(QDate(2024, 5, 1), QTime(21, 0), QTimeZone("Asia/Tokyo"));
+// After every generated answer (a merge refuses answers more than a day ahead of its clock).
+const QDateTime kNow(QDate(2024, 5, 2), QTime(21, 0), QTimeZone("Asia/Tokyo"));
 
 QByteArray shown(const Millis &m)
 {
@@ -73,8 +74,9 @@ void run(const char *what, const QString &targetSource, const QString &other, co
 {
     const QString target = freshTarget(targetSource, work);
     auto db = Database::openExisting(target);
-    // When each part ended: the checks and the copy of the target (the second busy step), the search for
-    // what is new (the first step with a total), the appending and recounting (the last step).
+    // When each part ended: the checks, the search for what is new and the copy of the target (the last
+    // busy step), the start of the transaction (the first step with a total), the appending and
+    // recounting (the last step).
     double copied = 0, found = 0, appended = 0;
     int calls = 0;
     Stopwatch watch;
@@ -88,7 +90,7 @@ void run(const char *what, const QString &targetSource, const QString &other, co
             appended = watch.elapsed().wall;
     }, way).counts;
     const Millis all = watch.elapsed();
-    std::printf("%-42s %s  (answers +%s, runs +%s, marks %s; checks and copy %.1f s, search %.1f s, "
+    std::printf("%-42s %s  (answers +%s, runs +%s, marks %s; checks, search and copy %.1f s, until the first slice %.1f s, "
                 "append and count %.1f s, commit %.1f s; %d progress steps)\n",
                 what, shown(all).constData(), number(counts.answers).constData(), number(counts.runs).constData(),
                 number(counts.questions).constData(), copied / 1000, (found - copied) / 1000,
@@ -111,12 +113,15 @@ int main(int argc, char *argv[])
     const QString target = generated(folder, QStringLiteral("target-%1.db").arg(answers), answers);
     // The other computer's history: as many answers, each 17 seconds later than here, so none is the same.
     const QString other = generated(folder, QStringLiteral("other-%1.db").arg(answers), answers, [](Database &db) {
-        db.exec(Statement(QStringLiteral("UPDATE %1 SET DATE_TIME=datetime(DATE_TIME,'+17 seconds')").arg(schema::kAnswerTable)));
+        db.exec(Statement(QStringLiteral("UPDATE %1 SET DATE_TIME=datetime(DATE_TIME,'+17 seconds'),"
+                                         "study_date=date(datetime(DATE_TIME,'+17 seconds'))")
+                              .arg(schema::kAnswerTable)));
         db.exec(Statement(QStringLiteral("UPDATE %1 SET START_DATE_TIME=datetime(START_DATE_TIME,'+17 seconds')").arg(schema::kRunTable)));
     });
     // A few new answers: the target's own history with the last 1,000 answers moved by a second.
     const QString few = generated(folder, QStringLiteral("few-%1.db").arg(answers), answers, [](Database &db) {
-        db.exec(Statement(QStringLiteral("UPDATE %1 SET DATE_TIME=datetime(DATE_TIME,'+1 seconds') "
+        db.exec(Statement(QStringLiteral("UPDATE %1 SET DATE_TIME=datetime(DATE_TIME,'+1 seconds'),"
+                                         "study_date=date(datetime(DATE_TIME,'+1 seconds')) "
                                          "WHERE rowid>(SELECT max(rowid)-1000 FROM %1)")
                               .arg(schema::kAnswerTable)));
     });
@@ -130,7 +135,7 @@ int main(int argc, char *argv[])
         const QString path = freshTarget(target, work);
         auto db = Database::openExisting(path);
         Stopwatch watch;
-        const merge::Counts counts = merge::preview(*db, other);
+        const merge::Counts counts = merge::preview(*db, other, kNow);
         std::printf("%-42s %s  (%s)\n", "dry run (the confirmation's counts)", shown(watch.elapsed()).constData(),
                     merge::countsText(counts).toUtf8().constData());
         std::fflush(stdout);

@@ -60,5 +60,5 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://mirevo.example.com/")
 # driver, the screen plugins, the Japanese font and Qt's Japanese texts. Poppler's Qt 6 binding, which
 # mirevo-pdfread reads past papers with, is named too, so the package states what the import needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, libpoppler-qt6-3")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libsqlite3-0, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, libpoppler-qt6-3")
 include(CPack)

@@ -1,6 +1,10 @@
 #include "fixtures.h"
 
 #include "core/review/reviewstate.h"
+#include "core/selection/statements.h"
+#include "core/storage/dataset.h"
+#include "core/storage/schema.h"
+#include "core/study/answering.h"
 #include "core/storage/timetext.h"
 #include "ui/app/tform1.h"
 
@@ -78,7 +82,57 @@ void TempDb::addQuestion(int id, const QString &exam, int number, int categoryNu
                    .bind(":p", QStringLiteral("問%1のポイント").arg(id)));
 }
 
-void TempDb::addAnswer(int id, int mis, const QDate &day, const QString &ansTime)
+namespace {
+QString memoryLines(const QHash<qint64, review::QuestionMemory> &all)
+{
+    QList<qint64> ids = all.keys();
+    std::sort(ids.begin(), ids.end());
+    QStringList lines;
+    for (qint64 id : ids) {
+        const review::QuestionMemory &m = all[id];
+        lines << QStringLiteral("%1 S=%2 D=%3 %4 %5")
+                     .arg(id)
+                     .arg(m.state.stability, 0, 'f', 9)
+                     .arg(m.state.difficulty, 0, 'f', 9)
+                     .arg(timetext::storeDate(m.last), timetext::storeDate(m.due));
+    }
+    return lines.join(u'\n');
+}
+} // namespace
+
+QString keptMemory(Database &db)
+{
+    return memoryLines(review::loadAll(db));
+}
+
+QString replayedMemory(Database &db)
+{
+    return memoryLines(review::replay(db));
+}
+
+Learner::Learner(Database &database)
+    : m_db(database), m_answers(std::make_unique<TableDataset>(schema::kAnswerTable))
+{
+    m_answers->setDatabase(&m_db);
+    m_answers->open();
+}
+
+Learner::~Learner() = default;
+
+void Learner::answer(qint64 id, const QString &letter, const QDateTime &at)
+{
+    QueryDataset question(QStringLiteral("qryQuestSelect"));
+    question.setDatabase(&m_db);
+    question.refresh(selection::oneQuestion(id));
+    study::Answer a = study::Answer::forCurrentRow(question);
+    a.chosen = letter;
+    a.judgement = study::judge(letter, study::loadTexts(m_db, id)->correct);
+    a.seconds = 20;
+    a.at = at;
+    study::recordAnswer(m_db, *m_answers, a);
+}
+
+void TempDb::addAnswer(int id, int mis, const QDate &day, const QString &ansTime, const QTime &time)
 {
     m_db->exec(Statement("INSERT INTO \"qbpm:qbrecord\" (EXAM_NAME,NUMBER,CATEGORY,category_number,CATEGORY_main,"
                          "KEYWORD,ANS,HANTEI,DATE_TIME,ID,MIS,study_date,ans_time) "
@@ -86,7 +140,7 @@ void TempDb::addAnswer(int id, int mis, const QDate &day, const QString &ansTime
                          ":ans,:hantei,:dt,ID,:mis,:day,:t FROM qbpm WHERE ID=:id")
                    .bind(":ans", mis ? QStringLiteral("イ") : QStringLiteral("ア"))
                    .bind(":hantei", mis ? QStringLiteral("×") : QStringLiteral("○"))
-                   .bind(":dt", timetext::storeDateTime(QDateTime(day, QTime(10, 0))))
+                   .bind(":dt", timetext::storeDateTime(QDateTime(day, time)))
                    .bind(":mis", mis)
                    .bind(":day", timetext::storeDate(day))
                    .bind(":t", ansTime)

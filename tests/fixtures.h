@@ -18,6 +18,7 @@
 
 namespace mirevo {
 class TForm1;
+class TableDataset;
 }
 
 namespace mirevo::test {
@@ -38,8 +39,9 @@ public:
     void addQuestion(int id, const QString &exam = QStringLiteral("2023年プロマネ1"), int number = 1,
                      int categoryNumber = 14, const QString &keyword = QStringLiteral("WBS"),
                      const QString &correct = QStringLiteral("ア"));
-    // One answer row for a question, with mis 0 or 1, on the given day.
-    void addAnswer(int id, int mis, const QDate &day, const QString &ansTime = QStringLiteral("00:00:10"));
+    // One answer row for a question, with mis 0 or 1, on the given day at the given time.
+    void addAnswer(int id, int mis, const QDate &day, const QString &ansTime = QStringLiteral("00:00:10"),
+                   const QTime &time = QTime(10, 0));
     // An answer as the study page records it: the history row, and the question's last-answer mark and day.
     void answer(int id, int mis, const QDate &day);
     // A question's check mark: "◆", one blank once taken off, or null (never marked).
@@ -53,6 +55,25 @@ private:
     QString m_path;
     std::unique_ptr<Database> m_db;
 };
+
+// Answers as the study page stores them (history row, marks, statistics and review memory in one
+// transaction), at the moment given.
+class Learner
+{
+public:
+    explicit Learner(Database &database);
+    ~Learner();
+    void answer(qint64 id, const QString &letter, const QDateTime &at);
+
+private:
+    Database &m_db;
+    std::unique_ptr<TableDataset> m_answers;
+};
+
+// Every question's review memory as kept (review_state) and as a fresh replay of the whole history gives
+// it, one line per question in ID order, so that the two compare as texts.
+QString keptMemory(Database &db);
+QString replayedMemory(Database &db);
 
 // A file at path that the program must refuse, as a learner might meet it: "zero bytes", "random bytes",
 // "truncated copy" (the first half of a database with questions), "foreign schema" (another program's

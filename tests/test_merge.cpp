@@ -6,6 +6,7 @@
 
 #include "reference.h"
 #include "core/merge/merge.h"
+#include "core/review/reviewstate.h"
 #include "core/session/studysession.h"
 #include "core/selection/statements.h"
 #include "core/stats/lastanswercounts.h"
@@ -46,30 +47,8 @@ Q_DECLARE_METATYPE(mirevo::merge::Refusal)
 namespace {
 
 const QDateTime kNow = tokyo(2024, 5, 1, 21, 30, 0);
-
-// Answers as the study page stores them, at the moment given.
-struct Learner
-{
-    Database &db;
-    TableDataset answers{schema::kAnswerTable};
-    explicit Learner(Database &database) : db(database)
-    {
-        answers.setDatabase(&db);
-        answers.open();
-    }
-    void answer(qint64 id, const QString &letter, const QDateTime &at)
-    {
-        QueryDataset question(QStringLiteral("qryQuestSelect"));
-        question.setDatabase(&db);
-        question.refresh(selection::oneQuestion(id));
-        study::Answer a = study::Answer::forCurrentRow(question);
-        a.chosen = letter;
-        a.judgement = study::judge(letter, study::loadTexts(db, id)->correct);
-        a.seconds = 20;
-        a.at = at;
-        study::recordAnswer(db, answers, a);
-    }
-};
+// A moment after every answer of the random histories (a merge refuses answers from the future).
+const QDateTime kAfterAll = tokyo(2026, 1, 1, 9);
 
 QVariantList row(Database &db, const Statement &statement)
 {
@@ -290,6 +269,12 @@ private slots:
     void commandLine();
     void helpPageButton_data();
     void helpPageButton();
+    void bothWaysGiveOneMemory_data();
+    void bothWaysGiveOneMemory();
+    void hostileFileRefused_data();
+    void hostileFileRefused();
+    void finishedRunCompletesStoredOne();
+    void nothingNewWritesNothing();
 };
 
 void TestMerge::overlappingHistories_data()
@@ -355,7 +340,7 @@ void TestMerge::mergingTwiceAddsNothing()
     Database &db = f.t.db();
     merge::mergeFrom(db, f.o.path(), kNow);
     const QByteArray once = contents(db);
-    QCOMPARE(merge::preview(db, f.o.path()), merge::Counts{});
+    QCOMPARE(merge::preview(db, f.o.path(), kNow), merge::Counts{});
     QCOMPARE(merge::mergeFrom(db, f.o.path(), kNow.addSecs(60)).counts, merge::Counts{});
     QCOMPARE(contents(db), once);
 
@@ -380,7 +365,7 @@ void TestMerge::previewWritesNothing()
     const QMap<QString, QByteArray> target = closedBytes(f.t);
     const QMap<QString, QByteArray> other = folderBytes(f.o.folder());
     f.t.reopen();
-    QCOMPARE(merge::preview(f.t.db(), f.o.path()), (merge::Counts{4, 1, 2}));
+    QCOMPARE(merge::preview(f.t.db(), f.o.path(), kNow), (merge::Counts{4, 1, 2}));
     QCOMPARE(closedBytes(f.t), target);
     QCOMPARE(folderBytes(f.o.folder()), other);
 }
@@ -413,7 +398,7 @@ void TestMerge::keptFiguresEqualFreshCount()
     TempDb t;
     TempDb o;
     divergingHistories(t, o, seed, common, here, there);
-    const merge::Counts counts = merge::mergeFrom(t.db(), o.path(), kNow, {}, way).counts;
+    const merge::Counts counts = merge::mergeFrom(t.db(), o.path(), kAfterAll, {}, way).counts;
     QCOMPARE(counts.answers, qint64(there));
     QCOMPARE(count(t.db(), schema::kAnswerTable), qint64(common + here + there));
     QCOMPARE(differencesFromFreshCount(t.db()), QString());
@@ -481,7 +466,7 @@ void TestMerge::refusalLeavesTargetUntouched()
         for (const bool dryRun : {true, false}) {
             try {
                 if (dryRun)
-                    merge::preview(*db, other);
+                    merge::preview(*db, other, kNow);
                 else
                     merge::mergeFrom(*db, other, kNow);
                 QFAIL("not refused");
@@ -500,23 +485,34 @@ void TestMerge::refusalLeavesTargetUntouched()
 void TestMerge::olderOtherIsReadAsItIs()
 {
     TwoFiles f;
-    // The other computer still runs a first version: no indexes, no statistics, no settings.
+    // The other computer still runs a first version: its file as the first version's tables alone make
+    // it (no indexes, statistics, settings, nor any table or column a later step added), holding the
+    // same questions, answers and runs.
+    QTemporaryDir elsewhere;
+    const QString older = elsewhere.filePath(QStringLiteral("qbpm.db"));
+    {
+        auto made = Database::openInMemory();
+        schema::createAt(*made, 1);
+        made->exec(Statement("VACUUM INTO :file").bind(QStringLiteral(":file"), older));
+    }
     f.o.reopen();
-    f.o.db().transaction([&] {
-        schema::dropStatistics(f.o.db());
-        for (const QVariantList &index : rows(f.o.db(), Statement("SELECT name FROM sqlite_master WHERE type='index' "
-                                                                  "AND name NOT LIKE 'sqlite_%' AND name<>'qbpm:qbrecord_id'")))
-            f.o.db().exec(Statement(QStringLiteral("DROP INDEX \"%1\"").arg(index.first().toString())));
-        f.o.db().exec(Statement("DROP TABLE settings"));
-        f.o.db().exec(Statement("PRAGMA user_version=1"));
-    });
-    f.o.db().exec(Statement("PRAGMA journal_mode=DELETE"));
+    f.o.db().exec(Statement("ATTACH DATABASE :file AS older").bind(QStringLiteral(":file"), older));
+    // The first version's own columns, as its file has them.
+    for (const QString &table : {QStringLiteral("qbpm"), QStringLiteral("qbpm:qbrecord"), QStringLiteral("qbpm:gcount")}) {
+        QStringList fields;
+        for (const QVariantList &column : rows(f.o.db(), Statement("SELECT name FROM pragma_table_info(:t,'older')")
+                                                             .bind(QStringLiteral(":t"), table)))
+            fields << column.first().toString();
+        f.o.db().exec(Statement(QStringLiteral("INSERT INTO older.\"%1\" (%2) SELECT %2 FROM main.\"%1\"")
+                                    .arg(table, fields.join(u','))));
+    }
+    f.o.db().exec(Statement("DETACH DATABASE older"));
     f.o.close();
-    const QMap<QString, QByteArray> other = folderBytes(f.o.folder());
+    const QMap<QString, QByteArray> other = folderBytes(elsewhere.path());
 
-    QCOMPARE(merge::mergeFrom(f.t.db(), f.o.path(), kNow).counts, (merge::Counts{4, 1, 2}));
+    QCOMPARE(merge::mergeFrom(f.t.db(), older, kNow).counts, (merge::Counts{4, 1, 2}));
     QCOMPARE(differencesFromFreshCount(f.t.db()), QString());
-    QCOMPARE(folderBytes(f.o.folder()), other);
+    QCOMPARE(folderBytes(elsewhere.path()), other);
 }
 
 void TestMerge::otherWithLogBesideIt()
@@ -555,7 +551,9 @@ void TestMerge::killedDuringMergeLeavesTargetAsBefore()
         db.exec(Statement(QStringLiteral(
                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<:answers) "
                               "INSERT INTO \"qbpm:qbrecord\" SELECT q.EXAM_NAME,q.NUMBER,q.CATEGORY,q.category_number,"
-                              "q.category_main,q.KEYWORD,'ア','○',datetime(:day,'+'||n.i||' seconds'),q.ID,n.i%2,:day,'00:00:10' "
+                              "q.category_main,q.KEYWORD,CASE n.i%2 WHEN 0 THEN 'ア' ELSE 'イ' END,"
+                              "CASE n.i%2 WHEN 0 THEN '○' ELSE '×' END,datetime(:day,'+'||n.i||' seconds'),q.ID,n.i%2,:day,"
+                              "'00:00:10' "
                               "FROM n JOIN qbpm q ON q.ID=1+n.i%50"))
                     .bind(":answers", answers)
                     .bind(":day", day));
@@ -725,6 +723,175 @@ void TestMerge::helpPageButton()
     QCOMPARE(shown, rows(db, stats::reference::questionRates(stats::QuestionRateOrder::StartUp)));
     QVERIFY(*session.counts() == stats::reference::lastAnswerCounts(db));
     QCOMPARE(differencesFromFreshCount(db), QString());
+}
+
+
+void TestMerge::bothWaysGiveOneMemory_data()
+{
+    QTest::addColumn<int>("common");
+    QTest::addColumn<int>("here");
+    QTest::addColumn<int>("there");
+    // 0/0/0: question 1 right on 05-01 and 05-20 here, wrong on 05-10 there.
+    QTest::newRow("an answer between two of the other's") << 0 << 0 << 0;
+    QTest::newRow("interleaved histories") << 50 << 200 << 150;
+    // Few new answers: only their questions' memory is replayed.
+    QTest::newRow("a few answers into a long history") << 400 << 20 << 10;
+}
+
+void TestMerge::bothWaysGiveOneMemory()
+{
+    QFETCH(int, common);
+    QFETCH(int, here);
+    QFETCH(int, there);
+    TempDb a;
+    TempDb b;
+    if (here == 0) {
+        a.addQuestion(1);
+        b.addQuestion(1);
+        Learner(a.db()).answer(1, QStringLiteral("ア"), tokyo(2024, 5, 1, 10));
+        Learner(a.db()).answer(1, QStringLiteral("ア"), tokyo(2024, 5, 20, 10));
+        Learner(b.db()).answer(1, QStringLiteral("イ"), tokyo(2024, 5, 10, 10));
+        b.close();
+    } else {
+        divergingHistories(a, b, 35u, common, here, there);
+    }
+    merge::mergeFrom(a.db(), b.path(), kAfterAll);
+    a.close();
+    b.reopen();
+    merge::mergeFrom(b.db(), a.path(), kAfterAll.addSecs(60));
+    a.reopen();
+    const QString memory = keptMemory(a.db());
+    QVERIFY(!memory.isEmpty());
+    QCOMPARE(keptMemory(b.db()), memory);
+    QCOMPARE(memory, replayedMemory(a.db()));
+    if (here == 0) // the replay in time order: Good, Again nine days later, Good ten days after that
+        QCOMPARE(memory.section(u' ', 3), QStringLiteral("2024-05-20 2024-05-26"));
+}
+
+void TestMerge::hostileFileRefused_data()
+{
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<merge::Refusal>("reason");
+    QTest::addColumn<QString>("says");
+    const auto notMirevo = merge::Refusal::NotMirevo;
+    const auto bad = merge::Refusal::BadRows;
+    QTest::newRow("generated column")
+        << QStringList{"ALTER TABLE \"qbpm:qbrecord\" ADD COLUMN big TEXT GENERATED ALWAYS AS (printf('%.*c',20000000,'x')) VIRTUAL"}
+        << notMirevo << "列 big";
+    QTest::newRow("trigger") << QStringList{"CREATE TRIGGER evil AFTER UPDATE ON qbpm BEGIN SELECT 1; END"} << notMirevo
+                             << "トリガー evil";
+    QTest::newRow("view") << QStringList{"CREATE VIEW answers AS SELECT * FROM \"qbpm:qbrecord\""} << notMirevo << "ビュー answers";
+    QTest::newRow("extra table") << QStringList{"CREATE TABLE notes (t TEXT)"} << notMirevo << "表 notes";
+    QTest::newRow("rowid column") << QStringList{"ALTER TABLE \"qbpm:qbrecord\" ADD COLUMN rowid INTEGER",
+                                                 "UPDATE \"qbpm:qbrecord\" SET rowid=1"}
+                                  << notMirevo << "列 rowid";
+    QTest::newRow("without rowid")
+        << QStringList{"CREATE TABLE runs (START_DATE_TIME TEXT PRIMARY KEY, END_DATE_TIME TEXT, STUDY_TIME TEXT, "
+                       "STUDY_DATE TEXT, STUDY_SEC INTEGER) WITHOUT ROWID",
+                       "INSERT INTO runs SELECT * FROM \"qbpm:gcount\"", "DROP TABLE \"qbpm:gcount\"",
+                       "ALTER TABLE runs RENAME TO \"qbpm:gcount\""}
+        << notMirevo << "WITHOUT ROWID";
+    QTest::newRow("another column type")
+        << QStringList{"ALTER TABLE \"qbpm:qbrecord\" RENAME COLUMN ans_time TO ans_time_old",
+                       "ALTER TABLE \"qbpm:qbrecord\" ADD COLUMN ans_time BLOB"}
+        << notMirevo << "qbpm:qbrecord";
+    QTest::newRow("dates in another form")
+        << QStringList{"UPDATE \"qbpm:qbrecord\" SET DATE_TIME=replace(DATE_TIME,'-','/'),study_date=replace(study_date,'-','/')"}
+        << bad << "正しくない行が 5 行";
+    QTest::newRow("a day that does not exist")
+        << QStringList{"UPDATE \"qbpm:qbrecord\" SET DATE_TIME='2024-02-30 10:00:00',study_date='2024-02-30' WHERE ID=4"}
+        << bad << "正しくない行が 1 行";
+    QTest::newRow("an answer from the future")
+        << QStringList{"UPDATE \"qbpm:qbrecord\" SET DATE_TIME='2024-05-02 21:30:01',study_date='2024-05-02' WHERE ID=4"}
+        << bad << "1日以上先";
+    QTest::newRow("study date not the answer's day")
+        << QStringList{"UPDATE \"qbpm:qbrecord\" SET study_date='2024-01-01' WHERE ID=4"} << bad << "学習日";
+    QTest::newRow("no question ID") << QStringList{"UPDATE \"qbpm:qbrecord\" SET ID=NULL WHERE ID=4"} << bad << "ID がありません";
+    QTest::newRow("empty question ID") << QStringList{"UPDATE \"qbpm:qbrecord\" SET ID='' WHERE ID=4"}
+                                       << merge::Refusal::UnknownQuestions << "問題集にない問題 1 問";
+    QTest::newRow("a letter that is no choice") << QStringList{"UPDATE \"qbpm:qbrecord\" SET ANS='オ' WHERE ID=4"} << bad
+                                                << "ア～エ";
+    QTest::newRow("a mark the letter does not earn")
+        << QStringList{"UPDATE \"qbpm:qbrecord\" SET ANS='ア' WHERE ID=4"} << bad << "正誤が問題集の正解と合いません";
+    QTest::newRow("a run at no time")
+        << QStringList{"UPDATE \"qbpm:gcount\" SET START_DATE_TIME='yesterday' WHERE START_DATE_TIME LIKE '2024-04-05%'"}
+        << bad << "起動日時";
+    QTest::newRow("a check mark of another kind")
+        << QStringList{"UPDATE qbpm SET CKMARK='★' WHERE ID=4"} << bad << "チェックマーク";
+}
+
+void TestMerge::hostileFileRefused()
+{
+    QFETCH(QStringList, change);
+    QFETCH(merge::Refusal, reason);
+    QFETCH(QString, says);
+    TwoFiles f;
+    f.o.reopen();
+    for (const QString &sql : change)
+        f.o.db().exec(Statement(sql));
+    f.o.close();
+    const QMap<QString, QByteArray> before = closedBytes(f.t);
+    {
+        auto db = Database::openExisting(f.t.path());
+        QElapsedTimer timer;
+        timer.start();
+        for (const bool dryRun : {true, false}) {
+            try {
+                if (dryRun)
+                    merge::preview(*db, f.o.path(), kNow);
+                else
+                    merge::mergeFrom(*db, f.o.path(), kNow);
+                QFAIL("not refused");
+            } catch (const merge::Refused &refused) {
+                QCOMPARE(refused.reason(), reason);
+                const QString first = refused.text().section(u'\n', 0, 0);
+                QVERIFY2(refused.text().contains(says), qPrintable(refused.text()));
+                QVERIFY2(first.contains(QFileInfo(f.o.path()).fileName()), qPrintable(first));
+            }
+        }
+        // Refused from its schema alone: the generated column is never computed.
+        QVERIFY2(timer.elapsed() < 20000, "the other file's schema ran");
+    }
+    QCOMPARE(closedBytes(f.t), before); // no backup copy either
+}
+
+void TestMerge::finishedRunCompletesStoredOne()
+{
+    TwoFiles f;
+    // Copied while the other computer was running: its run came here unfinished.
+    f.t.addRun(tokyo(2024, 4, 10, 9));
+    f.t.close();
+    f.o.reopen();
+    f.o.addRun(tokyo(2024, 4, 10, 9), tokyo(2024, 4, 10, 9, 45));
+    f.o.close();
+    f.t.reopen();
+    const merge::Counts counts = merge::mergeFrom(f.t.db(), f.o.path(), kNow).counts;
+    QCOMPARE(counts.runs, 1);          // the one started on 04-05
+    QCOMPARE(counts.completedRuns, 1); // the one started on 04-10
+    QCOMPARE(rows(f.t.db(), Statement("SELECT END_DATE_TIME,STUDY_TIME,STUDY_DATE,STUDY_SEC FROM \"qbpm:gcount\" "
+                                      "WHERE START_DATE_TIME='2024-04-10 09:00:00'")),
+             (QList<QVariantList>{{QStringLiteral("2024-04-10 09:45:00"), QStringLiteral("00:45:00"),
+                                   QStringLiteral("2024-04-10"), 2700}}));
+    QCOMPARE(count(f.t.db(), schema::kRunTable), 4);
+    // Once complete, nothing more to bring; and the finished run never goes back to unfinished.
+    QVERIFY(merge::preview(f.t.db(), f.o.path(), kNow).nothing());
+    f.t.close();
+    f.o.reopen();
+    QCOMPARE(merge::mergeFrom(f.o.db(), f.t.path(), kNow).counts.completedRuns, 0);
+    QCOMPARE(f.o.db().scalar(Statement("SELECT STUDY_SEC FROM \"qbpm:gcount\" WHERE START_DATE_TIME='2024-04-10 09:00:00'")).toInt(),
+             2700);
+}
+
+void TestMerge::nothingNewWritesNothing()
+{
+    TwoFiles f;
+    merge::mergeFrom(f.t.db(), f.o.path(), kNow);
+    const QMap<QString, QByteArray> once = closedBytes(f.t);
+    f.t.reopen();
+    const merge::Merged again = merge::mergeFrom(f.t.db(), f.o.path(), kNow.addSecs(60));
+    QVERIFY(again.counts.nothing());
+    QVERIFY(again.backup.isEmpty());
+    QCOMPARE(closedBytes(f.t), once); // no second copy, no byte changed
 }
 
 QTEST_MAIN(TestMerge)

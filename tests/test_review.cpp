@@ -418,8 +418,8 @@ void TestReview::keptMemoryMatchesReplay()
         } else if (path < 9) {
             // Two answers stored together, one with no answer time, as a mock exam or a merge stores them.
             const QDate day = clock.now().date();
-            t.addAnswer(int(id), right ? 0 : 1, day, QString());
-            t.addAnswer(int(1 + random.bounded(8)), 1, day, timetext::storeTime(seconds));
+            t.addAnswer(int(id), right ? 0 : 1, day, QString(), clock.now().time());
+            t.addAnswer(int(1 + random.bounded(8)), 1, day, timetext::storeTime(seconds), clock.now().time().addSecs(1));
             QList<ReviewedAnswer> batch;
             QSqlQuery q = t.db().exec(Statement(
                 R"(SELECT ID,MIS,study_date,ans_time FROM "qbpm:qbrecord" ORDER BY rowid DESC LIMIT 2)"));
@@ -427,7 +427,7 @@ void TestReview::keptMemoryMatchesReplay()
                 batch.prepend(*ReviewedAnswer::fromHistory(q.value(0), q.value(1), q.value(2), q.value(3)));
             t.db().transaction([&] { applyAnswers(t.db(), batch); });
         } else {
-            t.addAnswer(int(id), right ? 0 : 1, clock.now().date());
+            t.addAnswer(int(id), right ? 0 : 1, clock.now().date(), QStringLiteral("00:00:10"), clock.now().time());
             t.db().transaction([&] { rebuild(t.db()); });
         }
         if (step % 10 == 0)

@@ -45,7 +45,8 @@ const char *const kDescription = R"(Mirevo の問題集 (問題と図のフォ�
   merge DB OTHER      別のPCの学習データ OTHER (その qbpm.db のコピー) を DB に取り込みます。
                       DB にない解答と起動履歴を加え、問題ごとに新しいほうの解答の印・日付と
                       チェックを使います。何度取り込んでも同じ解答が二重になることはありません。
-                      先に DB のコピーを DB の横の backups フォルダに作ります。OTHER は読むだけです。
+                      OTHER は読むだけです。形 (表と列) と全部の値を検査してから、取り込むものが
+                      あるときだけ先に DB のコピーを DB の横の backups フォルダに作ります。
   import-pdf QUESTIONS.pdf ANSWERS.pdf OUTDIR
                       試験の問題冊子と解答の PDF から問題集のフォルダ OUTDIR (bank.json と figures/) を
                       作ります。OUTDIR は新しいか空のフォルダにします (直した問題集を上書きしないため)。
@@ -75,8 +76,9 @@ BANKDIR は bank.json (または表計算ソフトから保存した bank.csv) �
   mirevo-bank import-pdf booklet.pdf answers.pdf r5-pm2
 
 終了コード: 0 成功 / 1 問題集に誤りがある / 2 コマンドの使い方の誤り / 3 データベースを開けない・書けない /
-            4 取り込めないファイル (merge: Mirevo の学習データでない、壊れている、新しい版、問題集が違う、DB と同じファイル;
-              import-pdf: PDF でない、壊れている、パスワード付き、文字がない、別の試験、解答が別の試験のもの))";
+            4 取り込めないファイル (merge: Mirevo の学習データでない、壊れている、新しい版、問題集が違う、
+              正しくない行がある、DB と同じファイル; import-pdf: PDF でない、壊れている、パスワード付き、文字がない、
+              別の試験、解答が別の試験のもの))";
 
 // A progress line for banks large enough to take a while; small banks only get the summary.
 BankProgress progressLine()
@@ -139,7 +141,7 @@ int mergeCommand(const QString &target, const QString &other)
             merge::mergeFrom(*db, other, SystemClock().now(), [&](qint64 done, qint64 total) {
                 if (total == 0) { // a copy of DB and the search for what is new come first
                     if (shown < 0)
-                        print(stderr, QStringLiteral("バックアップを作り、取り込む解答を探しています…\n"));
+                        print(stderr, QStringLiteral("ファイルを検査し、取り込む解答を探しています…\n"));
                     shown = 0;
                     return;
                 }
@@ -150,10 +152,13 @@ int mergeCommand(const QString &target, const QString &other)
                 print(stderr, QStringLiteral("%1取り込み中 %2%").arg(terminal ? QStringLiteral("\r") : QString()).arg(percent)
                                   + (terminal && done != total ? QString() : QStringLiteral("\n")));
             });
-        print(stdout, QStringLiteral("%1: %2を取り込みました (最後の解答の印と日付を取り込んだ問題 %3 問)。取り込む前のコピー: %4\n")
-                          .arg(target, merge::countsText(merged.counts))
-                          .arg(merged.counts.questions)
-                          .arg(merged.backup));
+        if (merged.counts.nothing())
+            print(stdout, QStringLiteral("%1: 取り込むものはありません (何も書き換えていません)。\n").arg(target));
+        else
+            print(stdout, QStringLiteral("%1: %2を取り込みました (最後の解答の印と日付を取り込んだ問題 %3 問)。取り込む前のコピー: %4\n")
+                              .arg(target, merge::countsText(merged.counts))
+                              .arg(merged.counts.questions)
+                              .arg(merged.backup));
         return Ok;
     } catch (const merge::Refused &refused) {
         print(stderr, refused.text() + u'\n');

@@ -34,26 +34,48 @@ void store(Database &db, qint64 id, const QString &newText, const QDateTime &now
     });
 }
 
-qint64 mergeFrom(Database &db, const QString &other)
+namespace {
+
+bool hasMemos(Database &db, const QString &other)
 {
-    const bool present = db.scalar(Statement(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name=:name")
-                                                 .arg(other))
-                                       .bind(QStringLiteral(":name"), kMemoTable))
-                             .toInt()
+    return db.scalar(Statement(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name=:name")
+                                   .arg(other))
+                         .bind(QStringLiteral(":name"), kMemoTable))
+               .toInt()
         > 0;
-    if (!present)
-        return 0;
-    // Only memos of questions this bank holds, with a text and an edit time of the stored form.
+}
+
+// The memos of `other` that win over main's: only memos of questions this bank holds, with a text and an
+// edit time of the stored form, edited later than main's memo of the same question.
+QString incoming(const QString &other)
+{
     const QString text = schema::memo::kText.name();
     const QString at = schema::memo::kEditedAt.name();
-    return db.exec(Statement(QStringLiteral(
-                                 "INSERT INTO main.%1 (ID,%2,%3) "
-                                 "SELECT o.ID,substr(o.%2,1,:max),o.%3 FROM %4.%1 o JOIN main.%5 q ON q.ID=o.ID "
-                                 "WHERE typeof(o.ID)='integer' AND typeof(o.%2)='text' AND typeof(o.%3)='text' "
-                                 "AND o.%3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' "
-                                 "AND NOT EXISTS (SELECT 1 FROM main.%1 m WHERE m.ID=o.ID AND m.%3>=o.%3) "
-                                 "ON CONFLICT(ID) DO UPDATE SET %2=excluded.%2,%3=excluded.%3")
-                                 .arg(kMemoTable, text, at, other, kQuestionTable))
+    return QStringLiteral("FROM %4.%1 o JOIN main.%5 q ON q.ID=o.ID "
+                          "WHERE typeof(o.ID)='integer' AND typeof(o.%2)='text' AND typeof(o.%3)='text' "
+                          "AND o.%3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' "
+                          "AND NOT EXISTS (SELECT 1 FROM main.%1 m WHERE m.ID=o.ID AND m.%3>=o.%3)")
+        .arg(kMemoTable, text, at, other, kQuestionTable);
+}
+
+} // namespace
+
+qint64 countIncoming(Database &db, const QString &other)
+{
+    if (!hasMemos(db, other))
+        return 0;
+    return db.scalar(Statement(QStringLiteral("SELECT count(*) ") + incoming(other))).toLongLong();
+}
+
+qint64 mergeFrom(Database &db, const QString &other)
+{
+    if (!hasMemos(db, other))
+        return 0;
+    const QString text = schema::memo::kText.name();
+    const QString at = schema::memo::kEditedAt.name();
+    return db.exec(Statement(QStringLiteral("INSERT INTO main.%1 (ID,%2,%3) SELECT o.ID,substr(o.%2,1,:max),o.%3 %4 "
+                                            "ON CONFLICT(ID) DO UPDATE SET %2=excluded.%2,%3=excluded.%3")
+                                 .arg(kMemoTable, text, at, incoming(other)))
                        .bind(QStringLiteral(":max"), kMaxLength))
         .numRowsAffected();
 }

@@ -26,5 +26,7 @@ void store(Database &db, qint64 id, const QString &text, const QDateTime &now);
 // time wins (a tie keeps main's). Rows whose values are not a question ID, a text and a date-time are
 // skipped. A file from before memos has none. Inside the caller's transaction; returns how many came in.
 qint64 mergeFrom(Database &db, const QString &other);
+// How many memos mergeFrom would bring in, writing nothing.
+qint64 countIncoming(Database &db, const QString &other);
 
 } // namespace mirevo::memo

@@ -1,6 +1,8 @@
 #include "core/merge/merge.h"
 
 #include "core/memo/memo.h"
+#include "core/merge/othercheck.h"
+#include "core/storage/answerorder.h"
 
 #include "core/review/reviewstate.h"
 #include "core/storage/backup.h"
@@ -28,8 +30,13 @@ Refused::Refused(Refusal reason, const QString &text, const QString &path, qint6
 
 QString countsText(const Counts &counts)
 {
-    return QStringLiteral("解答 %1 件、起動履歴 %2 件")
-        .arg(numbertext::showNumber(double(counts.answers)), numbertext::showNumber(double(counts.runs)));
+    QString text = QStringLiteral("解答 %1 件、起動履歴 %2 件")
+                       .arg(numbertext::showNumber(double(counts.answers)),
+                            numbertext::showNumber(double(counts.runs + counts.completedRuns)));
+    // Memos are named only when some come in, so the usual summary stays as it was.
+    if (counts.memos > 0)
+        text += QStringLiteral("、メモ %1 件").arg(numbertext::showNumber(double(counts.memos)));
+    return text;
 }
 
 namespace {
@@ -63,42 +70,6 @@ bool sameFile(const QString &a, const QString &b)
     return false;
 }
 
-// A fault met while reading OTHER, told as a refusal of OTHER (never as a fault of the learner's file).
-Refused refusalFor(const DbError &error, const QString &path)
-{
-    const QString file = shown(path);
-    QString line;
-    Refusal reason = Refusal::Missing;
-    switch (error.fault()) {
-    case DbFault::Missing:
-        line = QStringLiteral("取り込むファイル「%1」が見つかりません。ファイルの場所を確かめてください。").arg(file);
-        break;
-    case DbFault::NotDatabase:
-    case DbFault::Foreign:
-        reason = Refusal::NotMirevo;
-        line = QStringLiteral("「%1」は Mirevo の学習データ (qbpm.db) ではないため、取り込めません。"
-                              "別のPCの qbpm.db をコピーして選んでください。")
-                   .arg(file);
-        break;
-    case DbFault::Damaged:
-        reason = Refusal::Damaged;
-        line = QStringLiteral("「%1」は壊れているため、取り込めません。別のPCからもう一度コピーするか、"
-                              "そのPCの backups フォルダにあるバックアップを選んでください。")
-                   .arg(file);
-        break;
-    case DbFault::Newer:
-        reason = Refusal::Newer;
-        line = QStringLiteral("「%1」は新しい版の Mirevo で作られているため、取り込めません。"
-                              "このPCの Mirevo を新しい版にしてから取り込んでください。")
-                   .arg(file);
-        break;
-    default:
-        line = QStringLiteral("取り込むファイル「%1」を開けません。ファイルとフォルダの場所と権限を確かめてください。").arg(file);
-        break;
-    }
-    return Refused(reason, line + u'\n' + error.text(), path);
-}
-
 QString idList(Database &db, const Statement &ids)
 {
     QSqlQuery query = db.exec(ids);
@@ -108,8 +79,8 @@ QString idList(Database &db, const Statement &ids)
     return out.join(QStringLiteral(", "));
 }
 
-// Everything about OTHER that can be checked on its own, on a read-only connection of its own: it is a
-// Mirevo database of this or an older version, and its pages are whole.
+// Everything about OTHER that can be checked on its own, before any of its rows is read: it is there,
+// it is not TARGET, and it has the shape of a Mirevo file of this or an older version with whole pages.
 void checkOther(Database &target, const QString &otherPath)
 {
     if (!QFileInfo::exists(otherPath))
@@ -120,14 +91,7 @@ void checkOther(Database &target, const QString &otherPath)
                                      "別のPCからコピーした学習データのファイルを選んでください。")
                           .arg(shown(otherPath)),
                       otherPath);
-    try {
-        auto other = Database::openForReading(otherPath);
-        const QString check = other->scalar(Statement("PRAGMA quick_check(1)")).toString();
-        if (check != QLatin1String("ok"))
-            throw DbError(check, DbFault::Damaged, otherPath);
-    } catch (const DbError &error) {
-        throw refusalFor(error, otherPath);
-    }
+    checkShape(otherPath);
 }
 
 // OTHER attached to TARGET's connection, read-only, for the statements that read both; the scratch
@@ -156,6 +120,9 @@ public:
     }
     Attachment(const Attachment &) = delete;
     Attachment &operator=(const Attachment &) = delete;
+
+    // TARGET's connection, on which OTHER is attached.
+    Database &database() { return m_db; }
 
     // Reads of OTHER that fail are OTHER's fault: told as a refusal.
     template<typename Work>
@@ -210,9 +177,9 @@ public:
         }
     }
 
-    // Finds the answers of OTHER that TARGET does not have (temp.merge_new, in OTHER's stored order, its
-    // rowids numbering them from 1) and, per question, OTHER's newest answer when it is newer than
-    // TARGET's (temp.merge_newest). Returns how many answers are new.
+    // Finds the answers of OTHER that TARGET does not have (temp.merge_new: their fields, read by name,
+    // in answer time order, its rowids numbering them from 1) and, per question, OTHER's newest answer
+    // when it is newer than TARGET's (temp.merge_newest). Returns how many answers are new.
     qint64 findNew()
     {
         dropScratch();
@@ -222,22 +189,31 @@ public:
                                            "ORDER BY ID,DATE_TIME,ANS")
                                 .arg(schema::kAnswerTable)));
         m_db.exec(Statement("CREATE INDEX temp.merge_known_key ON merge_known(ID,DATE_TIME,ANS)"));
+        const QString fields = schema::answerFields().join(u',');
+        QStringList otherFields;
+        for (const QString &field : schema::answerFields())
+            otherFields << QStringLiteral("o.") + field;
         readingOther([&] {
-            m_db.exec(Statement(QStringLiteral("CREATE TEMP TABLE merge_new AS SELECT o.rowid AS r FROM %1.%2 o "
+            m_db.exec(Statement(QStringLiteral("CREATE TEMP TABLE merge_new AS SELECT %1 FROM (SELECT %2 FROM %3.%4 o "
                                                "WHERE NOT EXISTS (SELECT 1 FROM merge_known k WHERE k.ID IS o.ID "
-                                               "AND k.DATE_TIME IS o.DATE_TIME AND k.ANS IS o.ANS) ORDER BY o.rowid")
-                                    .arg(kOther, schema::kAnswerTable)));
-            // OTHER's newest answer of a question can be newer than all of TARGET's only when TARGET does
-            // not have it, so only the new answers are looked at. SQLite takes the bare columns of a
-            // max() group from the row holding the maximum.
-            m_db.exec(Statement(QStringLiteral("CREATE TEMP TABLE merge_newest AS SELECT o.ID,o.at,o.HANTEI,o.study_date FROM "
-                                               "(SELECT a.ID,max(a.DATE_TIME) AS at,a.HANTEI,a.study_date FROM merge_new n "
-                                               "JOIN %1.%2 a ON a.rowid=n.r WHERE a.ID IS NOT NULL AND a.DATE_TIME IS NOT NULL "
-                                               "GROUP BY a.ID) o "
-                                               "WHERE o.at > coalesce((SELECT max(k.DATE_TIME) FROM merge_known k WHERE k.ID=o.ID),'')")
-                                    .arg(kOther, schema::kAnswerTable)));
+                                               "AND k.DATE_TIME IS o.DATE_TIME AND k.ANS IS o.ANS)) ORDER BY %5")
+                                    .arg(fields, otherFields.join(u','), kOther, schema::kAnswerTable,
+                                         schema::kAnswerTimeOrder)));
         });
+        // OTHER's newest answer of a question can be newer than all of TARGET's only when TARGET does not
+        // have it, so only the new answers are looked at. SQLite takes the bare columns of a max() group
+        // from the row holding the maximum.
+        m_db.exec(Statement("CREATE TEMP TABLE merge_newest AS SELECT o.ID,o.at,o.HANTEI,o.study_date FROM "
+                            "(SELECT ID,max(DATE_TIME) AS at,HANTEI,study_date FROM merge_new "
+                            "WHERE ID IS NOT NULL AND DATE_TIME IS NOT NULL GROUP BY ID) o "
+                            "WHERE o.at > coalesce((SELECT max(k.DATE_TIME) FROM merge_known k WHERE k.ID=o.ID),'')"));
         return m_db.scalar(Statement("SELECT count(*) FROM merge_new")).toLongLong();
+    }
+
+    // Every value that would come in is one Mirevo stores.
+    void checkIncoming(const QDateTime &now)
+    {
+        readingOther([&] { merge::checkIncoming(m_db, kOther, m_path, now, incomingRuns()); });
     }
 
     qint64 questionsFromOther()
@@ -251,9 +227,33 @@ public:
             .arg(kOther, schema::kRunTable);
     }
 
+    // Runs TARGET holds that OTHER holds finished later: copied while the other computer was running,
+    // or finished there after a crash here.
+    QString completingRuns() const
+    {
+        return QStringLiteral("FROM %1.%2 o JOIN main.%2 t ON t.START_DATE_TIME=o.START_DATE_TIME "
+                              "WHERE o.END_DATE_TIME IS NOT NULL AND (t.END_DATE_TIME IS NULL OR o.END_DATE_TIME>t.END_DATE_TIME)")
+            .arg(kOther, schema::kRunTable);
+    }
+
+    // Both kinds of runs that bring something in, as one FROM ... WHERE for the value checks.
+    QString incomingRuns() const
+    {
+        return QStringLiteral("FROM %1.%2 o WHERE NOT EXISTS (SELECT 1 FROM main.%2 t WHERE t.START_DATE_TIME IS o.START_DATE_TIME) "
+                              "OR (o.END_DATE_TIME IS NOT NULL AND EXISTS (SELECT 1 FROM main.%2 t WHERE "
+                              "t.START_DATE_TIME=o.START_DATE_TIME AND (t.END_DATE_TIME IS NULL OR o.END_DATE_TIME>t.END_DATE_TIME)))")
+            .arg(kOther, schema::kRunTable);
+    }
+
     qint64 countRuns()
     {
         return readingOther([&] { return m_db.scalar(Statement(QStringLiteral("SELECT count(*) ") + newRuns())).toLongLong(); });
+    }
+
+    qint64 countCompletedRuns()
+    {
+        return readingOther(
+            [&] { return m_db.scalar(Statement(QStringLiteral("SELECT count(DISTINCT t.rowid) ") + completingRuns())).toLongLong(); });
     }
 
     void dropScratch()
@@ -301,25 +301,44 @@ private:
 // itself) are brought up to date here, inside the merge's transaction, after the answers were appended:
 // appended answers are older than some of TARGET's, so figures built answer by answer in time order
 // must be built again from the merged history. The one place for any such figure.
-void refreshDerivedFigures(Database &db)
+void refreshDerivedFigures(Database &db, bool large)
 {
-    // Each question's review memory, replayed over the merged history in answer order.
-    review::rebuild(db);
+    // The review memory of each question that gained answers, replayed over its merged history in answer
+    // time order; the others' stay as they are, so a few answers into a long history hold the file's
+    // write lock only briefly. A large share of new answers replays everything in one pass.
+    if (large)
+        review::rebuild(db);
+    else
+        review::rebuildQuestions(db, QStringLiteral("SELECT DISTINCT ID FROM temp.merge_new WHERE ID IS NOT NULL"));
 }
 
 } // namespace
 
-Counts preview(Database &target, const QString &otherPath)
+namespace {
+
+// Everything a merge does before it writes: the checks, and what would come in (the scratch tables of
+// the attachment hold the new answers).
+Counts findIncoming(Attachment &other, const QDateTime &now)
+{
+    other.checkBanks();
+    Counts counts;
+    counts.answers = other.findNew();
+    other.checkIncoming(now);
+    counts.questions = other.questionsFromOther();
+    counts.runs = other.countRuns();
+    counts.completedRuns = other.countCompletedRuns();
+    counts.memos = other.readingOther([&] { return memo::countIncoming(other.database(), kOther); });
+    return counts;
+}
+
+} // namespace
+
+Counts preview(Database &target, const QString &otherPath, const QDateTime &now)
 {
     checkOther(target, otherPath);
     LargerCache cache(target);
     Attachment other(target, otherPath);
-    other.checkBanks();
-    Counts counts;
-    counts.answers = other.findNew();
-    counts.questions = other.questionsFromOther();
-    counts.runs = other.countRuns();
-    return counts;
+    return findIncoming(other, now);
 }
 
 Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &now, const Progress &progress,
@@ -332,26 +351,26 @@ Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
         if (progress)
             progress(done, total);
     };
-    // Until the new answers are found (the copy of TARGET, the checks, the search) the amount of work is
+    // Until the new answers are found (the checks, the search, the copy of TARGET) the amount of work is
     // unknown: a total of 0 says so.
     tell(0, 0);
     checkOther(target, otherPath);
-    {
-        // The banks are compared before anything is written, so a refusal leaves no copy behind either.
-        Attachment other(target, otherPath);
-        other.checkBanks();
-    }
+    LargerCache cache(target);
+    Attachment other(target, otherPath);
+    Counts counts = findIncoming(other, now);
+    // Nothing to bring in: nothing written, no copy made. (A table merged beside the answers must count
+    // what it brings in Counts, or a change of it alone would stop here.)
+    if (counts.nothing())
+        return {counts, QString()};
+    // Every check has passed: a refusal never leaves a copy behind.
+    tell(0, 0);
     const QString copy = backup::makeBeforeMerge(target, now);
     tell(0, 0);
 
-    Counts counts;
-    LargerCache cache(target);
-    Attachment other(target, otherPath);
     target.transaction([&] {
-        counts.answers = other.findNew();
         const qint64 history = target.scalar(Statement(QStringLiteral("SELECT count(*) FROM %1").arg(schema::kAnswerTable))).toLongLong();
-        const bool recount = way == StatisticsWay::Recount
-            || (way == StatisticsWay::Auto && counts.answers > kTriggerShare * double(history + counts.answers));
+        const bool large = counts.answers > kTriggerShare * double(history + counts.answers);
+        const bool recount = way == StatisticsWay::Recount || (way == StatisticsWay::Auto && large);
         // One step per slice of answers, one for the marks and the run log, the recount's steps, and the
         // last one just before the commit.
         const qint64 slices = (counts.answers + kRowsPerSlice - 1) / kRowsPerSlice;
@@ -363,37 +382,38 @@ Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
         if (recount)
             schema::dropStatistics(target);
         const QString fields = schema::answerFields().join(u',');
-        QStringList otherFields;
-        for (const QString &field : schema::answerFields())
-            otherFields << QStringLiteral("o.") + field;
-        const Statement append = Statement(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM merge_new n "
-                                                          "JOIN %4.%1 o ON o.rowid=n.r WHERE n.rowid BETWEEN :from AND :to "
-                                                          "ORDER BY n.rowid")
-                                               .arg(schema::kAnswerTable, fields, otherFields.join(u','), kOther));
+        // The scratch table's own rows, numbered in answer time order: none of OTHER's row numbers.
+        const Statement append = Statement(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM temp.merge_new "
+                                                          "WHERE rowid BETWEEN :from AND :to ORDER BY rowid")
+                                               .arg(schema::kAnswerTable, fields));
         for (qint64 i = 0; i < slices; ++i) {
             Statement slice = append;
-            other.readingOther([&] {
-                target.exec(slice.bind(QStringLiteral(":from"), i * kRowsPerSlice + 1)
-                                .bind(QStringLiteral(":to"), (i + 1) * kRowsPerSlice));
-            });
+            target.exec(slice.bind(QStringLiteral(":from"), i * kRowsPerSlice + 1).bind(QStringLiteral(":to"), (i + 1) * kRowsPerSlice));
             tell(++done, total);
         }
 
         // The newest answer of each question decides its last-answer mark and day, and which file's
-        // check mark it keeps.
-        counts.questions = other.questionsFromOther();
+        // check mark it keeps; an answer given here while the merge was being prepared stays newer.
         other.readingOther([&] {
             target.exec(Statement(QStringLiteral(
                                       "UPDATE main.qbpm SET HANTEI=n.HANTEI,study_date=n.study_date,"
                                       "CKMARK=CASE WHEN o.ID IS NULL THEN qbpm.CKMARK ELSE o.CKMARK END "
-                                      "FROM merge_newest n LEFT JOIN %1.qbpm o ON o.ID=n.ID WHERE qbpm.ID=n.ID")
-                                      .arg(kOther)));
-            counts.runs = target.exec(Statement(QStringLiteral("INSERT INTO main.%1 (START_DATE_TIME,END_DATE_TIME,STUDY_TIME,"
-                                                               "STUDY_DATE,STUDY_SEC) SELECT o.START_DATE_TIME,o.END_DATE_TIME,"
-                                                               "o.STUDY_TIME,o.STUDY_DATE,o.STUDY_SEC %2 ORDER BY o.rowid")
-                                                    .arg(schema::kRunTable, other.newRuns())))
-                              .numRowsAffected();
+                                      "FROM merge_newest n LEFT JOIN %1.qbpm o ON o.ID=n.ID WHERE qbpm.ID=n.ID "
+                                      "AND n.at>=(SELECT max(h.DATE_TIME) FROM main.%2 h WHERE h.ID=n.ID)")
+                                      .arg(kOther, schema::kAnswerTable)));
+            const QString runFields = QStringLiteral("START_DATE_TIME,END_DATE_TIME,STUDY_TIME,STUDY_DATE,STUDY_SEC");
+            target.exec(Statement(QStringLiteral("UPDATE main.%1 SET END_DATE_TIME=o.END_DATE_TIME,STUDY_TIME=o.STUDY_TIME,"
+                                                 "STUDY_DATE=o.STUDY_DATE,STUDY_SEC=o.STUDY_SEC FROM %2.%1 o "
+                                                 "WHERE o.START_DATE_TIME=%1.START_DATE_TIME AND o.END_DATE_TIME IS NOT NULL "
+                                                 "AND (%1.END_DATE_TIME IS NULL OR o.END_DATE_TIME>%1.END_DATE_TIME)")
+                                      .arg(schema::kRunTable, kOther)));
+            target.exec(Statement(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 %4 ORDER BY o.START_DATE_TIME")
+                                      .arg(schema::kRunTable, runFields,
+                                           QStringLiteral("o.START_DATE_TIME,o.END_DATE_TIME,o.STUDY_TIME,o.STUDY_DATE,o.STUDY_SEC"),
+                                           other.newRuns())));
         });
+        // Any other table of the learner's own comes in here, each by a function of its own on the same
+        // attachment and transaction (OTHER's shape is already checked against the program's steps).
         tell(++done, total);
         other.readingOther([&] { mirevo::memo::mergeFrom(target, kOther); }); // the newer edit of each memo
 
@@ -405,7 +425,7 @@ Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &no
             });
             done = base + kRecountSteps;
         }
-        refreshDerivedFigures(target);
+        refreshDerivedFigures(target, large);
         other.dropScratch();
         tell(total, total);
     });

@@ -14,15 +14,20 @@ class Database;
 // (TARGET). A learner who studies on two computers merges each file into the other as often as they like:
 // nothing is ever counted twice.
 //
-// - Answers: every history row of OTHER that TARGET does not have is appended, in OTHER's stored order.
+// - OTHER is hostile until checked (core/merge/othercheck.h): its shape is compared with Mirevo's own on
+//   a connection that trusts nothing in it before any row is read, its rows are read by named columns
+//   only, and every value that would come in is checked; any fault refuses the whole file.
+// - Answers: every history row of OTHER that TARGET does not have is appended, in answer time order.
 //   Two rows are the same answer when question ID, answer date-time and answer letter are equal.
 // - A question's last-answer mark and answer day come from its newest answer across both files; its
 //   check mark from the file whose newest answer of that question is newer (TARGET's when they are equal
 //   or neither file answered it).
-// - Run log rows of OTHER whose start date-time TARGET does not have are appended.
+// - Run log rows of OTHER whose start date-time TARGET does not have are appended; a run TARGET holds
+//   unfinished (or finished earlier) that OTHER holds finished takes OTHER's end and minutes.
 // - The statistics kept per answer are brought up to date, equal to a fresh count of the merged history.
 // - OTHER is only read (opened read-only, never upgraded or written); TARGET is changed in one
-//   transaction, after a copy of it has been made in its backups folder.
+//   transaction, after a copy of it has been made in its backups folder; a merge that brings nothing
+//   writes nothing, not even the copy.
 namespace merge {
 
 // What a merge brings in.
@@ -31,6 +36,9 @@ struct Counts
     qint64 answers = 0;   // history rows appended
     qint64 runs = 0;      // run log rows appended
     qint64 questions = 0; // questions whose last-answer mark, day and check mark came from OTHER
+    qint64 completedRuns = 0; // run log rows of TARGET finished by OTHER's end time
+    qint64 memos = 0;     // memos whose newer edit is OTHER's
+    bool nothing() const { return answers == 0 && runs == 0 && questions == 0 && completedRuns == 0 && memos == 0; }
     bool operator==(const Counts &) const = default;
 };
 // "解答 1,234 件、起動履歴 56 件": what comes in, as the confirmation and the summary say it.
@@ -45,6 +53,7 @@ enum class Refusal {
     BankDiffers,      // questions with TARGET's IDs but another exam, number or correct answer
     UnknownQuestions, // answers to questions TARGET's bank does not have
     SameFile,         // OTHER is TARGET itself (also through another path or a link)
+    BadRows,          // rows whose values Mirevo never stores (a date in another form, a wrong mark, ...)
 };
 
 // A refusal, with its Japanese text for the learner: the first line says what happened to which file and
@@ -56,7 +65,7 @@ public:
     Refusal reason() const { return m_reason; }
     QString text() const { return m_text; }
     QString path() const { return m_path; }
-    // How many questions a bank refusal concerns.
+    // How many questions a bank refusal concerns, or how many rows are wrong.
     qint64 count() const { return m_count; }
 
 private:
@@ -76,18 +85,20 @@ enum class StatisticsWay { Auto, Trigger, Recount };
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
 // Checks OTHER and counts what a merge would bring in, writing nothing anywhere (the confirmation's
-// figures). Throws Refused, or DbError for a fault of TARGET.
-Counts preview(Database &target, const QString &otherPath);
+// figures); now is the clock's, for the check that no answer lies in the future. Throws Refused, or
+// DbError for a fault of TARGET.
+Counts preview(Database &target, const QString &otherPath, const QDateTime &now);
 
 // What a merge brought in, and where the copy of TARGET made before it is.
 struct Merged
 {
     Counts counts;
-    QString backup;
+    QString backup; // empty when nothing came in
 };
 
-// Brings OTHER in. The backup copy is named after now. Throws Refused (nothing written, no copy made), or
-// DbError (TARGET unchanged; the copy may have been made).
+// Brings OTHER in. The backup copy is named after now; it is made only when every check has passed and
+// something comes in. Throws Refused (nothing written, no copy made), or DbError (TARGET unchanged; the
+// copy may have been made).
 Merged mergeFrom(Database &target, const QString &otherPath, const QDateTime &now, const Progress &progress = {},
                  StatisticsWay way = StatisticsWay::Auto);
 

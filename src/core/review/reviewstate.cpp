@@ -1,6 +1,7 @@
 #include "core/review/reviewstate.h"
 
 #include "core/review/memoryweights.h"
+#include "core/storage/answerorder.h"
 
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
@@ -139,42 +140,49 @@ void restoreMemory(Database &db, qint64 id, const std::optional<QuestionMemory> 
         db.exec(Statement("DELETE FROM review_state WHERE ID=:id").bind(QStringLiteral(":id"), id));
 }
 
-QHash<qint64, QuestionMemory> replay(Database &db, const Progress &progress, qint64 rowsPerSlice)
+namespace {
+
+// The memory of the questions whose history rows `where` selects (all when empty), replayed in answer
+// time order, never the stored order: a merge appends older answers after newer ones. Only the last
+// memory of each question is kept while the history is read.
+QHash<qint64, QuestionMemory> replayWhere(Database &db, const QString &where, const Progress &progress,
+                                          qint64 rowsPerSlice)
 {
     const double retention = targetRetention(db);
     const memory::Weights weights = memoryWeights(db);
-    QSqlQuery bounds = db.exec(Statement(R"(SELECT min(rowid),max(rowid) FROM "qbpm:qbrecord")"));
-    bounds.next();
-    const qint64 low = bounds.value(0).toLongLong();
-    const qint64 high = bounds.isNull(0) ? low - 1 : bounds.value(1).toLongLong();
-    bounds.finish();
+    const QString filter = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+    const qint64 rows = db.scalar(Statement(QStringLiteral("SELECT count(*) FROM \"qbpm:qbrecord\"") + filter)).toLongLong();
     rowsPerSlice = std::max<qint64>(rowsPerSlice, 1);
-    const int slices = int((high - low + rowsPerSlice) / rowsPerSlice);
+    const int slices = int((rows + rowsPerSlice - 1) / rowsPerSlice);
     if (progress)
         progress(0, slices);
 
-    // Only the last memory of each question is kept while the history is read.
     QHash<qint64, QuestionMemory> all;
-    for (int i = 0; i < slices; ++i) {
-        const qint64 from = low + i * rowsPerSlice;
-        QSqlQuery q = db.exec(Statement(R"(SELECT ID,MIS,study_date,ans_time FROM "qbpm:qbrecord" )"
-                                        "WHERE rowid BETWEEN :from AND :to ORDER BY rowid")
-                                  .bind(QStringLiteral(":from"), from)
-                                  .bind(QStringLiteral(":to"), from + rowsPerSlice - 1));
-        while (q.next()) {
-            const auto a = ReviewedAnswer::fromHistory(q.value(0), q.value(1), q.value(2), q.value(3));
-            if (!a)
-                continue;
-            auto it = all.find(a->id);
-            if (it == all.end())
-                all.insert(a->id, advance(std::nullopt, *a, retention, weights));
-            else
-                *it = advance(*it, *a, retention, weights);
-        }
-        if (progress)
-            progress(i + 1, slices);
+    QSqlQuery q = db.exec(schema::answersInTimeOrder(QStringLiteral("ID,MIS,study_date,ans_time"), where));
+    qint64 read = 0;
+    while (q.next()) {
+        if (progress && ++read % rowsPerSlice == 0)
+            progress(int(read / rowsPerSlice), slices);
+        const auto a = ReviewedAnswer::fromHistory(q.value(0), q.value(1), q.value(2), q.value(3));
+        if (!a)
+            continue;
+        auto it = all.find(a->id);
+        if (it == all.end())
+            all.insert(a->id, advance(std::nullopt, *a, retention, weights));
+        else
+            *it = advance(*it, *a, retention, weights);
     }
+    q.finish();
+    if (progress)
+        progress(slices, slices);
     return all;
+}
+
+} // namespace
+
+QHash<qint64, QuestionMemory> replay(Database &db, const Progress &progress, qint64 rowsPerSlice)
+{
+    return replayWhere(db, QString(), progress, rowsPerSlice);
 }
 
 void rebuild(Database &db, const Progress &progress, qint64 rowsPerSlice)
@@ -182,6 +190,15 @@ void rebuild(Database &db, const Progress &progress, qint64 rowsPerSlice)
     const QHash<qint64, QuestionMemory> all = replay(db, progress, rowsPerSlice);
     db.exec(Statement("DELETE FROM review_state"));
     for (const QuestionMemory &m : all)
+        store(db, m);
+}
+
+void rebuildQuestions(Database &db, const QString &ids)
+{
+    const QString where = QStringLiteral("ID IN (%1)").arg(ids);
+    const QHash<qint64, QuestionMemory> some = replayWhere(db, where, {}, 50000);
+    db.exec(Statement(QStringLiteral("DELETE FROM review_state WHERE ") + where));
+    for (const QuestionMemory &m : some)
         store(db, m);
 }
 

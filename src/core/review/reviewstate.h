@@ -46,12 +46,16 @@ void applyAnswers(Database &db, const QList<ReviewedAnswer> &answers);
 void restoreMemory(Database &db, qint64 id, const std::optional<QuestionMemory> &before);
 
 using Progress = std::function<void(int done, int total)>;
-// Every question's memory computed from the whole history in answer order, reading rowsPerSlice rows at
-// a time and telling progress after each slice: the reference for the kept rows.
+// Every question's memory computed from the whole history in answer time order (schema::kAnswerTimeOrder),
+// telling progress after each rowsPerSlice rows: the reference for the kept rows.
 QHash<qint64, QuestionMemory> replay(Database &db, const Progress &progress = {}, qint64 rowsPerSlice = 50000);
 // Replaces the kept rows with replay(), inside the caller's transaction (the upgrade step, and after a
 // merge brought in answers out of order).
 void rebuild(Database &db, const Progress &progress = {}, qint64 rowsPerSlice = 50000);
+// The same for some questions only: those the statement ids selects (a SELECT of question IDs, e.g. of
+// the answers a merge appended), whose whole histories are replayed; the other rows stay. Inside the
+// caller's transaction.
+void rebuildQuestions(Database &db, const QString &ids);
 
 // Hands the schema the part of its upgrade step that replays the history there is into the table
 // (schema::setMemoryStep). Everything that opens a learner's file calls it first; calling it again is harmless.

@@ -462,19 +462,26 @@ study::RecordedAnswer StudySession::undoLastAnswer()
 
 merge::Counts StudySession::previewMerge(const QString &otherPath) const
 {
-    return merge::preview(openDatabase(), otherPath);
+    return merge::preview(openDatabase(), otherPath, m_clock.now());
 }
 
 merge::Merged StudySession::mergeFrom(const QString &otherPath,
                                       const std::function<void(qint64 done, qint64 total)> &progress)
 {
-    Database &db = openDatabase();
-    const merge::Merged merged = merge::mergeFrom(db, otherPath, m_clock.now(), progress);
+    const merge::Merged merged = merge::mergeFrom(openDatabase(), otherPath, m_clock.now(), progress);
+    reloadAfterMerge();
+    return merged;
+}
+
+void StudySession::reloadAfterMerge()
+{
+    if (!m_db)
+        return;
+    Database &db = *m_db;
     m_undoable.clear();
     m_setAnswers.clear();
     const QList<DbError> faults = walkFollowers([&](SessionFollower &f) { f.reload(db); });
     emitChange({SessionChange::Kind::HistoryMerged}, faults);
-    return merged;
 }
 
 void StudySession::adoptFit(const forecast::FitReport &report)

@@ -218,6 +218,10 @@ public:
     // failed() tells the error.
     merge::Merged mergeFrom(const QString &otherPath,
                             const std::function<void(qint64 done, qint64 total)> &progress = {});
+    // After another connection (a merge on a thread of its own) brought answers into this file: every
+    // shared result, the panel's counts and the selection read again, as mergeFrom does, and
+    // HistoryMerged goes out; a result that could not be read is told through failed().
+    void reloadAfterMerge();
 
     // The learner's own questions (sessionedits.cpp). Each stores in one transaction through the bank's
     // checks, reads again what the change touched (the selection keeps its current question, the key

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace mirevo::backup {
@@ -31,6 +32,13 @@ bool flushToDisk(const QString &path)
     if (!file.open(QIODevice::ReadWrite))
         return false;
     return ::fsync(file.handle()) == 0;
+}
+
+// Gives the complete part its name in one step, replacing a file of that name (the sync folder's
+// snapshot of the last close): a reader meets the old file or the new one, never neither or half.
+bool replaceWith(const QString &part, const QString &target)
+{
+    return ::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 } // namespace
@@ -62,10 +70,6 @@ int removeParts(const QString &databasePath)
     return removed;
 }
 
-namespace {
-
-// The engine's own consistent copy of the database file into target: written under a temporary name,
-// flushed to the disk and renamed when complete, so a copy cut off never passes for a good one.
 void copyInto(const QString &databasePath, const QString &folder, const QString &target)
 {
     if (!QDir().mkpath(folder))
@@ -94,14 +98,13 @@ void copyInto(const QString &databasePath, const QString &folder, const QString 
         removePart();
         throw DbError(error.text(), error.fault(), target);
     }
-    if (!flushToDisk(part) || !QFile::rename(part, target)) {
+    if (!flushToDisk(part) || !replaceWith(part, target)) {
         removePart();
         const DbFault fault = diskspace::looksFull(folder) ? DbFault::DiskFull : DbFault::CannotOpen;
         throw DbError(QStringLiteral("バックアップの名前を付けられません: %1").arg(target), fault, target);
     }
 }
 
-} // namespace
 
 QString makeDaily(const QString &databasePath, const QDate &today)
 {

@@ -63,6 +63,12 @@ private:
     QThread *m_thread = nullptr;
 };
 
+// The engine's own consistent copy of the database file at target in folder (made when missing):
+// through a connection of its own that only reads, written under target + ".part", flushed to the disk
+// and renamed when complete, so a copy cut off never passes for a good one (and a file-sync service
+// never carries half a file). Refused without room for a whole copy. Throws DbError.
+void copyInto(const QString &databasePath, const QString &folder, const QString &target);
+
 // A copy made just before another computer's answers are brought in, made the same way and named after
 // the moment: backups/qbpm-merge-2024-05-01-235950.db. These are not daily copies: the last kKeptMerges
 // of them are kept beside the daily ones. Returns the copy's path; throws DbError.

@@ -1,6 +1,7 @@
 #include "core/storage/database.h"
 
 #include "core/storage/diskspace.h"
+#include "core/storage/engine.h"
 #include "core/storage/schema.h"
 
 #include <QAtomicInt>
@@ -200,6 +201,28 @@ std::unique_ptr<Database> Database::openForReading(const QString &path)
     return db;
 }
 
+std::unique_ptr<Database> Database::openUntrusted(const QString &path)
+{
+    checkFile(path, QFileInfo(path));
+    std::unique_ptr<Database> db(new Database(path));
+    db->m_readOnly = true;
+    db->m_readOnlyCause = ReadOnlyCause::Reader;
+    db->open(logLeftBeside(path) ? Mode::ReadOnly : Mode::Immutable);
+    if (!engine::distrustSchema(db->handle()))
+        throw DbError(QStringLiteral("SQLite の安全設定 (defensive, trusted_schema) を有効にできません"), DbFault::Other, path);
+    // Asked of the connection as well: the setting must hold whatever the driver hands out.
+    db->exec(Statement("PRAGMA trusted_schema=OFF"));
+    db->exec(Statement("PRAGMA query_only=ON"));
+    return db;
+}
+
+std::unique_ptr<Database> Database::openInMemory()
+{
+    std::unique_ptr<Database> db(new Database(QStringLiteral(":memory:")));
+    db->open(Mode::Memory);
+    return db;
+}
+
 QString Database::readOnlyUri(const QString &path)
 {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
@@ -231,7 +254,10 @@ void Database::open(Mode mode)
     static const char *const query[] = {"?mode=rwc", "?mode=rw", "?mode=ro", "?mode=ro&readonly_shm=1",
                                         "?mode=ro&immutable=1"};
     options += QStringLiteral(";QSQLITE_OPEN_URI");
-    db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QString::fromLatin1(query[int(mode)]));
+    if (mode == Mode::Memory)
+        db.setDatabaseName(QStringLiteral("file::memory:"));
+    else
+        db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QString::fromLatin1(query[int(mode)]));
     db.setConnectOptions(options);
     if (!db.open())
         throw engineError(db.lastError());

@@ -94,6 +94,15 @@ public:
     // engine's shared memory when a write-ahead log was left beside it (the log holds committed answers).
     // A URI the engine understands, e.g. for ATTACH on a connection of this class.
     static QString readOnlyUri(const QString &path);
+    // Opens a file from outside (another computer's copy) to look at its shape before anything of it is
+    // trusted: read-only, never upgraded or checked against our tables, with the engine's defensive
+    // setting on and its schema untrusted, so that nothing the file's own schema holds (a default, a
+    // generated column, a trigger or view, an index expression) can call a function with side effects or
+    // change the file. Throws DbError for a file the engine cannot open.
+    static std::unique_ptr<Database> openUntrusted(const QString &path);
+    // An empty database in memory, gone with the object (the expected shape of a file, built by the
+    // program's own create and upgrade steps).
+    static std::unique_ptr<Database> openInMemory();
 
     QString path() const { return m_path; }
     QSqlDatabase handle() const;
@@ -133,7 +142,7 @@ public:
 private:
     explicit Database(const QString &path);
     // ReadOnlyOwnIndex reads a log left beside the file without writing the engine's shared-memory index.
-    enum class Mode { Create, ReadWrite, ReadOnly, ReadOnlyOwnIndex, Immutable };
+    enum class Mode { Create, ReadWrite, ReadOnly, ReadOnlyOwnIndex, Immutable, Memory };
     void open(Mode mode);
     void close();
     DbError engineError(const QSqlError &error) const;

@@ -275,9 +275,9 @@ void setUserVersion(Database &db, int version)
     db.exec(Statement(QStringLiteral("PRAGMA user_version=%1").arg(version)));
 }
 
-void runSteps(Database &db, int from, const Progress &progress = {})
+void runSteps(Database &db, int from, const Progress &progress = {}, int to = kVersion)
 {
-    for (int version = from; version < kVersion; ++version) {
+    for (int version = from; version < to; ++version) {
         db.transaction([&] {
             steps()[version - 1](db, progress);
             setUserVersion(db, version + 1);
@@ -294,13 +294,18 @@ void setMemoryStep(Step step)
 
 void create(Database &db)
 {
+    // A new file takes the same steps as an old one, so both end with the same schema.
+    createAt(db, kVersion);
+}
+
+void createAt(Database &db, int version)
+{
     db.transaction([&] {
         for (const char *sql : kCreateV1)
             db.exec(Statement(sql));
         setUserVersion(db, 1);
     });
-    // A new file takes the same steps as an old one, so both end with the same schema.
-    runSteps(db, 1);
+    runSteps(db, 1, {}, std::clamp(version, 1, kVersion));
 }
 
 static DbError newerVersion(Database &db, int version)

@@ -126,6 +126,9 @@ using Step = std::function<void(Database &db, const Progress &progress)>;
 void setMemoryStep(Step step);
 
 void create(Database &db);
+// Creates the schema as a file of this version has it (1 to kVersion): the first tables and the upgrade
+// steps up to that version, as a file made then and upgraded since holds them.
+void createAt(Database &db, int version);
 // Brings an older database up to kVersion; throws on a file newer than this program knows. Each step runs
 // in its own transaction: a failed step leaves the file as the step before left it.
 void upgrade(Database &db, const Progress &progress = {});

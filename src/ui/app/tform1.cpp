@@ -122,8 +122,12 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     FormCreate();
     // The day's backup once the window is painted: the first start of a day shows as fast as any other.
     new AfterFirstPaint(m_pages, [this] {
-        if (!m_destroyed)
+        if (!m_destroyed) {
             m_session->startDailyBackup();
+            // The other computers' snapshots in the sync folder, off the window's thread.
+            if (auto *help = page<HelpPage>())
+                help->startSync(true);
+        }
     });
 }
 
@@ -241,8 +245,15 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    // The session suspends a running mock paper, so it keeps its seconds left for the next start.
+    // The session suspends a running mock paper, so it keeps its seconds left for the next start. A
+    // sync under way is through first.
+    auto *help = page<HelpPage>();
+    if (help)
+        help->finishSync();
     guarded(this, [this] { m_session->shutDown(); });
+    // This file as it closes, for the other computers' next start.
+    if (help)
+        help->snapshotAtClose();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

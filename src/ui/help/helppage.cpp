@@ -4,6 +4,7 @@
 
 #include "core/session/studysession.h"
 #include "ui/help/mergeflow.h"
+#include "ui/help/syncflow.h"
 #include "ui/widgets/readonlyguard.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QMouseEvent>
@@ -57,9 +59,18 @@ HelpPage::HelpPage(StudySession &session, QWidget *parent)
     m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     ui->btnMergeOther->setEnabled(false);
     connect(ui->btnMergeOther, &QPushButton::clicked, this, &HelpPage::btnMergeOtherClick);
+    m_sync = new SyncFlow(session, this);
+    for (QPushButton *button : {ui->btnSyncFolder, ui->btnSyncNow})
+        button->setEnabled(false);
+    connect(ui->btnSyncFolder, &QPushButton::clicked, this, &HelpPage::btnSyncFolderClick);
+    connect(ui->btnSyncNow, &QPushButton::clicked, this, &HelpPage::btnSyncNowClick);
+    connect(m_sync, &SyncFlow::statusChanged, ui->lblSyncStatus, &QLabel::setText);
+    connect(m_sync, &SyncFlow::finished, this, &HelpPage::showSync);
     connect(&session, &StudySession::changed, this, [this](const SessionChange &change) {
-        if (change.kind == SessionChange::Kind::Opened)
+        if (change.kind == SessionChange::Kind::Opened) {
             ui->btnMergeOther->setEnabled(m_session.isOpen() && !m_session.readOnly());
+            showSync();
+        }
     });
 }
 
@@ -94,11 +105,62 @@ void HelpPage::btnMergeOtherClick()
 {
     if (!canStore(this, m_session, QStringLiteral("別のPCの学習データは取り込まれていません。")))
         return;
-    const MergeFlow flow{
-        [this](const QString &path) { return m_session.previewMerge(path); },
-        [this](const QString &path, const merge::Progress &progress) { return m_session.mergeFrom(path, progress); }};
+    // A sync under way writes the same file: it ends first.
+    m_sync->finish();
+    const MergeFlow flow{m_session};
     // The other computer's copy is usually put beside this one (or on a memory stick): start there.
     flow.run(this, m_databasePath.isEmpty() ? QDir::homePath() : QFileInfo(m_databasePath).absolutePath());
+}
+
+void HelpPage::showSync()
+{
+    const bool writable = m_session.isOpen() && !m_session.readOnly();
+    const QString folder = m_sync->folder();
+    ui->edtSyncFolder->setText(QDir::toNativeSeparators(folder));
+    ui->btnSyncFolder->setEnabled(writable && !m_sync->running());
+    ui->btnSyncNow->setEnabled(writable && !folder.isEmpty() && !m_sync->running());
+    ui->lblSyncLast->setText(m_sync->lastSync());
+}
+
+void HelpPage::btnSyncFolderClick()
+{
+    const QString start = m_sync->folder().isEmpty() ? QDir::homePath() : m_sync->folder();
+    QFileDialog dialog(this, QStringLiteral("同期フォルダを選択 (2台のPCで共有するフォルダ)"), start);
+    dialog.setObjectName(QStringLiteral("dlgSyncFolder"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("選択"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    setSyncFolder(dialog.selectedFiles().constFirst());
+}
+
+void HelpPage::setSyncFolder(const QString &folder)
+{
+    m_sync->setFolder(folder);
+    showSync();
+}
+
+void HelpPage::btnSyncNowClick()
+{
+    startSync();
+}
+
+void HelpPage::startSync(bool byItself)
+{
+    m_sync->start(byItself);
+    showSync();
+}
+
+void HelpPage::finishSync()
+{
+    m_sync->finish();
+}
+
+void HelpPage::snapshotAtClose()
+{
+    m_sync->snapshotAtClose();
 }
 
 void HelpPage::Label112Click()

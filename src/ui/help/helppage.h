@@ -12,6 +12,7 @@ class HelpPage;
 namespace mirevo {
 
 class StudySession;
+class SyncFlow;
 
 // The manual installed with the program: the README beside the executable (a portable copy, the build
 // tree), else the one under share/doc/mirevo of the installation (/usr/share/doc/mirevo for the package).
@@ -42,6 +43,18 @@ public:
     // result (see MergeFlow). Enabled once the session has opened a file it can write.
     void btnMergeOtherClick();
 
+    // The sync folder ("同期フォルダ", see SyncFlow): "フォルダを選ぶ…" asks for a folder (a folder dialog;
+    // cancelling keeps the one there is), setSyncFolder stores one (empty: no syncing) and syncs;
+    // "今すぐ同期" merges the other computers' snapshots now.
+    void btnSyncFolderClick();
+    void setSyncFolder(const QString &folder);
+    void btnSyncNowClick();
+    // The window's start and close: a sync once the window is painted; a sync under way waited for
+    // before the session shuts down, and this file's snapshot written after it.
+    void startSync(bool byItself = false);
+    void finishSync();
+    void snapshotAtClose();
+
     // Tests replace the opener so that no browser starts; it returns whether the address opened.
     using Opener = std::function<bool(const QUrl &)>;
     void setOpener(Opener opener) { m_opener = std::move(opener); }
@@ -55,6 +68,8 @@ private:
     Opener m_opener;
     QString m_manual;
     QString m_databasePath;
+    SyncFlow *m_sync = nullptr;
+    void showSync();
 };
 
 } // namespace mirevo

@@ -1,5 +1,8 @@
 #include "ui/help/mergeflow.h"
 
+#include "core/session/studysession.h"
+#include "core/storage/clock.h"
+#include "core/storage/databasejob.h"
 #include "ui/widgets/messages.h"
 
 #include <QAbstractButton>
@@ -7,7 +10,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QEventLoop>
 #include <QProgressDialog>
+
+#include <memory>
+#include <optional>
 
 namespace mirevo {
 
@@ -52,6 +59,61 @@ void refused(QWidget *parent, const merge::Refused &refusal)
     messages::critical(parent, refusal.text());
 }
 
+// What a job on the other file came to: a refusal of the file, or a fault of the learner's file.
+struct JobEnd
+{
+    std::optional<merge::Refused> refusal;
+    std::optional<DbError> error;
+};
+
+// Runs work on a thread of its own beside a modal progress dialog (busy until a total is told), and
+// returns once it is through; the window goes on painting meanwhile.
+JobEnd runJob(QWidget *parent, const QString &databasePath, const QString &label,
+              const std::function<void(Database &db, const merge::Progress &progress)> &work)
+{
+    QProgressDialog progress(label, QString(), 0, 0, parent);
+    progress.setObjectName(QStringLiteral("dlgMergeProgress"));
+    progress.setWindowTitle(kTitle);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    auto end = std::make_shared<JobEnd>();
+    DatabaseJob job(databasePath, [end, work](Database &db, const DatabaseJob::Progress &told) {
+        try {
+            work(db, told);
+        } catch (const merge::Refused &refusal) {
+            end->refusal = refusal;
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(&job, &DatabaseJob::progressed, &progress, [&](qint64 done, qint64 total) {
+        if (progress.maximum() != int(total))
+            progress.setMaximum(int(total));
+        progress.setValue(int(done));
+    });
+    QObject::connect(&job, &DatabaseJob::finished, &loop, [&](const std::optional<DbError> &error) {
+        end->error = error;
+        loop.quit();
+    });
+    job.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    job.wait();
+    progress.close();
+    return *end;
+}
+
+// A refusal or a fault told, ending the flow with nothing changed.
+bool endedWell(QWidget *parent, const JobEnd &end)
+{
+    if (end.refusal)
+        refused(parent, *end.refusal);
+    else if (end.error)
+        messages::databaseError(parent, *end.error, QStringLiteral("別のPCの学習データは取り込んでいません。"));
+    return !end.refusal && !end.error;
+}
+
 } // namespace
 
 bool MergeFlow::run(QWidget *parent, const QString &startFolder) const
@@ -60,54 +122,37 @@ bool MergeFlow::run(QWidget *parent, const QString &startFolder) const
     if (path.isEmpty())
         return false;
 
-    merge::Counts counts;
-    try {
-        BusyCursor busy;
-        counts = preview(path);
-    } catch (const merge::Refused &refusal) {
-        refused(parent, refusal);
+    const QString databasePath = session.databasePath();
+    const QDateTime now = session.clock().now();
+    auto counts = std::make_shared<merge::Counts>();
+    JobEnd end = runJob(parent, databasePath, QStringLiteral("取り込むファイルを確かめています…"),
+                        [counts, path, now](Database &db, const merge::Progress &) { *counts = merge::preview(db, path, now); });
+    if (!endedWell(parent, end))
         return false;
-    } catch (const DbError &error) {
-        messages::databaseError(parent, error, QStringLiteral("別のPCの学習データは取り込んでいません。"));
-        return false;
-    }
-    if (counts.answers == 0 && counts.runs == 0) {
+    if (counts->nothing()) {
         messages::info(parent, QStringLiteral("「%1」の解答と起動履歴は、すべて取り込み済みです。取り込むものはありません。")
                                    .arg(QDir::toNativeSeparators(path)));
         return false;
     }
-    if (!confirm(parent, counts, path))
+    if (!confirm(parent, *counts, path))
         return false;
 
-    QProgressDialog progress(QStringLiteral("別のPCの学習データを取り込んでいます…"), QString(), 0, 0, parent);
-    progress.setObjectName(QStringLiteral("dlgMergeProgress"));
-    progress.setWindowTitle(kTitle);
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-    const merge::Progress report = [&](qint64 done, qint64 total) {
-        // Until the amount is known the dialog shows that it is busy (a range of 0 to 0).
-        if (progress.maximum() != int(total))
-            progress.setMaximum(int(total));
-        progress.setValue(int(done));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    try {
-        const merge::Merged merged = merge(path, report);
-        progress.close();
+    auto merged = std::make_shared<merge::Merged>();
+    end = runJob(parent, databasePath, QStringLiteral("別のPCの学習データを取り込んでいます…"),
+                 [merged, path, now](Database &db, const merge::Progress &progress) {
+                     *merged = merge::mergeFrom(db, path, now, progress);
+                 });
+    if (!endedWell(parent, end))
+        return false;
+    // Another connection wrote the file: every view reads it again.
+    session.reloadAfterMerge();
+    if (merged->backup.isEmpty()) {
+        messages::info(parent, QStringLiteral("%1を取り込みました。").arg(merge::countsText(merged->counts)));
+    } else {
         messages::info(parent, QStringLiteral("%1を取り込みました。\n取り込む前の学習データのコピー: %2")
-                                   .arg(merge::countsText(merged.counts), QDir::toNativeSeparators(merged.backup)));
-        return true;
-    } catch (const merge::Refused &refusal) {
-        progress.close();
-        refused(parent, refusal);
-    } catch (const DbError &error) {
-        progress.close();
-        messages::databaseError(parent, error, QStringLiteral("別のPCの学習データは取り込んでいません。"));
+                                   .arg(merge::countsText(merged->counts), QDir::toNativeSeparators(merged->backup)));
     }
-    return false;
+    return !merged->counts.nothing();
 }
 
 } // namespace mirevo

@@ -4,9 +4,12 @@
 
 #include <QString>
 
-#include <functional>
 
 class QWidget;
+
+namespace mirevo {
+class StudySession;
+}
 
 namespace mirevo {
 
@@ -16,10 +19,10 @@ namespace mirevo {
 // ends it with nothing changed.
 struct MergeFlow
 {
-    // Counts what would come in, writing nothing (throws merge::Refused or DbError).
-    std::function<merge::Counts(const QString &path)> preview;
-    // Brings it in (throws merge::Refused or DbError).
-    std::function<merge::Merged(const QString &path, const merge::Progress &progress)> merge;
+    // The check, the count and the merge run on a thread of their own with a connection of their own
+    // (DatabaseJob), so the window keeps painting while a large file comes in; the session reads its
+    // results again afterwards.
+    StudySession &session;
 
     // Returns whether anything came in.
     bool run(QWidget *parent, const QString &startFolder) const;
