@@ -305,6 +305,14 @@ void TestCalendar::answeredOnSelectsThatDaysQuestions()
     QCOMPARE(ids(t.db(), selection::answeredOn(kToday)), (QList<qint64>{3, 2, 1}));
     QCOMPARE(ids(t.db(), selection::answeredOn(kToday.addDays(-1))), QList<qint64>{4});
     QCOMPARE(ids(t.db(), selection::answeredOn(kToday.addDays(-2))), QList<qint64>{});
+    // A day's rows are read through the history's date index, never a scan of the whole history.
+    Statement plan = selection::answeredOn(kToday);
+    plan.sql.prepend(QStringLiteral("EXPLAIN QUERY PLAN "));
+    QSqlQuery steps = t.db().exec(plan);
+    QString read;
+    while (steps.next())
+        read += steps.value(3).toString() + u'\n';
+    QVERIFY2(read.contains(QStringLiteral("qbrecord_study_date")), qPrintable(read));
 }
 
 // Four questions answered over new year, and two runs; the clock is early on 2025-01-02 in Japan while

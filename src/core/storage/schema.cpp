@@ -233,6 +233,16 @@ const QList<Step> &steps()
                            "correct TEXT,"
                            "PRIMARY KEY (attempt, position))"),
         }),
+        // The questions answered on one day (a click on the study calendar) are found through this index
+        // instead of a scan of the whole history.
+        // About a second at a million answers: the progress dialog says the program is working.
+        [](Database &db, const Progress &progress) {
+            if (progress)
+                progress(0, 1);
+            db.exec(Statement("CREATE INDEX IF NOT EXISTS qbrecord_study_date ON \"qbpm:qbrecord\"(study_date, ID)"));
+            if (progress)
+                progress(1, 1);
+        },
     };
     return all;
 }
