@@ -439,13 +439,21 @@ void TestStudyFlow::exportOffersADatedNameAndSaysWhere()
     QVERIFY2(status->text().contains(QDir::toNativeSeparators(path)), qPrintable(status->text()));
     QTRY_VERIFY(!status->isVisible()); // it fades away by itself
 
-    // The next export is offered in the folder used last.
+    // The same export again offers the name the learner chose; another export its dated name in the
+    // folder used last.
     onModal<QFileDialog>([&](QFileDialog *dialog) {
         offered = dialog->selectedFiles().value(0);
         dialog->reject();
     });
     click(w, "Button30");
-    QCOMPARE(QFileInfo(offered).absoluteFilePath(), QFileInfo(t.folder() + QStringLiteral("/解答履歴_20250102.csv")).absoluteFilePath());
+    QCOMPARE(QFileInfo(offered).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+    s.window->PageControl1()->setCurrentWidget(control(w, "TabSheet10"));
+    onModal<QFileDialog>([&](QFileDialog *dialog) {
+        offered = dialog->selectedFiles().value(0);
+        dialog->reject();
+    });
+    click(w, "btnPointCSV");
+    QCOMPARE(QFileInfo(offered).absoluteFilePath(), QFileInfo(t.folder() + QStringLiteral("/ポイント_20250102.csv")).absoluteFilePath());
 }
 
 void TestStudyFlow::saveDialogListIsJapanese()
