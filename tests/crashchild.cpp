@@ -5,6 +5,7 @@
 //   crashchild <database> <round> <questions>
 #include "core/storage/database.h"
 #include "core/storage/dataset.h"
+#include "core/review/reviewstate.h"
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 #include "core/study/answering.h"

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "core/review/reviewstate.h"
 #include "core/storage/timetext.h"
 #include "ui/app/tform1.h"
 
@@ -23,6 +24,9 @@
 namespace mirevo::test {
 
 namespace {
+
+// Every test program opens older files as the program does: with the upgrade step that replays the memory.
+const bool kUpgradeStepInstalled = (review::installUpgradeStep(), true);
 // Middle category name and its large category, by number.
 QPair<QString, QString> middleCategory(int number)
 {

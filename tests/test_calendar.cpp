@@ -7,7 +7,7 @@
 #include "core/stats/studycalendar.h"
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
-#include "core/study/marks.h"
+#include "core/answer/marks.h"
 #include "ui/app/runlogpage.h"
 #include "ui/app/studycalendarview.h"
 #include "ui/app/tform1.h"

@@ -6,7 +6,7 @@
 #include "core/stats/lastanswercounts.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
-#include "core/study/marks.h"
+#include "core/answer/marks.h"
 #include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "ui/stats/ratebanddelegate.h"

@@ -3,7 +3,7 @@
 // retention, on a real database with a fixed clock.
 #include "fixtures.h"
 
-#include "core/review/fsrs.h"
+#include "core/memory/fsrs.h"
 #include "core/review/reviewstate.h"
 #include "core/selection/statements.h"
 #include "core/storage/dataset.h"

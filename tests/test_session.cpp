@@ -2,6 +2,7 @@
 // run, and pages built on a session following its changes by themselves.
 #include "fixtures.h"
 
+#include "core/stats/ratestatements.h"
 #include "core/session/studysession.h"
 #include "core/runlog/runlog.h"
 #include "core/stats/forecast.h"
@@ -9,7 +10,7 @@
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
 #include "core/study/answering.h"
-#include "core/study/marks.h"
+#include "core/answer/marks.h"
 #include "ui/app/tform1.h"
 #include "ui/menu/menupage.h"
 #include "ui/stats/csvsavedialog.h"

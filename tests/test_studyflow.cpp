@@ -7,7 +7,7 @@
 #include "core/session/studysession.h"
 #include "core/settings/settings.h"
 #include "core/storage/dataset.h"
-#include "core/study/marks.h"
+#include "core/answer/marks.h"
 #include "ui/app/examdatedialog.h"
 #include "ui/app/helppage.h"
 #include "ui/app/tform1.h"

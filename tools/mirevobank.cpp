@@ -4,6 +4,7 @@
 #include "core/bank/bankimport.h"
 #include "core/bank/pngcheck.h"
 #include "core/merge/merge.h"
+#include "core/review/reviewstate.h"
 #include "core/storage/clock.h"
 #include "core/storage/database.h"
 
@@ -148,6 +149,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mirevo-bank"));
+    review::installUpgradeStep();
     QCoreApplication::setApplicationVersion(QStringLiteral(MIREVO_VERSION));
 
     QCommandLineParser parser;

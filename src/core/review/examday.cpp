@@ -1,7 +1,7 @@
 #include "core/review/examday.h"
 
 #include "core/bank/bankdomain.h"
-#include "core/study/answering.h"
+#include "core/answer/answer.h"
 
 #include <QSqlQuery>
 

@@ -2,7 +2,7 @@
 
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
-#include "core/study/marks.h"
+#include "core/settings/settings.h"
 
 #include <QSqlQuery>
 
@@ -56,58 +56,10 @@ const char *const kSelectMemory = "SELECT ID,stability,difficulty,last_date,due_
 
 } // namespace
 
-Grade gradeFor(bool right, int seconds)
-{
-    if (!right)
-        return Grade::Again;
-    return seconds >= 0 && isSlowAnswer(seconds) ? Grade::Hard : Grade::Good;
-}
-
-std::optional<ReviewedAnswer> ReviewedAnswer::fromHistory(const QVariant &id, const QVariant &mis,
-                                                          const QVariant &studyDate, const QVariant &ansTime)
-{
-    if (id.isNull() || mis.isNull())
-        return std::nullopt;
-    const QDate day = timetext::readDate(studyDate.toString());
-    if (!day.isValid())
-        return std::nullopt;
-    ReviewedAnswer a;
-    a.id = id.toLongLong();
-    a.right = mis.toInt() == 0;
-    a.seconds = ansTime.isNull() ? -1 : timetext::readTimeSeconds(ansTime.toString());
-    a.day = day;
-    return a;
-}
-
-double QuestionMemory::retrievabilityOn(const QDate &day) const
-{
-    return retrievability(double(std::max<qint64>(0, last.daysTo(day))), state.stability);
-}
-
-QuestionMemory advance(const std::optional<QuestionMemory> &before, const ReviewedAnswer &answer, double retention)
-{
-    QuestionMemory m;
-    m.id = answer.id;
-    if (before) {
-        const int days = int(std::max<qint64>(0, before->last.daysTo(answer.day)));
-        m.state = nextState(before->state, days, answer.grade());
-        // A day before the last one counts as the same day, and the last day stays the later one.
-        m.last = std::max(before->last, answer.day);
-    } else {
-        m.state = initialState(answer.grade());
-        m.last = answer.day;
-    }
-    m.due = m.last.addDays(interval(m.state.stability, retention));
-    return m;
-}
-
 double targetRetention(Database &db)
 {
     bool ok = false;
-    const double r = db.scalar(Statement("SELECT value FROM settings WHERE name=:name")
-                                   .bind(QStringLiteral(":name"), kRetentionName))
-                         .toString()
-                         .toDouble(&ok);
+    const double r = settings::value(db, kRetentionName).toString().toDouble(&ok);
     return ok && r >= kMinRetention && r <= kMaxRetention ? r : kDefaultRetention;
 }
 
@@ -121,10 +73,7 @@ void setTargetRetention(Database &db, double retention)
                           .arg(kMaxRetention, 0, 'f', 2));
     db.transaction([&] {
         const QHash<qint64, QuestionMemory> all = loadAll(db);
-        db.exec(Statement("INSERT INTO settings(name,value) VALUES(:name,:value) "
-                          "ON CONFLICT(name) DO UPDATE SET value=excluded.value")
-                    .bind(QStringLiteral(":name"), kRetentionName)
-                    .bind(QStringLiteral(":value"), QString::number(retention, 'f', 2)));
+        settings::setValue(db, kRetentionName, QString::number(retention, 'f', 2));
         for (const QuestionMemory &m : all) {
             const QDate due = m.last.addDays(interval(m.state.stability, retention));
             if (due != m.due)
@@ -231,11 +180,9 @@ void rebuild(Database &db, const Progress &progress, qint64 rowsPerSlice)
         store(db, m);
 }
 
-void createTable(Database &db)
+void installUpgradeStep()
 {
-    db.exec(Statement("CREATE TABLE IF NOT EXISTS review_state (ID INTEGER PRIMARY KEY, stability REAL NOT NULL, "
-                      "difficulty REAL NOT NULL, last_date TEXT NOT NULL, due_date TEXT NOT NULL)"));
-    db.exec(Statement("CREATE INDEX IF NOT EXISTS review_state_due ON review_state(due_date)"));
+    schema::setMemoryStep([](Database &db, const schema::Progress &progress) { rebuild(db, progress); });
 }
 
 Statement dueOn(const QDate &day)

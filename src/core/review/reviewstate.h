@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/review/fsrs.h"
+#include "core/memory/memory.h"
 #include "core/storage/database.h"
 
 #include <QDate>
@@ -18,49 +18,6 @@ namespace mirevo::review {
 // last_date, due_date): the memory model's state after the question's last answer. Each stored answer
 // moves its question's row inside the answer's own transaction; replay() computes the same from the whole
 // history and is the reference the kept rows are tested against.
-
-// The learner's target retention: the chance of still recalling a question when it falls due. Higher
-// means shorter intervals and more reviews.
-inline constexpr double kDefaultRetention = 0.90;
-inline constexpr double kMinRetention = 0.80;
-inline constexpr double kMaxRetention = 0.97;
-
-// Wrong is Again. Right is Hard when it took the slow-answer time or longer (1:30), otherwise Good, also
-// when the answer has no time. Easy is never given: a multiple-choice answer does not tell it.
-// seconds < 0: no answer time.
-Grade gradeFor(bool right, int seconds);
-
-// One answer as the memory model reads it from a history row.
-struct ReviewedAnswer
-{
-    qint64 id = 0;
-    bool right = false;
-    int seconds = -1; // -1: no answer time
-    QDate day;        // the local study date of the answer
-
-    // From the history row's ID, MIS, study_date and ans_time as stored. A row without an id, a
-    // judgement (MIS) or a readable study date says nothing about a question's memory: nullopt.
-    static std::optional<ReviewedAnswer> fromHistory(const QVariant &id, const QVariant &mis,
-                                                     const QVariant &studyDate, const QVariant &ansTime);
-    Grade grade() const { return gradeFor(right, seconds); }
-};
-
-// A question's memory after its last answer.
-struct QuestionMemory
-{
-    qint64 id = 0;
-    MemoryState state;
-    QDate last; // the study date of the last answer
-    QDate due;  // last + interval(stability, target retention)
-    bool operator==(const QuestionMemory &) const = default;
-    // The chance of recalling it on a day (1 on the last answer's day or before).
-    double retrievabilityOn(const QDate &day) const;
-};
-
-// The memory after one more answer, from the memory before it (nullopt: the question's first answer).
-// Days between two answers are calendar days between their study dates; a study date before the last
-// one (the clock was set back) counts as the same day.
-QuestionMemory advance(const std::optional<QuestionMemory> &before, const ReviewedAnswer &answer, double retention);
 
 // The learner's target retention as stored (kDefaultRetention until set).
 double targetRetention(Database &db);
@@ -96,8 +53,9 @@ QHash<qint64, QuestionMemory> replay(Database &db, const Progress &progress = {}
 // merge brought in answers out of order).
 void rebuild(Database &db, const Progress &progress = {}, qint64 rowsPerSlice = 50000);
 
-// The table, created by the upgrade step.
-void createTable(Database &db);
+// Hands the schema the part of its upgrade step that replays the history there is into the table
+// (schema::setMemoryStep). Everything that opens a learner's file calls it first; calling it again is harmless.
+void installUpgradeStep();
 
 // Questions due for review on a day (due date on or before it), lowest chance of recall that day first,
 // ties by ID: a selection of the menu's kind (the list columns).

@@ -1,5 +1,12 @@
 #include "core/session/studysession.h"
 
+#include "core/merge/merge.h"
+#include "core/review/reviewstate.h"
+#include "core/stats/forecast.h"
+#include "core/stats/lastanswercounts.h"
+#include "core/stats/ratestatements.h"
+#include "core/storage/schema.h"
+#include "core/study/answering.h"
 #include "core/runlog/runlog.h"
 #include "core/selection/statements.h"
 #include "core/settings/settings.h"
@@ -12,6 +19,8 @@ namespace mirevo {
 StudySession::StudySession(const QString &databasePath, const Clock &clock, QObject *parent)
     : QObject(parent), m_databasePath(databasePath), m_clock(clock), m_examDate(defaultExamDate())
 {
+    // An older file opened by this session replays its history into the review memory.
+    review::installUpgradeStep();
     // Each result declares the columns its pages read, so a statement that lost one fails when it runs.
     m_qryQuestSelect = new QueryDataset(QStringLiteral("qryQuestSelect"), selection::listColumns(), this);
     m_qryPointSelect = new QueryDataset(QStringLiteral("qryPointSelect"), selection::pointColumns(), this);
@@ -54,7 +63,7 @@ stats::RateDatasets StudySession::rateDatasets() const
     return {*m_qryQuestCRate, *m_qryMcatCRate, *m_qryExamCRate, *m_qryAnsDateCRate};
 }
 
-StudySession::StartUpReport StudySession::startUp(const schema::Progress &progress)
+StudySession::StartUpReport StudySession::startUp(const std::function<void(int done, int total)> &progress)
 {
     // The database the caller found; the program never creates an empty one. A file from an older
     // version is brought up to date first, which takes a few seconds on a long history.
@@ -92,13 +101,13 @@ StudySession::StartUpReport StudySession::startUp(const schema::Progress &progre
         m_examDate = mirevo::examDate(*m_db);
         m_examDateSet = mirevo::examDateSet(*m_db);
     });
-    step([&] { m_counts = stats::LastAnswerCounts::load(*m_db); });
+    step([&] { m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db)); });
     step([&] { stats::loadRates(rateDatasets(), stats::QuestionRateOrder::StartUp); });
     step([&] {
         m_qryAnsDateCRate->last(); // the latest answer day
     });
     step([&] { m_qryDateStudyTime->refresh(studyMinutesPerDay()); });
-    step([&] { m_papers = stats::PaperWeights::load(*m_db); });
+    step([&] { m_papers = std::make_unique<stats::PaperWeights>(stats::PaperWeights::load(*m_db)); });
     emit changed({SessionChange::Kind::Opened, std::nullopt, false});
     return report;
 }
@@ -199,7 +208,7 @@ study::RecordedAnswer StudySession::recordAnswer(const study::Answer &answer)
     if (!m_counts) {
         // Never read at start-up: a fresh count now holds this answer too.
         try {
-            m_counts = stats::LastAnswerCounts::load(*m_db);
+            m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db));
         } catch (const DbError &error) {
             if (!fault)
                 fault = error;
@@ -235,7 +244,7 @@ QList<study::RecordedAnswer> StudySession::recordAnswers(const QList<study::Answ
     try {
         showRatesAsRead();
         if (!m_counts)
-            m_counts = stats::LastAnswerCounts::load(*m_db);
+            m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db));
     } catch (const DbError &error) {
         if (!fault)
             fault = error;
@@ -283,7 +292,8 @@ merge::Counts StudySession::previewMerge(const QString &otherPath) const
     return merge::preview(*m_db, otherPath);
 }
 
-merge::Merged StudySession::mergeFrom(const QString &otherPath, const merge::Progress &progress)
+merge::Merged StudySession::mergeFrom(const QString &otherPath,
+                                      const std::function<void(qint64 done, qint64 total)> &progress)
 {
     if (!m_db)
         throw DbError(QStringLiteral("データベースが開かれていません"));
@@ -306,7 +316,7 @@ merge::Merged StudySession::mergeFrom(const QString &otherPath, const merge::Pro
     // The listed questions' marks may have come from the other computer: the same statements, read again.
     step([&] { m_qryQuestSelect->refresh(m_qryQuestSelect->statement()); });
     step([&] { m_qryPointSelect->refresh(m_qryPointSelect->statement()); });
-    step([&] { m_counts = stats::LastAnswerCounts::load(*m_db); });
+    step([&] { m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db)); });
     step([&] { stats::loadRates(rateDatasets(), stats::QuestionRateOrder::StartUp); });
     step([&] { m_qryAnsDateCRate->last(); });
     step([&] { m_qryDateStudyTime->refresh(studyMinutesPerDay()); });
@@ -320,9 +330,9 @@ void StudySession::reloadCounts()
 {
     if (!m_db)
         throw DbError(QStringLiteral("データベースが開かれていません"));
-    m_counts = stats::LastAnswerCounts::load(*m_db);
+    m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db));
     if (!m_papers)
-        m_papers = stats::PaperWeights::load(*m_db);
+        m_papers = std::make_unique<stats::PaperWeights>(stats::PaperWeights::load(*m_db));
     emit changed({SessionChange::Kind::CountsReloaded, std::nullopt, false});
 }
 

@@ -1,12 +1,7 @@
 #pragma once
 
-#include "core/merge/merge.h"
-#include "core/stats/forecast.h"
-#include "core/stats/lastanswercounts.h"
-#include "core/stats/ratestatements.h"
+#include "core/session/sessionchange.h"
 #include "core/storage/database.h"
-#include "core/storage/schema.h"
-#include "core/study/answering.h"
 
 #include <QDate>
 #include <QList>
@@ -27,26 +22,17 @@ namespace backup {
 class DailyJob;
 }
 class TableDataset;
-
-// What changed in a study session. Views patch what they show from it: an answer moves one question's
-// groups, a new selection restarts the study page, a merged history is read again.
-struct SessionChange
-{
-    enum class Kind {
-        Opened,           // start-up read what it could; every view shows its figures
-        SelectionApplied, // qryQuestSelect holds a new set
-        AnswerRecorded,   // one answer was stored: `answer`
-        AnswerUndone,     // one answer of this run was taken back: `answer` is what it had changed
-        HistoryMerged,    // many answers came in at once (another computer's history, a finished paper)
-        ExamDateChanged,  // the learner set a new exam day
-        CountsReloaded,   // the menu panel's counts were counted again
-    };
-    Kind kind = Kind::Opened;
-    // The stored (or undone) answer, for AnswerRecorded and AnswerUndone.
-    std::optional<study::RecordedAnswer> answer;
-    // SelectionApplied: one question picked from a list, with no next question to go on to.
-    bool oneQuestion = false;
-};
+namespace merge {
+struct Counts;
+struct Merged;
+} // namespace merge
+namespace stats {
+struct Forecast;
+class LastAnswerCounts;
+struct PaperWeights;
+struct RateDatasets;
+enum class QuestionRateOrder;
+} // namespace stats
 
 // One learner's study session over one database file: owns the connection, the results that several
 // pages show (one copy each), the run log, the exam day, the menu panel's counts and the forecast's
@@ -77,7 +63,7 @@ public:
     // forecast. Opening the file is the one step everything needs: when it fails, the error is thrown. Each
     // later step fails on its own: its error is reported and the steps after it still run, so whatever can
     // be read is shown. Emits Opened when the file is open, whatever failed after.
-    StartUpReport startUp(const schema::Progress &progress = {});
+    StartUpReport startUp(const std::function<void(int done, int total)> &progress = {});
     // Takes a database opened elsewhere, without the start-up steps: for a tool or a benchmark that opens
     // only the results it needs.
     void adopt(std::unique_ptr<Database> db);
@@ -105,7 +91,7 @@ public:
 
     // The menu panel's counts of last-answer marks; null until they could be read. The forecast is
     // computed from this same copy.
-    const stats::LastAnswerCounts *counts() const { return m_counts ? &*m_counts : nullptr; }
+    const stats::LastAnswerCounts *counts() const { return m_counts.get(); }
     // The forecast over the panel's counts; nullopt until its figures could be read.
     std::optional<stats::Forecast> forecast() const;
     const RunLog &runLog() const { return *m_runLog; }
@@ -155,7 +141,8 @@ public:
     // the other computer. Throws merge::Refused or DbError when nothing came in (nothing changed, nothing
     // goes out); when it came in but a result could not be read again, HistoryMerged still goes out and
     // failed() tells the error.
-    merge::Merged mergeFrom(const QString &otherPath, const merge::Progress &progress = {});
+    merge::Merged mergeFrom(const QString &otherPath,
+                            const std::function<void(qint64 done, qint64 total)> &progress = {});
 
     // The panel's counts counted afresh from the question table (its 更新 button).
     void reloadCounts();
@@ -191,8 +178,8 @@ private:
     std::unique_ptr<RunLog> m_runLog;
     backup::DailyJob *m_backup = nullptr;
 
-    std::optional<stats::LastAnswerCounts> m_counts;
-    std::optional<stats::PaperWeights> m_papers;
+    std::unique_ptr<stats::LastAnswerCounts> m_counts;
+    std::unique_ptr<stats::PaperWeights> m_papers;
     // This run's answers, oldest first: what an undo can take back.
     QList<study::RecordedAnswer> m_undoable;
     QDate m_examDate;
@@ -201,5 +188,3 @@ private:
 };
 
 } // namespace mirevo
-
-Q_DECLARE_METATYPE(mirevo::SessionChange)

@@ -1,8 +1,8 @@
 #include "core/stats/lastanswercounts.h"
 
 #include "core/bank/bankdomain.h"
-#include "core/study/answering.h"
-#include "core/study/marks.h"
+#include "core/answer/answer.h"
+#include "core/answer/marks.h"
 
 #include <QSqlQuery>
 

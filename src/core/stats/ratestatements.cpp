@@ -2,7 +2,7 @@
 
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
-#include "core/study/answering.h"
+#include "core/answer/answer.h"
 
 namespace mirevo::stats {
 

@@ -1,6 +1,5 @@
 #include "core/storage/schema.h"
 
-#include "core/review/reviewstate.h"
 #include "core/storage/database.h"
 
 #include <QSqlQuery>
@@ -163,7 +162,11 @@ QString statisticsTrigger()
 // Upgrade steps: steps()[i] brings a database of version i+1 to version i+2. Each runs in one
 // transaction with the version it reaches, so an interrupted upgrade leaves a whole earlier version;
 // nothing the learner stored is dropped or recreated.
-using Step = std::function<void(Database &db, const Progress &progress)>;
+Step &memoryStep()
+{
+    static Step step;
+    return step;
+}
 
 Step statements(const QStringList &sql)
 {
@@ -203,8 +206,14 @@ const QList<Step> &steps()
         // 6: when each question is next due for review, kept per answer; the history there is replayed
         // once in answer order (about a second or two at a million answers, so it reports progress).
         [](Database &db, const Progress &progress) {
-            review::createTable(db);
-            review::rebuild(db, progress);
+            db.exec(Statement("CREATE TABLE IF NOT EXISTS review_state (ID INTEGER PRIMARY KEY, stability REAL NOT NULL, "
+                              "difficulty REAL NOT NULL, last_date TEXT NOT NULL, due_date TEXT NOT NULL)"));
+            db.exec(Statement("CREATE INDEX IF NOT EXISTS review_state_due ON review_state(due_date)"));
+            if (!db.scalar(Statement(R"(SELECT EXISTS (SELECT 1 FROM "qbpm:qbrecord"))")).toBool())
+                return;
+            if (!memoryStep())
+                throw DbError(QStringLiteral("復習の記録を作る手順が組み込まれていないため、このファイルを新しい版に更新できません"));
+            memoryStep()(db, progress);
         },
         // 7: mock exam attempts and their questions. A running attempt has no finished time; each choice
         // is stored as it is made with the seconds left, so an attempt resumes where it stood. The
@@ -268,6 +277,11 @@ void runSteps(Database &db, int from, const Progress &progress = {})
 }
 
 } // namespace
+
+void setMemoryStep(Step step)
+{
+    memoryStep() = std::move(step);
+}
 
 void create(Database &db)
 {

@@ -98,6 +98,12 @@ QStringList answerFields();
 // Told how far a long upgrade step has come, so the window can show it.
 using Progress = std::function<void(int done, int total)>;
 
+// The upgrade step that replays the history into each question's review memory needs the memory model,
+// which sits above storage: the review layer hands it in (review::installUpgradeStep) before a file of an
+// older version is opened. Without it that step refuses, and the file stays as it was.
+using Step = std::function<void(Database &db, const Progress &progress)>;
+void setMemoryStep(Step step);
+
 void create(Database &db);
 // Brings an older database up to kVersion; throws on a file newer than this program knows. Each step runs
 // in its own transaction: a failed step leaves the file as the step before left it.

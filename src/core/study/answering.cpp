@@ -4,29 +4,12 @@
 #include "core/storage/database.h"
 #include "core/storage/dataset.h"
 #include "core/storage/schema.h"
+#include "core/review/reviewstate.h"
 #include "core/storage/timetext.h"
 
 #include <QSqlQuery>
 
 namespace mirevo::study {
-
-Judgement judge(const QString &chosen, const QString &correct)
-{
-    return Judgement{!chosen.isEmpty() && chosen == correct};
-}
-
-Answer Answer::forCurrentRow(const Dataset &selection)
-{
-    Answer a;
-    a.id = selection.field(mirevo::selection::list::kId).toLongLong();
-    a.examName = selection.text(mirevo::selection::list::kExamName);
-    a.number = selection.field(mirevo::selection::list::kNumber).toInt();
-    a.category = selection.text(mirevo::selection::list::kCategory);
-    a.categoryNumber = selection.field(mirevo::selection::list::kCategoryNumber).toInt();
-    a.categoryMain = selection.text(mirevo::selection::list::kCategoryMain);
-    a.keyword = selection.text(mirevo::selection::list::kKeyword);
-    return a;
-}
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "core/study/marks.h"
+#include "core/memory/slowanswer.h"
 
 namespace mirevo {
 

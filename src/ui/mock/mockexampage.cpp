@@ -8,7 +8,7 @@
 #include "core/stats/forecast.h"
 #include "core/storage/clock.h"
 #include "core/storage/timetext.h"
-#include "core/study/marks.h"
+#include "core/answer/marks.h"
 #include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"

@@ -2,6 +2,7 @@
 
 #include "ui_categoryratepage.h"
 
+#include "core/stats/ratestatements.h"
 #include "core/storage/dataset.h"
 #include "ui/stats/ratebanddelegate.h"
 #include "ui/widgets/zoomchartview.h"

@@ -2,6 +2,7 @@
 
 #include "ui_examdayratepage.h"
 
+#include "core/stats/ratestatements.h"
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
 #include "ui/stats/ratebanddelegate.h"

@@ -8,7 +8,7 @@
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
 #include "core/study/answering.h"
-#include "core/study/marks.h"
+#include "core/answer/marks.h"
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/colours.h"

@@ -1,4 +1,4 @@
-#include "core/review/fsrs.h"
+#include "core/memory/fsrs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -32,9 +32,4 @@ inline int letterForKey(const QString &typed)
     return -1;
 }
 
-// From a minute and a half on, an answer counts as slow (the help page tells the learner so): on the
-// stopwatch and in the answer history alike.
-inline constexpr int kSlowSeconds = 90;
-inline bool isSlowAnswer(int seconds) { return seconds >= kSlowSeconds; }
-
 } // namespace mirevo
