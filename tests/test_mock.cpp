@@ -619,6 +619,7 @@ void TestMock::everyTabFitsTheWindow()
     // With the review page's tab too, wherever it stands.
     if (s.window->PageControl1()->count() < 13)
         s.window->PageControl1()->insertTab(2, new QWidget, QStringLiteral("復習"));
+    s.window->resize(1270, 720); // the pages' laid-out width
     QTabBar *bar = s.window->PageControl1()->tabBar();
     QCOMPARE(bar->count(), 13);
     QCOMPARE(bar->count(), s.window->PageControl1()->count());

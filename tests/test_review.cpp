@@ -647,7 +647,8 @@ void TestReview::everyTabFitsTheWindow()
     QCOMPARE(tabs->indexOf(s.window->page<ReviewPage>()), tabs->indexOf(s.window->page<ForecastPage>()) + 1);
     QTabBar *bar = tabs->tabBar();
     const QRect last = bar->tabRect(bar->count() - 1);
-    QCOMPARE(tabs->width(), 1270); // the pages keep their laid-out width (a smaller screen scrolls them)
+    s.window->resize(1270, 720); // the pages' laid-out width (a smaller window scrolls them)
+    QCOMPARE(tabs->width(), 1270);
     QVERIFY2(last.right() < tabs->width(), qPrintable(QString::number(last.right())));
     for (QObject *child : bar->children())
         if (auto *arrow = qobject_cast<QWidget *>(child))

@@ -36,6 +36,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -89,12 +90,17 @@ void onModal(std::function<void(T *)> act)
     timer->start();
 }
 
-// Whether the control lies wholly inside the part of the pages the window shows.
-bool inView(TForm1 &window, QWidget *widget)
+// Whether the control (or its top `height` pixels) lies wholly inside what the window shows: the page's
+// header, or the part of the page's content its scroll area shows.
+bool inView(TForm1 &window, QWidget *widget, int height = -1)
 {
+    const QRect at(widget->mapTo(&window, QPoint(0, 0)), QSize(widget->width(), height < 0 ? widget->height() : height));
+    if (!window.rect().contains(at))
+        return false;
     QScrollArea *scroller = window.pageScroller();
-    const QRect shown = scroller->viewport()->rect();
-    const QRect at(widget->mapTo(scroller->viewport(), QPoint(0, 0)), widget->size());
+    if (!scroller->isAncestorOf(widget))
+        return true;
+    const QRect shown(scroller->viewport()->mapTo(&window, QPoint(0, 0)), scroller->viewport()->size());
     return shown.contains(at);
 }
 
@@ -350,6 +356,10 @@ void TestStudyFlow::smallScreenKeepsTheQuestionInView()
         click(w, "Button1");
         QVERIFY(inView(window, control(w, "edtHantei")));
         QVERIFY(inView(window, control(w, "Button2")));
+        // The header stays with the judgement.
+        QVERIFY(inView(window, control(w, "edtTimer")));
+        QVERIFY(inView(window, control(w, "edtSnow")));
+        QVERIFY(inView(window, control(w, "Button3")));
         click(w, "Button2");
     }
     click(w, "Button3"); // back: the top again
@@ -363,13 +373,15 @@ void TestStudyFlow::maximisedWindowKeepsThePages()
     TForm1 &window = *s.window;
     QVERIFY(window.maximumWidth() > 1366); // no fixed width left beside the window
     window.showMaximized();
-    QTRY_VERIFY(window.width() > 1270);
-    QCOMPARE(window.PageControl1()->size(), QSize(1270, 960));
-    // Centred across the width.
-    const int left = window.PageControl1()->mapTo(&window, QPoint(0, 0)).x();
-    QVERIFY2(qAbs(left - (window.width() - 1270 - window.pageScroller()->verticalScrollBar()->width()) / 2) <= 1
-                 || qAbs(left - (window.width() - 1270) / 2) <= 1,
-             qPrintable(QString::number(left)));
+    QTRY_VERIFY(window.width() > 1290);
+    // The tabs span the window; a page of fixed places keeps its laid-out size, centred across the width.
+    QCOMPARE(window.PageControl1()->width(), window.width());
+    QWidget *content = window.pageScroller()->widget();
+    QCOMPARE(content->size(), QSize(1262, 920));
+    const int left = content->mapTo(&window, QPoint(0, 0)).x();
+    const int right = window.width() - (left + content->width());
+    QVERIFY2(qAbs(left - right) <= window.pageScroller()->verticalScrollBar()->width() + 8,
+             qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
 }
 
 void TestStudyFlow::focusIsFramed()
@@ -497,8 +509,9 @@ void TestStudyFlow::helpLinkOpensTheManual()
     QCOMPARE(page.manual(), manual);
     QTest::mouseClick(control<QLabel>(&page, "Label112"), Qt::LeftButton);
     QCOMPARE(opened, QUrl::fromLocalFile(manual));
-    QVERIFY(control<QLabel>(&page, "lblExamDateHelp")->text().contains(QStringLiteral("右クリック")));
-    QVERIFY(control<QLabel>(&page, "lblCheckKeyHelp")->text().contains(QStringLiteral("C キー")));
+    const QString help = control<QTextBrowser>(&page, "txtHelp")->toPlainText();
+    QVERIFY(help.contains(QStringLiteral("試験日…")));
+    QVERIFY(help.contains(QStringLiteral("チェックをつける・はずすを切り替える")));
 }
 
 QTEST_MAIN(TestStudyFlow)

@@ -20,6 +20,7 @@ struct SessionChange
         HistoryMerged,    // many answers came in at once (another computer's history, a finished paper)
         ExamDateChanged,  // the learner set a new exam day
         CountsReloaded,   // the menu panel's counts were counted again
+        SettingChanged,   // the learner changed a choice kept in the settings (the display scale)
     };
     Kind kind = Kind::Opened;
     // The stored (or undone) answer, for AnswerRecorded and AnswerUndone.

@@ -9,6 +9,7 @@
 #include "core/study/answering.h"
 #include "core/runlog/runlog.h"
 #include "core/selection/statements.h"
+#include "core/settings/displayscale.h"
 #include "core/settings/settings.h"
 #include "core/storage/backup.h"
 #include "core/storage/clock.h"
@@ -170,6 +171,19 @@ void StudySession::setExamDate(const QDate &day)
     m_examDate = day;
     m_examDateSet = true;
     emit changed({SessionChange::Kind::ExamDateChanged, std::nullopt, false});
+}
+
+int StudySession::displayScale() const
+{
+    return m_db ? displayscale::stored(*m_db) : 0;
+}
+
+void StudySession::setDisplayScale(int percent)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    displayscale::store(*m_db, percent);
+    emit changed({SessionChange::Kind::SettingChanged, std::nullopt, false});
 }
 
 void StudySession::applySelection(const Statement &statement)

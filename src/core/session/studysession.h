@@ -103,6 +103,11 @@ public:
     // Stores the learner's exam day. Throws DbError; on a failure nothing changes.
     void setExamDate(const QDate &day);
 
+    // The learner's display scale in percent (0 when never chosen), applied at the next start. Storing
+    // one throws DbError (nothing changes) and sends SettingChanged.
+    int displayScale() const;
+    void setDisplayScale(int percent);
+
     // The one way a new set reaches the study page: the selection query takes the statement, then
     // SelectionApplied goes out. Throws DbError when the statement fails (the selection is then closed and
     // empty, and nothing goes out).

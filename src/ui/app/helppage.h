@@ -18,7 +18,9 @@ class StudySession;
 // Empty when none is there.
 QString manualPath(const QString &programFolder);
 
-// "学習方法": how to study with the application, and the link to its manual.
+// "学習方法": how to study with the application, every page and key (a text inside the program), the
+// display scale, the database file in use, bringing in another computer's data, and the link to the
+// installed manual when there is one.
 class HelpPage : public QWidget
 {
     Q_OBJECT
@@ -42,6 +44,11 @@ public:
     // result (see MergeFlow). Enabled once the session has opened a file it can write.
     void btnMergeOtherClick();
 
+    // "表示倍率": stored for the next start; the note says when it differs from the scale of this run.
+    void cbxDisplayScaleChange();
+    // For tests: the scale this run started with (else the one main chose).
+    void setScaleInEffect(int percent);
+
     // Tests replace the opener so that no browser starts; it returns whether the address opened.
     using Opener = std::function<bool(const QUrl &)>;
     void setOpener(Opener opener) { m_opener = std::move(opener); }
@@ -50,11 +57,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int scaleInEffect() const;
+    void keepFirstStartScale();
+    void showDisplayScale();
+
     std::unique_ptr<Ui::HelpPage> ui;
     StudySession &m_session;
     Opener m_opener;
     QString m_manual;
     QString m_databasePath;
+    int m_scaleInEffect = -1; // -1: the one main chose
 };
 
 } // namespace mirevo

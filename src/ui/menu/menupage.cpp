@@ -64,6 +64,8 @@ void MenuPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::CountsReloaded:
         showCategoryCounts();
         break;
+    case SessionChange::Kind::SettingChanged:
+        break;
     }
 }
 

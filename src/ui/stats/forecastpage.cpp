@@ -146,6 +146,7 @@ void ForecastPage::sessionChanged(const SessionChange &change)
         showForecast();
         break;
     case SessionChange::Kind::SelectionApplied:
+    case SessionChange::Kind::SettingChanged:
         break;
     }
 }

@@ -1,3 +1,4 @@
+#include "ui/app/pagescroller.h"
 #include "ui/study/studypage.h"
 
 #include "ui_studypage.h"
@@ -485,29 +486,16 @@ void StudyPage::showNoQuestion()
     ui->pnlSetSummary->setVisible(false);
 }
 
-// The page's scroll area, when the window is too small to show it whole.
-static QScrollArea *scrollerOf(QWidget *widget)
-{
-    for (QWidget *p = widget->parentWidget(); p; p = p->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(p))
-            return area;
-    return nullptr;
-}
-
 void StudyPage::scrollToQuestionTop()
 {
-    QScrollArea *area = scrollerOf(this);
-    if (!area || !area->widget())
-        return;
-    QScrollBar *bar = area->verticalScrollBar();
-    const int top = mapTo(area->widget(), QPoint(0, 0)).y();
-    if (bar->value() > top)
-        bar->setValue(0); // the page's tabs come with it when they fit
+    // The header stays above the scroll area: the content's top is the question's first line.
+    if (QScrollArea *area = contentScrollerOf(this))
+        area->verticalScrollBar()->setValue(0);
 }
 
 void StudyPage::scrollToJudgement()
 {
-    QScrollArea *area = scrollerOf(this);
+    QScrollArea *area = contentScrollerOf(this);
     if (!area || !area->widget())
         return;
     // 次問題 lies below the judgement: both in view, the judgement first when they cannot be.
