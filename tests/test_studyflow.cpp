@@ -149,7 +149,8 @@ void TestStudyFlow::examDateAskedAtStartUp_data()
     QTest::newRow("built-in day passed") << "" << QDate(2025, 1, 10) << true;
     QTest::newRow("built-in day ahead") << "" << QDate(2024, 5, 1) << false;
     QTest::newRow("built-in day is today") << "" << defaultExamDate() << false;
-    QTest::newRow("learner's own day passed") << "2024-04-21" << QDate(2025, 1, 10) << false;
+    QTest::newRow("learner's own day passed") << "2024-04-21" << QDate(2025, 1, 10) << true;
+    QTest::newRow("learner's own day ahead") << "2025-04-21" << QDate(2025, 1, 10) << false;
 }
 
 void TestStudyFlow::examDateAskedAtStartUp()
@@ -191,19 +192,32 @@ void TestStudyFlow::examDateDialogCancelledKeepsTheDefault()
         return askExamDate(parent, session, prompt);
     });
     QString shownPrompt;
+    QDate offered, refused;
     int dialogs = 0;
     onModal<QDialog>([&](QDialog *dialog) {
         ++dialogs;
         for (const QLabel *label : dialog->findChildren<QLabel *>())
             shownPrompt += label->text();
-        QVERIFY(dialog->findChild<QDateEdit *>(QStringLiteral("dteExamDate")));
+        auto *date = dialog->findChild<QDateEdit *>(QStringLiteral("dteExamDate"));
+        QVERIFY(date);
+        // The next exam day is offered, and no past day can be chosen.
+        offered = date->date();
+        date->setDate(QDate(2024, 12, 1));
+        refused = date->date();
         dialog->reject();
     });
     WindowSession s(t, tokyo(2025, 1, 10, 9));
     QTRY_COMPARE(dialogs, 1);
     QVERIFY2(shownPrompt.contains(QStringLiteral("試験日が過ぎています。")), qPrintable(shownPrompt));
+    QCOMPARE(offered, QDate(2025, 10, 13));
+    QCOMPARE(refused, QDate(2025, 1, 10));
     QVERIFY(!s.window->session().examDateSet());
     QCOMPARE(s.window->session().examDate(), defaultExamDate());
+    // The menu says the day has passed, with no count below zero, and offers the button.
+    QVERIFY(!control(s.w(), "edtRemainderday")->isVisibleTo(s.w()));
+    QCOMPARE(text(s.w(), "Label47"), QStringLiteral("です。　試験日 2024/10/13 は過ぎました"));
+    QVERIFY(control(s.w(), "btnExamDate")->isVisibleTo(s.w()));
+    QVERIFY_THROWS_EXCEPTION(DbError, s.window->session().setExamDate(QDate(2025, 1, 9)));
     s.window->askExamDateAtStart();
     QTest::qWait(20);
     QCOMPARE(dialogs, 1);

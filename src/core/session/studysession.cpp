@@ -167,6 +167,8 @@ void StudySession::setExamDate(const QDate &day)
 {
     if (!m_db)
         throw DbError(QStringLiteral("データベースが開かれていません"));
+    if (day.isValid() && day < m_clock.today())
+        throw DbError(QStringLiteral("試験日に過ぎた日 (%1) は設定できません").arg(day.toString(QStringLiteral("yyyy/MM/dd"))));
     mirevo::setExamDate(*m_db, day);
     m_examDate = day;
     m_examDateSet = true;

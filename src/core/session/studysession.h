@@ -100,7 +100,8 @@ public:
     QDate examDate() const { return m_examDate; }
     bool examDateSet() const { return m_examDateSet; }
     int daysUntilExam() const;
-    // Stores the learner's exam day. Throws DbError; on a failure nothing changes.
+    // Stores the learner's exam day; a day before today is refused. Throws DbError; on a failure nothing
+    // changes.
     void setExamDate(const QDate &day);
 
     // The learner's display scale in percent (0 when never chosen), applied at the next start. Storing

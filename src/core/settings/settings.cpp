@@ -3,6 +3,8 @@
 #include "core/storage/database.h"
 #include "core/storage/timetext.h"
 
+#include <algorithm>
+
 namespace mirevo {
 
 namespace {
@@ -42,6 +44,19 @@ void setExamDate(Database &db, const QDate &day)
     if (!day.isValid())
         throw DbError(QStringLiteral("試験日が正しい日付ではありません"));
     settings::setValue(db, kExamDateName, timetext::storeDate(day));
+}
+
+QDate nextExamDay(const QDate &today, const QDate &day)
+{
+    if (!today.isValid() || !day.isValid())
+        return day;
+    for (int year = std::max(today.year(), day.year());; ++year) {
+        QDate candidate(year, day.month(), day.day());
+        if (!candidate.isValid()) // 29 February in a common year
+            candidate = QDate(year, day.month(), day.day() - 1);
+        if (candidate >= today)
+            return candidate;
+    }
 }
 
 int daysUntilExam(const QDate &today, const QDate &exam)

@@ -271,8 +271,8 @@ void TForm1::askExamDateAtStart()
         return;
     m_examDateAsked = true; // cancelled or not, asked once in a run
     const StudySession &session = *m_session;
-    if (!session.isOpen() || session.readOnly() || session.examDateSet()
-        || session.examDate() >= session.clock().today())
+    // The built-in day or the learner's own: once it has passed, the next exam day is offered.
+    if (!session.isOpen() || session.readOnly() || session.examDate() >= session.clock().today())
         return;
     examDateAsker()(this, *m_session, QStringLiteral("試験日が過ぎています。受験する試験日を設定してください。"));
 }

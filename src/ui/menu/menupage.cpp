@@ -14,6 +14,7 @@
 #include "ui/widgets/messages.h"
 
 #include <QAction>
+#include <QPushButton>
 
 namespace mirevo {
 
@@ -30,6 +31,10 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
     connect(setDate, &QAction::triggered, this, [this] { askExamDate(this, m_session); });
     ui->edtRemainderday->addAction(setDate);
     ui->edtRemainderday->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // ... and from a button beside it, where it is seen.
+    connect(ui->btnExamDate, &QPushButton::clicked, this, [this] { askExamDate(this, m_session); });
+    m_countdownCaption = ui->Label47->text();
+    m_countdownCaptionWidth = ui->Label47->width();
 
     selectionPanels()->attach([this](const Statement &statement) { m_session.applySelection(statement); },
                               session.clock());
@@ -103,6 +108,16 @@ void MenuPage::showDateLine(const QString &text)
 void MenuPage::showDaysUntilExam(int days)
 {
     ui->edtRemainderday->setText(QString::number(days));
+    // A day that has passed is said in words, with no count below zero.
+    const bool passed = days < 0;
+    ui->edtRemainderday->setVisible(!passed);
+    ui->Label19->setVisible(!passed);
+    ui->Label47->setText(passed ? QStringLiteral("です。　試験日 %1 は過ぎました")
+                                      .arg(m_session.examDate().toString(QStringLiteral("yyyy/MM/dd")))
+                                : m_countdownCaption);
+    ui->Label47->resize(passed ? ui->btnExamDate->x() - ui->Label47->x() - 4 : m_countdownCaptionWidth,
+                        ui->Label47->height());
+    setColour(ui->Label47, QPalette::WindowText, passed ? QColor(Qt::red) : palette().color(QPalette::WindowText));
 }
 
 } // namespace mirevo

@@ -42,6 +42,8 @@ private:
 
     std::unique_ptr<Ui::MenuPage> ui;
     StudySession &m_session;
+    QString m_countdownCaption;     // "です。　　試験まであと"
+    int m_countdownCaptionWidth = 0;
 };
 
 } // namespace mirevo
