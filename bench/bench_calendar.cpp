@@ -10,8 +10,8 @@
 #include "core/storage/clock.h"
 #include "core/storage/database.h"
 #include "core/storage/dataset.h"
-#include "ui/app/runlogpage.h"
-#include "ui/app/studycalendarview.h"
+#include "ui/runlog/runlogpage.h"
+#include "ui/runlog/studycalendarview.h"
 #include "ui/app/tform1.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 //   build/bench/bench_stats 100000     # only the sizes given
 #include "benchdb.h"
 
+#include "reference.h"
 #include "core/selection/statements.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/stats/ratestatements.h"

@@ -2,11 +2,11 @@
 // the menu header and the help page.
 #include "fixtures.h"
 
-#include "ui/app/helppage.h"
+#include "ui/help/helppage.h"
 #include "core/runlog/runlog.h"
 #include "core/settings/displayscale.h"
 #include "core/settings/settings.h"
-#include "ui/app/runlogpage.h"
+#include "ui/runlog/runlogpage.h"
 #include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "core/storage/clock.h"

@@ -2,14 +2,15 @@
 // day's questions, and the run log page's calendar in the real window on a fixed clock.
 #include "fixtures.h"
 
+#include "reference.h"
 #include "core/selection/statements.h"
 #include "core/stats/ratestatements.h"
 #include "core/stats/studycalendar.h"
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
 #include "core/answer/marks.h"
-#include "ui/app/runlogpage.h"
-#include "ui/app/studycalendarview.h"
+#include "ui/runlog/runlogpage.h"
+#include "ui/runlog/studycalendarview.h"
 #include "ui/app/tform1.h"
 #include "ui/study/studypage.h"
 #include "ui/widgets/colours.h"

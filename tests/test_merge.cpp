@@ -4,6 +4,7 @@
 // count, and the command line.
 #include "fixtures.h"
 
+#include "reference.h"
 #include "core/merge/merge.h"
 #include "core/session/studysession.h"
 #include "core/selection/statements.h"
@@ -15,7 +16,7 @@
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 #include "core/study/answering.h"
-#include "ui/app/helppage.h"
+#include "ui/help/helppage.h"
 #include "ui/app/tform1.h"
 
 #include <QApplication>

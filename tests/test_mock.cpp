@@ -603,7 +603,7 @@ void TestMock::wrongOnesGoToTheStudyPage()
     QVERIFY(s.asked.isEmpty());
     QCOMPARE(text(s.w(), "lblMockScore"), QStringLiteral("22/25問（88%） 合格"));
     QCOMPARE(s.historyRows(), 25);
-    QCOMPARE(changes.count(SessionChange::Kind::HistoryMerged), 1);
+    QCOMPARE(changes.count(SessionChange::Kind::PaperScored), 1);
     QCOMPARE(changes.count(SessionChange::Kind::AnswerRecorded), 0);
     click(s.w(), "btnMockSelectWrong");
     QCOMPARE(s.window->session().qryQuestSelect().recordCount(), 3);

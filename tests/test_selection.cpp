@@ -3,6 +3,7 @@
 #include "fixtures.h"
 
 #include "ui/menu/menupage.h"
+#include "reference.h"
 #include "core/session/studysession.h"
 #include "ui/app/tform1.h"
 #include "ui/menu/selectionpanels.h"

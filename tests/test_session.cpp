@@ -2,6 +2,7 @@
 // run, and pages built on a session following its changes by themselves.
 #include "fixtures.h"
 
+#include "reference.h"
 #include "core/stats/ratestatements.h"
 #include "core/session/studysession.h"
 #include "core/runlog/runlog.h"
@@ -11,6 +12,11 @@
 #include "core/storage/schema.h"
 #include "core/study/answering.h"
 #include "core/answer/marks.h"
+#include "core/merge/merge.h"
+#include "core/review/dueplan.h"
+#include "core/review/reviewstate.h"
+#include "core/selection/statements.h"
+#include "core/stats/studycalendar.h"
 #include "ui/app/tform1.h"
 #include "ui/menu/menupage.h"
 #include "ui/stats/csvsavedialog.h"
@@ -23,6 +29,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 
 using namespace mirevo;
@@ -113,6 +120,12 @@ private slots:
     void failedAnswerChangesNothing();
     void undoLeavesNoTrace();
     void undoShowsTheQuestionAgain();
+    void counterFollowsTheCursor_data();
+    void counterFollowsTheCursor();
+    void eachWriteSendsItsOneChange_data();
+    void eachWriteSendsItsOneChange();
+    void undoAfterRetentionChangeIsExact();
+    void followersAgreeWithAFreshRead();
 };
 
 void TestSession::pagesFollowTheSession()
@@ -292,6 +305,231 @@ void TestSession::undoShowsTheQuestionAgain()
     QCOMPARE(text(w, "edtSnow"), QStringLiteral("1"));
     QVERIFY(!control(w, "btnUndoAnswer")->isEnabled());
     QCOMPARE(s.log.texts, QStringList());
+}
+
+namespace {
+
+// A study answer to a question, as the study page gives one.
+study::Answer answerTo(qint64 id, bool right, const QDateTime &at)
+{
+    study::Answer a;
+    a.id = id;
+    a.examName = QStringLiteral("2023年プロマネ1");
+    a.number = int(id);
+    a.category = QStringLiteral("プロジェクトマネジメント");
+    a.categoryNumber = kPM;
+    a.chosen = right ? QStringLiteral("ア") : QStringLiteral("イ");
+    a.judgement.right = right;
+    a.seconds = 20;
+    a.at = at;
+    return a;
+}
+
+} // namespace
+
+void TestSession::counterFollowsTheCursor_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("mock paper scored") << QStringLiteral("paper");
+    QTest::newRow("list row picked") << QStringLiteral("list");
+    QTest::newRow("undo of an answer outside the set") << QStringLiteral("undo");
+    QTest::newRow("another computer's history merged") << QStringLiteral("merge");
+}
+
+void TestSession::counterFollowsTheCursor()
+{
+    // Whatever moved the selection's cursor, the study page's counter is its row + 1 and the question
+    // shown is the one on that row.
+    QFETCH(QString, situation);
+    TempDb other;
+    smallBank(other);
+    other.answer(2, 1, QDate(2024, 4, 20));
+    other.close();
+    TempDb t;
+    smallBank(t);
+    WindowSession s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    StudySession &session = s.window->session();
+    QueryDataset &selection = session.qryQuestSelect();
+    s.window->PageControl1()->setCurrentIndex(1);
+    control<QComboBox>(w, "cbxAns")->setCurrentIndex(0);
+    click(w, "Button1"); // the first question answered: something to take back
+    click(w, "Button2");
+    click(w, "Button2");
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("3"));
+    SessionChanges changes(session);
+
+    if (situation == QStringLiteral("paper")) {
+        session.recordAnswers({answerTo(3, true, s.clock.now())});
+        QCOMPARE(selection.position(), 2); // the set stays where the learner was
+    } else if (situation == QStringLiteral("list")) {
+        s.window->PageControl1()->setCurrentIndex(2);
+        auto *grid = control<QTableView>(w, "dbgQuestSelect");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+        s.window->PageControl1()->setCurrentIndex(1);
+        QCOMPARE(selection.position(), 1);
+    } else if (situation == QStringLiteral("undo")) {
+        session.applySelection(selection::byIds({2, 3}));
+        changes.all.clear();
+        click(w, "btnUndoAnswer");
+        QCOMPARE(selection.field(selection::list::kId).toLongLong(), 1);
+        QCOMPARE(selection.recordCount(), 1);
+        QCOMPARE(changes.count(SessionChange::Kind::SelectionApplied), 0); // the undo is one change
+    } else {
+        session.mergeFrom(other.path());
+        QCOMPARE(selection.recordCount(), 3);
+    }
+    QCOMPARE(text(w, "edtSnow"), QString::number(selection.position() + 1));
+    QCOMPARE(text(w, "edtSall"), QString::number(selection.recordCount()));
+    QCOMPARE(text(w, "dbeID"), selection.field(selection::list::kId).toString());
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestSession::eachWriteSendsItsOneChange_data()
+{
+    using K = SessionChange::Kind;
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<SessionChange::Kind>("kind");
+    QTest::newRow("answer") << QStringLiteral("answer") << K::AnswerRecorded;
+    QTest::newRow("undo in the set") << QStringLiteral("undo") << K::AnswerUndone;
+    QTest::newRow("undo outside the set") << QStringLiteral("undo elsewhere") << K::AnswerUndone;
+    QTest::newRow("check mark") << QStringLiteral("check") << K::QuestionMarked;
+    QTest::newRow("target retention") << QStringLiteral("retention") << K::RetentionChanged;
+    QTest::newRow("scored paper") << QStringLiteral("paper") << K::PaperScored;
+    QTest::newRow("selection") << QStringLiteral("selection") << K::SelectionApplied;
+    QTest::newRow("retry the wrong ones") << QStringLiteral("retry") << K::SelectionApplied;
+    QTest::newRow("exam date") << QStringLiteral("exam date") << K::ExamDateChanged;
+    QTest::newRow("merge") << QStringLiteral("merge") << K::HistoryMerged;
+    QTest::newRow("a new day") << QStringLiteral("new day") << K::DayChanged;
+}
+
+void TestSession::eachWriteSendsItsOneChange()
+{
+    QFETCH(QString, write);
+    QFETCH(SessionChange::Kind, kind);
+    TempDb other;
+    smallBank(other);
+    other.answer(3, 0, QDate(2024, 4, 25));
+    other.close();
+    TempDb t;
+    smallBank(t);
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    StudySession session(t.path(), clock);
+    session.startUp();
+    answerRow(session, clock, 0, false);
+
+    SessionChanges changes(session);
+    if (write == QStringLiteral("answer")) {
+        answerRow(session, clock, 1, true);
+    } else if (write == QStringLiteral("undo")) {
+        session.undoLastAnswer();
+    } else if (write == QStringLiteral("undo elsewhere")) {
+        session.applySelection(selection::byIds({3}));
+        changes.all.clear();
+        session.undoLastAnswer();
+        QVERIFY(changes.all.value(0).oneQuestion);
+    } else if (write == QStringLiteral("check")) {
+        session.setCheckMark(2, true);
+        QCOMPARE(changes.all.value(0).question, 2);
+        QVERIFY(changes.all.value(0).checked);
+    } else if (write == QStringLiteral("retention")) {
+        session.setTargetRetention(0.95);
+    } else if (write == QStringLiteral("paper")) {
+        session.recordAnswers({answerTo(3, true, clock.now())});
+    } else if (write == QStringLiteral("selection")) {
+        session.applySelection(selection::allQuestions());
+    } else if (write == QStringLiteral("retry")) {
+        session.retryWrong();
+        QCOMPARE(session.qryQuestSelect().recordCount(), 1);
+    } else if (write == QStringLiteral("exam date")) {
+        session.setExamDate(QDate(2024, 10, 13));
+    } else if (write == QStringLiteral("merge")) {
+        session.mergeFrom(other.path());
+    } else {
+        clock.advance(24 * 3600 * 1000);
+        session.startNewDay();
+    }
+    QList<SessionChange::Kind> kinds;
+    for (const SessionChange &c : std::as_const(changes.all))
+        kinds << c.kind;
+    QCOMPARE(kinds, QList<SessionChange::Kind>{kind});
+}
+
+void TestSession::undoAfterRetentionChangeIsExact()
+{
+    // An answer given, the target retention changed, the answer taken back: the file is as one that
+    // never saw the answer and had its retention changed the same way.
+    TempDb undone;
+    TempDb never;
+    for (TempDb *t : {&undone, &never}) {
+        smallBank(*t);
+        t->close();
+    }
+    auto firstAnswer = [](StudySession &session, FixedClock &clock) {
+        session.startUp();
+        session.recordAnswer(answerTo(2, true, clock.now()));
+    };
+    FixedClock clockA(tokyo(2024, 5, 1, 9));
+    StudySession a(undone.path(), clockA);
+    firstAnswer(a, clockA);
+    clockA.set(tokyo(2024, 5, 4, 9));
+    a.recordAnswer(answerTo(2, true, clockA.now()));
+    a.setTargetRetention(0.95);
+    a.undoLastAnswer();
+
+    FixedClock clockB(tokyo(2024, 5, 1, 9));
+    StudySession b(never.path(), clockB);
+    firstAnswer(b, clockB);
+    b.setTargetRetention(0.95);
+
+    const QString memory = QStringLiteral("SELECT * FROM review_state");
+    QCOMPARE(dump(*a.database(), memory), dump(*b.database(), memory));
+    QCOMPARE(footprint(*a.database()), footprint(*b.database()));
+    // The review plan the session keeps agrees too.
+    const QDate day = clockA.today();
+    QCOMPARE(a.duePlan().ahead(), review::dueAhead(*a.database(), day, review::kAheadDays));
+}
+
+void TestSession::followersAgreeWithAFreshRead()
+{
+    // Random answers and undos over three days: every figure the session keeps equals a fresh read of
+    // the same database.
+    TempDb t;
+    for (int id = 1; id <= 12; ++id)
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, id % 2 ? kPM : kBasics);
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    StudySession session(t.path(), clock);
+    session.startUp();
+    QRandomGenerator random(7);
+    for (int step = 0; step < 120; ++step) {
+        if (step % 40 == 39) {
+            clock.advance(24 * 3600 * 1000);
+            session.startNewDay();
+        }
+        if (session.canUndo() && random.bounded(4) == 0)
+            session.undoLastAnswer();
+        else
+            answerRow(session, clock, random.bounded(12), random.bounded(3) != 0);
+
+        Database &db = *session.database();
+        const QDate today = clock.today();
+        review::DuePlan fresh;
+        fresh.load(db, today);
+        QList<qint64> shown, read;
+        for (const review::DueRow &r : session.duePlan().due())
+            shown << r.id;
+        for (const review::DueRow &r : fresh.due())
+            read << r.id;
+        QCOMPARE(shown, read);
+        QCOMPARE(session.duePlan().ahead(), fresh.ahead());
+        stats::StudyCalendar calendar;
+        calendar.load(db, today);
+        QCOMPARE(session.calendar().streak(), calendar.streak());
+        QCOMPARE(session.calendar().day(today), calendar.day(today));
+        QVERIFY(*session.counts() == stats::LastAnswerCounts::load(db));
+    }
 }
 
 QTEST_MAIN(TestSession)

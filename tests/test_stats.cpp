@@ -2,6 +2,7 @@
 // by each answer, on a real database with a fixed clock.
 #include "fixtures.h"
 
+#include "reference.h"
 #include "core/selection/statements.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/stats/questioncounts.h"

@@ -499,12 +499,12 @@ void TestStudy::checkMarkOnAndOff()
     click(w, "Button11");
     QCOMPARE(text(w, "dbeCheck"), kChecked);
     QCOMPARE(learnerFields(s.db(), 1), QStringLiteral("null|◆|null"));
-    // Away and back: the selection still holds the value read when it was made.
+    // Away and back: the selection's row holds the stored mark, and so does the list.
     click(w, "Button2");
     click(w, "Button3");
-    QCOMPARE(text(w, "dbeCheck"), QString());
+    QCOMPARE(text(w, "dbeCheck"), kChecked);
     auto *grid = control<QTableView>(w, "dbgQuestSelect");
-    QCOMPARE(grid->model()->index(0, 6).data().toString(), QString());
+    QCOMPARE(grid->model()->index(0, 6).data().toString(), kChecked);
 
     click(w, "Button12");
     QCOMPARE(text(w, "dbeCheck"), QString());
@@ -795,7 +795,7 @@ void TestStudy::listPageSharesTheCurrentQuestion()
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(4, 1)).center());
     QCOMPARE(text(w, "dbeID"), QStringLiteral("5"));
-    QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("5")); // the counter is the cursor's row
     QCOMPARE(s.log.texts, QStringList());
 }
 
@@ -928,7 +928,7 @@ void TestStudy::arrowKeysInTheListShowNoAnswer()
     QVERIFY(!control(w, "dbiExpain_fig")->isVisibleTo(s.page()));
     for (const char *hidden : {"dbeCorrect", "dbmExplain_state", "dbmPoint"})
         QVERIFY2(unreadable(w, hidden), hidden);
-    QCOMPARE(text(w, "edtSnow"), QStringLiteral("1")); // the counter is the buttons' alone
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("2")); // the counter is the cursor's row
 }
 
 void TestStudy::tabLeavesTheGrid_data()

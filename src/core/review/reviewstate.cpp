@@ -201,14 +201,17 @@ int dueCount(Database &db, const QDate &day)
         .toInt();
 }
 
-QList<DueRow> dueRows(Database &db, const QDate &day)
+namespace {
+
+QList<DueRow> readDue(Database &db, const QDate &day, std::optional<qint64> only)
 {
-    QSqlQuery q = db.exec(Statement(QStringLiteral("SELECT q.ID,q.EXAM_NAME,q.NUMBER,q.CATEGORY,r.stability,r.last_date,"
-                                                   "r.due_date FROM qbpm q JOIN review_state r ON r.ID=q.ID "
-                                                   "WHERE r.due_date<=:due")
-                                    + kLowestRecallFirst)
-                              .bind(QStringLiteral(":due"), timetext::storeDate(day))
-                              .bind(QStringLiteral(":day"), timetext::storeDate(day)));
+    Statement statement(QStringLiteral("SELECT q.ID,q.EXAM_NAME,q.NUMBER,q.CATEGORY,r.stability,r.last_date,"
+                                       "r.due_date FROM qbpm q JOIN review_state r ON r.ID=q.ID WHERE r.due_date<=:due")
+                        + (only ? QStringLiteral(" AND q.ID=:id") : QString()) + kLowestRecallFirst);
+    statement.bind(QStringLiteral(":due"), timetext::storeDate(day)).bind(QStringLiteral(":day"), timetext::storeDate(day));
+    if (only)
+        statement.bind(QStringLiteral(":id"), *only);
+    QSqlQuery q = db.exec(statement);
     QList<DueRow> rows;
     while (q.next()) {
         DueRow r;
@@ -217,12 +220,37 @@ QList<DueRow> dueRows(Database &db, const QDate &day)
         r.number = q.value(2).toInt();
         r.category = q.value(3).toString();
         r.stability = q.value(4).toDouble();
-        const QDate last = timetext::readDate(q.value(5).toString());
-        r.retrievability = retrievability(double(std::max<qint64>(0, last.daysTo(day))), r.stability);
+        r.last = timetext::readDate(q.value(5).toString());
+        r.retrievability = retrievability(double(std::max<qint64>(0, r.last.daysTo(day))), r.stability);
         r.due = timetext::readDate(q.value(6).toString());
         rows << r;
     }
     return rows;
+}
+
+} // namespace
+
+bool DueRow::comesBefore(const DueRow &other, const QDate &day) const
+{
+    // As kLowestRecallFirst orders: days since the last answer over the stability, largest first.
+    const double mine = double(last.daysTo(day)) / stability;
+    const double theirs = double(other.last.daysTo(day)) / other.stability;
+    if (mine != theirs)
+        return mine > theirs;
+    return id < other.id;
+}
+
+QList<DueRow> dueRows(Database &db, const QDate &day)
+{
+    return readDue(db, day, std::nullopt);
+}
+
+std::optional<DueRow> dueRow(Database &db, qint64 id, const QDate &day)
+{
+    const QList<DueRow> rows = readDue(db, day, id);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
 }
 
 QList<int> dueAhead(Database &db, const QDate &day, int days)

@@ -73,9 +73,14 @@ struct DueRow
     double retrievability = 0; // on the day asked for
     double stability = 0;
     QDate due;
+    QDate last; // the last answer's study date
+    // Where the due list puts it among others on `day`: lowest chance of recall first, ties by ID.
+    bool comesBefore(const DueRow &other, const QDate &day) const;
 };
 // The questions dueOn(day) selects, in its order, with their figures.
 QList<DueRow> dueRows(Database &db, const QDate &day);
+// The row of one question if it is due on a day (on or before it).
+std::optional<DueRow> dueRow(Database &db, qint64 id, const QDate &day);
 // How many questions fall due on each of the `days` days after `day` (index 0: the day after).
 QList<int> dueAhead(Database &db, const QDate &day, int days = 30);
 

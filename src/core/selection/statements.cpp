@@ -31,34 +31,6 @@ Statement questions(const QStringList &conditions, const QString &order,
     return Statement(sql + order);
 }
 
-// Where a question's answer and wrong counts come from, per group of its history (its answers grouped by
-// id, exam, number, category and keyword as the rate views group them): `condition` holds %1 for the
-// test on `answers` and `wrongs`.
-struct HistoryCounts
-{
-    QString answers;
-    QString wrongs;
-    QString condition;
-};
-
-// The counts kept up to date by each answer, one row per group.
-const HistoryCounts &keptCounts()
-{
-    static const HistoryCounts counts{QStringLiteral("ansa"), QStringLiteral("misa"),
-                                      QStringLiteral("ID IN (SELECT ID FROM stat_question WHERE %1)")};
-    return counts;
-}
-
-// The same counted over every history row.
-const HistoryCounts &wholeHistory()
-{
-    static const HistoryCounts counts{
-        QStringLiteral("count(ID)"), QStringLiteral("sum(MIS)"),
-        QStringLiteral("ID IN (SELECT ID FROM %1 GROUP BY ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD HAVING %2)")
-            .arg(schema::kAnswerTable, QStringLiteral("%1"))};
-    return counts;
-}
-
 Statement correctRate(const HistoryCounts &counts, RateRange range)
 {
     // The rate is 100 * correct / answers, unrounded. It is compared in whole numbers (correct*100 against
@@ -249,19 +221,26 @@ Statement answeredOn(const QDate &day)
         .bind(":day", timetext::storeDate(day));
 }
 
-Statement byCorrectRate(RateRange range)
+const HistoryCounts &keptCounts()
 {
-    return correctRate(keptCounts(), range);
+    static const HistoryCounts counts{QStringLiteral("ansa"), QStringLiteral("misa"),
+                                      QStringLiteral("ID IN (SELECT ID FROM stat_question WHERE %1)")};
+    return counts;
 }
 
-Statement byAnswerCount(Counted counted, int times)
+Statement byCorrectRate(RateRange range, const HistoryCounts &counts)
 {
-    return answerCount(keptCounts(), counted, times);
+    return correctRate(counts, range);
 }
 
-Statement randomDraw(DrawPool pool, int size)
+Statement byAnswerCount(Counted counted, int times, const HistoryCounts &counts)
 {
-    return draw(keptCounts(), pool, size);
+    return answerCount(counts, counted, times);
+}
+
+Statement randomDraw(DrawPool pool, int size, const HistoryCounts &counts)
+{
+    return draw(counts, pool, size);
 }
 
 Statement pointsByMode(SelectionMode mode)
@@ -275,24 +254,5 @@ Statement pointsByCategory(const QString &category, SelectionMode mode)
                      schema::questionColumns())
         .bind(":category", category);
 }
-
-namespace reference {
-
-Statement byCorrectRate(RateRange range)
-{
-    return correctRate(wholeHistory(), range);
-}
-
-Statement byAnswerCount(Counted counted, int times)
-{
-    return answerCount(wholeHistory(), counted, times);
-}
-
-Statement randomDraw(DrawPool pool, int size)
-{
-    return draw(wholeHistory(), pool, size);
-}
-
-} // namespace reference
 
 } // namespace mirevo::selection

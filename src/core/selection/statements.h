@@ -81,17 +81,29 @@ Statement byWrongDay(WrongDays days, const QDate &today);
 // question number.
 Statement answeredOn(const QDate &day);
 
+// Where the history selections below read a question's answer and wrong counts, per group of its history
+// (its answers grouped by id, exam, number, category and keyword, as the rate views group them):
+// `condition` holds %1 for the test on `answers` and `wrongs`. The program reads the counts each answer
+// keeps up to date (keptCounts); a test may give the same counts grouped over the whole history.
+struct HistoryCounts
+{
+    QString answers;
+    QString wrongs;
+    QString condition;
+};
+const HistoryCounts &keptCounts();
+
 // Correct-rate ranges over a question's whole answer history, in the order of the radio items of
 // "全解答履歴の問題別正解率から選択": 0%, 1-19%, 20-39%, 40-59%, 60-79%, 80-100%.
 enum class RateRange { Zero, From1To19, From20To39, From40To59, From60To79, From80To100 };
-Statement byCorrectRate(RateRange range);
+Statement byCorrectRate(RateRange range, const HistoryCounts &counts = keptCounts());
 
 // What "全解答履歴の間違い、正解の回数から選択" counts.
 enum class Counted { Wrong, Correct };
 // Questions answered wrongly (or correctly) exactly `times` times over the whole history; times 8 means
 // 8 or more ("8回以上").
 constexpr int kTimesOrMore = 8;
-Statement byAnswerCount(Counted counted, int times);
+Statement byAnswerCount(Counted counted, int times, const HistoryCounts &counts = keptCounts());
 
 // The pool of the random draw: all questions, those answered wrongly at least once over the whole
 // history (even if answered correctly since), or those never answered.
@@ -99,7 +111,7 @@ enum class DrawPool { All, WrongAtLeastOnce, Unanswered };
 // At most `size` questions of the pool in a fresh random order (the whole pool when it is smaller). The
 // rows carry an extra last column, kDrawKey, the random sort key.
 inline constexpr Column kDrawKey{"key"};
-Statement randomDraw(DrawPool pool, int size);
+Statement randomDraw(DrawPool pool, int size, const HistoryCounts &counts = keptCounts());
 
 // The key points list ("全てからポイント選択"): by category number, keyword, newest exam first, question
 // number.
@@ -107,14 +119,5 @@ Statement pointsByMode(SelectionMode mode);
 // The key points of one middle category ("中分類からポイント選択"): by keyword, newest exam first,
 // question number.
 Statement pointsByCategory(const QString &category, SelectionMode mode);
-
-// The history selections above read the per-question answer and wrong counts that each answer keeps up
-// to date. These give the same rows in the same order by grouping the whole answer history, as the
-// counts are defined; tests compare the two.
-namespace reference {
-Statement byCorrectRate(RateRange range);
-Statement byAnswerCount(Counted counted, int times);
-Statement randomDraw(DrawPool pool, int size);
-} // namespace reference
 
 } // namespace mirevo::selection

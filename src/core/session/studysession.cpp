@@ -1,24 +1,26 @@
 #include "core/session/studysession.h"
 
+#include "core/memory/fsrs.h"
 #include "core/merge/merge.h"
+#include "core/mock/mockattempt.h"
+#include "core/mock/mockdraw.h"
 #include "core/review/reviewstate.h"
-#include "core/stats/forecast.h"
-#include "core/stats/lastanswercounts.h"
-#include "core/stats/ratestatements.h"
-#include "core/storage/schema.h"
-#include "core/study/answering.h"
 #include "core/runlog/runlog.h"
 #include "core/selection/statements.h"
+#include "core/session/followers.h"
 #include "core/settings/displayscale.h"
 #include "core/settings/settings.h"
 #include "core/storage/backup.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
+#include "core/storage/schema.h"
+#include "core/study/answering.h"
 
 namespace mirevo {
 
 StudySession::StudySession(const QString &databasePath, const Clock &clock, QObject *parent)
-    : QObject(parent), m_databasePath(databasePath), m_clock(clock), m_examDate(defaultExamDate())
+    : QObject(parent), m_databasePath(databasePath), m_clock(clock), m_retention(review::kDefaultRetention),
+      m_examDate(defaultExamDate())
 {
     // An older file opened by this session replays its history into the review memory.
     review::installUpgradeStep();
@@ -35,13 +37,22 @@ StudySession::StudySession(const QString &databasePath, const Clock &clock, QObj
     m_tblProgSCount = new TableDataset(schema::kRunTable, schema::runColumns(), this);
     m_tblProgSCount->setObjectName(QStringLiteral("tblProgSCount"));
     m_runLog = std::make_unique<RunLog>(*m_tblProgSCount, m_clock);
-}
 
-void StudySession::showRatesAsRead()
-{
-    for (Dataset *rates : std::initializer_list<Dataset *>{m_qryQuestCRate, m_qryMcatCRate, m_qryExamCRate})
-        rates->first();
-    m_qryAnsDateCRate->last();
+    auto follow = [this](auto *follower) {
+        m_followers.emplace_back(follower);
+        return follower;
+    };
+    m_counts = follow(new CountsFollower);
+    follow(new HistoryFollower(*m_tblAnsRecord));
+    follow(new RunLogFollower(*m_tblProgSCount, *m_runLog));
+    follow(new StatementFollower(*m_qryQuestSelect, selection::allQuestions()));
+    follow(new StatementFollower(*m_qryPointSelect, selection::allPoints()));
+    follow(new RatesFollower(rateDatasets()));
+    follow(new StatementFollower(*m_qryDateStudyTime, studyMinutesPerDay()));
+    m_papers = follow(new PaperWeightsFollower);
+    m_examDay = follow(new ExamDayFollower);
+    m_calendar = follow(new CalendarFollower(m_clock));
+    m_duePlan = follow(new DuePlanFollower(m_clock));
 }
 
 StudySession::~StudySession()
@@ -62,6 +73,33 @@ QList<Dataset *> StudySession::datasets() const
 stats::RateDatasets StudySession::rateDatasets() const
 {
     return {*m_qryQuestCRate, *m_qryMcatCRate, *m_qryExamCRate, *m_qryAnsDateCRate};
+}
+
+Database &StudySession::openDatabase() const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("データベースが開かれていません"));
+    return *m_db;
+}
+
+QList<DbError> StudySession::walkFollowers(const FollowerStep &step)
+{
+    QList<DbError> faults;
+    for (const std::unique_ptr<SessionFollower> &follower : m_followers) {
+        try {
+            step(*follower);
+        } catch (const DbError &error) {
+            faults << error;
+        }
+    }
+    return faults;
+}
+
+void StudySession::emitChange(SessionChange change, const QList<DbError> &faults)
+{
+    emit changed(change);
+    if (!faults.isEmpty())
+        emit failed(faults.first());
 }
 
 StudySession::StartUpReport StudySession::startUp(const std::function<void(int done, int total)> &progress)
@@ -88,28 +126,17 @@ StudySession::StartUpReport StudySession::startUp(const std::function<void(int d
         });
     }
     step([&] {
-        m_tblAnsRecord->open();
-        m_tblAnsRecord->last(); // the history shows the newest answer
-    });
-    step([&] { m_tblProgSCount->open(); });
-    step([&] {
-        if (!m_db->readOnly())
-            m_runLog->start();
-    });
-    step([&] { m_qryQuestSelect->refresh(selection::allQuestions()); });
-    step([&] { m_qryPointSelect->refresh(selection::allPoints()); });
-    step([&] {
+        // The learner's settings.
         m_examDate = mirevo::examDate(*m_db);
         m_examDateSet = mirevo::examDateSet(*m_db);
+        m_retention = review::targetRetention(*m_db);
     });
-    step([&] { m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db)); });
-    step([&] { stats::loadRates(rateDatasets(), stats::QuestionRateOrder::StartUp); });
+    report.faults << walkFollowers([&](SessionFollower &f) { f.load(*m_db); });
     step([&] {
-        m_qryAnsDateCRate->last(); // the latest answer day
+        if (auto running = mock::MockAttempt::running(*m_db, m_clock))
+            m_mockPaper = std::make_unique<mock::MockAttempt>(std::move(*running));
     });
-    step([&] { m_qryDateStudyTime->refresh(studyMinutesPerDay()); });
-    step([&] { m_papers = std::make_unique<stats::PaperWeights>(stats::PaperWeights::load(*m_db)); });
-    emit changed({SessionChange::Kind::Opened, std::nullopt, false});
+    emit changed({SessionChange::Kind::Opened});
     return report;
 }
 
@@ -143,19 +170,50 @@ void StudySession::shutDown()
     if (m_shutDown || !m_db)
         return;
     m_shutDown = true;
+    // A running mock paper keeps its seconds left for the next start.
+    std::optional<DbError> fault;
+    if (m_mockPaper && !m_mockPaper->isSuspended()) {
+        try {
+            m_mockPaper->suspend();
+        } catch (const DbError &error) {
+            fault = error;
+        }
+    }
     // The copy reads the file until it is through; the log is copied into the file after it.
     if (m_backup)
         m_backup->wait();
     m_runLog->finish();
     // Everything into the one database file, so a copy of it alone holds the whole history.
     m_db->checkpoint();
+    if (fault)
+        throw *fault;
+}
+
+const stats::LastAnswerCounts *StudySession::counts() const
+{
+    return m_counts->counts();
+}
+
+const review::ExamDayData *StudySession::examDayData() const
+{
+    return m_examDay->data();
+}
+
+const stats::StudyCalendar &StudySession::calendar() const
+{
+    return m_calendar->calendar();
+}
+
+const review::DuePlan &StudySession::duePlan() const
+{
+    return m_duePlan->plan();
 }
 
 std::optional<stats::Forecast> StudySession::forecast() const
 {
-    if (!m_papers || !m_counts)
+    if (!m_papers->weights() || !counts())
         return std::nullopt;
-    return stats::computeForecast(m_papers->with(*m_counts));
+    return stats::computeForecast(m_papers->weights()->with(*counts()));
 }
 
 int StudySession::daysUntilExam() const
@@ -165,14 +223,21 @@ int StudySession::daysUntilExam() const
 
 void StudySession::setExamDate(const QDate &day)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
+    Database &db = openDatabase();
     if (day.isValid() && day < m_clock.today())
         throw DbError(QStringLiteral("試験日に過ぎた日 (%1) は設定できません").arg(day.toString(QStringLiteral("yyyy/MM/dd"))));
-    mirevo::setExamDate(*m_db, day);
+    mirevo::setExamDate(db, day);
     m_examDate = day;
     m_examDateSet = true;
-    emit changed({SessionChange::Kind::ExamDateChanged, std::nullopt, false});
+    emit changed({SessionChange::Kind::ExamDateChanged});
+}
+
+void StudySession::startNewDay()
+{
+    Database &db = openDatabase();
+    m_calendar->load(db);
+    m_duePlan->load(db);
+    emit changed({SessionChange::Kind::DayChanged});
 }
 
 int StudySession::displayScale() const
@@ -182,93 +247,187 @@ int StudySession::displayScale() const
 
 void StudySession::setDisplayScale(int percent)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
-    displayscale::store(*m_db, percent);
-    emit changed({SessionChange::Kind::SettingChanged, std::nullopt, false});
+    displayscale::store(openDatabase(), percent);
+    emit changed({SessionChange::Kind::SettingChanged});
 }
 
 void StudySession::applySelection(const Statement &statement)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
+    openDatabase();
     m_qryQuestSelect->refresh(statement);
-    emit changed({SessionChange::Kind::SelectionApplied, std::nullopt, false});
+    m_setAnswers.clear();
+    emit changed({SessionChange::Kind::SelectionApplied});
 }
 
 void StudySession::jumpToQuestion(qint64 id)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
+    openDatabase();
     m_qryQuestSelect->refresh(selection::oneQuestion(id));
-    emit changed({SessionChange::Kind::SelectionApplied, std::nullopt, true});
+    m_setAnswers.clear();
+    SessionChange change{SessionChange::Kind::SelectionApplied};
+    change.oneQuestion = true;
+    emit changed(change);
+}
+
+void StudySession::retryWrong()
+{
+    // The set's order is kept: the statement lists the ids as they came.
+    const int column = m_qryQuestSelect->columnIndex(selection::list::kId);
+    QList<qint64> setOrder;
+    for (int row = 0; row < m_qryQuestSelect->recordCount(); ++row)
+        setOrder << m_qryQuestSelect->value(row, column).toLongLong();
+    const QList<qint64> wrong = m_setAnswers.wrongInOrder(setOrder);
+    if (!wrong.isEmpty())
+        applySelection(selection::byIds(wrong));
+}
+
+void StudySession::setCheckMark(qint64 id, bool checked)
+{
+    study::setCheckMark(openDatabase(), id, checked);
+    // The rows the selection read show the stored mark from now on.
+    const QString mark = checked ? kChecked : kUnchecked;
+    const int idColumn = m_qryQuestSelect->columnIndex(selection::list::kId);
+    const int markColumn = m_qryQuestSelect->columnIndex(selection::list::kCkmark);
+    for (int row = 0; row < m_qryQuestSelect->recordCount(); ++row)
+        if (m_qryQuestSelect->value(row, idColumn).toLongLong() == id)
+            m_qryQuestSelect->setValue(row, markColumn, mark);
+    SessionChange change{SessionChange::Kind::QuestionMarked};
+    change.question = id;
+    change.checked = checked;
+    emit changed(change);
+}
+
+void StudySession::setTargetRetention(double retention)
+{
+    Database &db = openDatabase();
+    review::setTargetRetention(db, retention);
+    m_retention = review::targetRetention(db);
+    // Every due date moved to the new retention: so does each due date an undo of this run would put
+    // back, and the one its answer set. The undo then leaves the file as if the answer had never been
+    // given after the retention was set.
+    auto dueAt = [this](review::QuestionMemory &m) {
+        m.due = m.last.addDays(review::interval(m.state.stability, m_retention));
+    };
+    for (study::RecordedAnswer &recorded : m_undoable) {
+        if (recorded.memoryBefore)
+            dueAt(*recorded.memoryBefore);
+        if (recorded.memoryAfter.id == recorded.answer.id)
+            dueAt(recorded.memoryAfter);
+    }
+    QList<DbError> faults;
+    try {
+        m_duePlan->load(db);
+    } catch (const DbError &error) {
+        faults << error;
+    }
+    emitChange({SessionChange::Kind::RetentionChanged}, faults);
 }
 
 study::RecordedAnswer StudySession::recordAnswer(const study::Answer &answer)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
-    const study::RecordedAnswer recorded = study::recordAnswer(*m_db, *m_tblAnsRecord, answer);
-    // The panel counts last answers: only the answered question's category and the total move. They
-    // move before anything can fail, so the figures never miss an answer; the forecast reads them.
-    if (m_counts)
-        m_counts->apply(recorded);
-    std::optional<DbError> fault;
-    try {
-        // Only the groups the answer changed move; each grid then stands where a fresh read leaves it.
-        stats::applyAnswer(rateDatasets(), recorded.rowid);
-        showRatesAsRead();
-    } catch (const DbError &error) {
-        fault = error;
-    }
-    if (!m_counts) {
-        // Never read at start-up: a fresh count now holds this answer too.
-        try {
-            m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db));
-        } catch (const DbError &error) {
-            if (!fault)
-                fault = error;
-        }
-    }
+    Database &db = openDatabase();
+    const study::RecordedAnswer recorded = study::recordAnswer(db, *m_tblAnsRecord, answer);
+    const QList<DbError> faults = walkFollowers([&](SessionFollower &f) { f.applyAnswer(db, recorded); });
     m_undoable << recorded;
-    emit changed({SessionChange::Kind::AnswerRecorded, recorded, false});
-    if (fault)
-        emit failed(*fault);
+    m_setAnswers.record(answer.id, answer.judgement.right, answer.seconds);
+    SessionChange change{SessionChange::Kind::AnswerRecorded};
+    change.answer = recorded;
+    emitChange(change, faults);
     return recorded;
 }
 
-QList<study::RecordedAnswer> StudySession::recordAnswers(const QList<study::Answer> &answers,
-                                                        const std::function<void()> &sameTransaction)
+QList<DbError> StudySession::storeAnswers(const QList<study::Answer> &answers,
+                                          const std::function<void()> &sameTransaction)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
-    const QList<study::RecordedAnswer> recorded =
-        study::recordAnswers(*m_db, *m_tblAnsRecord, answers, sameTransaction);
+    Database &db = openDatabase();
+    const QList<study::RecordedAnswer> recorded = study::recordAnswers(db, *m_tblAnsRecord, answers, sameTransaction);
     m_undoable.clear();
-    std::optional<DbError> fault;
-    for (const study::RecordedAnswer &r : recorded) {
-        if (m_counts)
-            m_counts->apply(r);
-        if (!fault) {
-            try {
-                stats::applyAnswer(rateDatasets(), r.rowid);
-            } catch (const DbError &error) {
-                fault = error;
-            }
-        }
+    QList<DbError> faults;
+    for (const study::RecordedAnswer &r : recorded)
+        faults << walkFollowers([&](SessionFollower &f) { f.applyAnswer(db, r); });
+    return faults;
+}
+
+void StudySession::recordAnswers(const QList<study::Answer> &answers, const std::function<void()> &sameTransaction)
+{
+    const QList<DbError> faults = storeAnswers(answers, sameTransaction);
+    emitChange({SessionChange::Kind::PaperScored}, faults);
+}
+
+const mock::MockAttempt *StudySession::mockPaper() const
+{
+    return m_mockPaper.get();
+}
+
+void StudySession::startMockPaper()
+{
+    Database &db = openDatabase();
+    if (m_mockPaper)
+        throw DbError(QStringLiteral("模擬試験はすでに始まっています"));
+    const stats::PaperWeights *weights = m_papers->weights(&db);
+    if (!weights || weights->papers.isEmpty())
+        throw DbError(QStringLiteral("問題集に試験の問題がないため、模擬試験を作れません"));
+    // The forecast of this moment is kept with the attempt, to be compared with its score.
+    const std::optional<stats::Forecast> now = forecast();
+    std::optional<double> pass, expected;
+    if (now && now->valid()) {
+        pass = now->passChance;
+        expected = now->expectedScore;
     }
-    try {
-        showRatesAsRead();
-        if (!m_counts)
-            m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db));
-    } catch (const DbError &error) {
-        if (!fault)
-            fault = error;
-    }
-    emit changed({SessionChange::Kind::HistoryMerged, std::nullopt, false});
-    if (fault)
-        emit failed(*fault);
-    return recorded;
+    const QList<mock::PaperQuestion> paper =
+        mock::drawPaper(db, weights->paperQuestions, quint64(m_clock.now().toMSecsSinceEpoch()));
+    m_mockPaper = std::make_unique<mock::MockAttempt>(mock::MockAttempt::start(db, m_clock, paper, pass, expected));
+    emit changed({SessionChange::Kind::MockPaperChanged});
+}
+
+void StudySession::chooseOnPaper(int position, const QString &letter)
+{
+    openDatabase();
+    if (!m_mockPaper)
+        throw DbError(QStringLiteral("模擬試験は始まっていません"));
+    m_mockPaper->choose(position, letter);
+    emit changed({SessionChange::Kind::MockPaperChanged});
+}
+
+void StudySession::flagOnPaper(int position, bool flagged)
+{
+    openDatabase();
+    if (!m_mockPaper)
+        throw DbError(QStringLiteral("模擬試験は始まっていません"));
+    m_mockPaper->setFlagged(position, flagged);
+    emit changed({SessionChange::Kind::MockPaperChanged});
+}
+
+void StudySession::saveMockTimeLeft()
+{
+    if (m_mockPaper && m_db && !m_db->readOnly())
+        m_mockPaper->saveTimeLeft();
+}
+
+void StudySession::suspendMockPaper()
+{
+    if (m_mockPaper && !m_mockPaper->isSuspended())
+        m_mockPaper->suspend();
+}
+
+void StudySession::resumeMockPaper()
+{
+    if (m_mockPaper)
+        m_mockPaper->resume();
+}
+
+mock::MockResult StudySession::scoreMockPaper()
+{
+    openDatabase();
+    if (!m_mockPaper)
+        throw DbError(QStringLiteral("模擬試験は始まっていません"));
+    QList<DbError> faults;
+    const mock::MockResult result = m_mockPaper->finish(
+        [&](const QList<study::Answer> &answers, const std::function<void()> &also) { faults = storeAnswers(answers, also); });
+    // Scored: no paper runs when the pages hear of it.
+    m_mockPaper.reset();
+    emitChange({SessionChange::Kind::PaperScored}, faults);
+    return result;
 }
 
 study::RecordedAnswer StudySession::undoLastAnswer()
@@ -278,84 +437,61 @@ study::RecordedAnswer StudySession::undoLastAnswer()
     const study::RecordedAnswer recorded = m_undoable.last();
     study::undoAnswer(*m_db, recorded);
     m_undoable.removeLast();
-    if (m_counts)
-        m_counts->undo(recorded);
-    std::optional<DbError> fault;
+    m_setAnswers.forget(recorded.answer.id);
+    QList<DbError> faults = walkFollowers([&](SessionFollower &f) { f.applyUndo(*m_db, recorded); });
+
+    // Where the study page goes: the question again, in the set when it is there, else alone.
+    SessionChange change{SessionChange::Kind::AnswerUndone};
+    change.answer = recorded;
+    const qint64 id = recorded.answer.id;
+    const int column = m_qryQuestSelect->columnIndex(selection::list::kId);
+    int found = -1;
+    for (int row = 0; row < m_qryQuestSelect->recordCount() && found < 0; ++row)
+        if (m_qryQuestSelect->value(row, column).toLongLong() == id)
+            found = row;
     try {
-        // The history lost its newest row: its cursor goes back to the newest one left.
-        m_tblAnsRecord->forget(recorded.rowid);
-        m_tblAnsRecord->last();
+        if (found < 0) {
+            m_qryQuestSelect->refresh(selection::oneQuestion(id));
+            m_setAnswers.clear();
+            change.oneQuestion = true;
+            found = 0;
+        }
+        m_qryQuestSelect->moveTo(found);
     } catch (const DbError &error) {
-        fault = error;
+        faults << error;
     }
-    try {
-        stats::applyUndo(rateDatasets(), recorded.answer);
-        showRatesAsRead();
-    } catch (const DbError &error) {
-        if (!fault)
-            fault = error;
-    }
-    emit changed({SessionChange::Kind::AnswerUndone, recorded, false});
-    if (fault)
-        emit failed(*fault);
+    emitChange(change, faults);
     return recorded;
 }
 
 merge::Counts StudySession::previewMerge(const QString &otherPath) const
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
-    return merge::preview(*m_db, otherPath);
+    return merge::preview(openDatabase(), otherPath);
 }
 
 merge::Merged StudySession::mergeFrom(const QString &otherPath,
                                       const std::function<void(qint64 done, qint64 total)> &progress)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
-    const merge::Merged merged = merge::mergeFrom(*m_db, otherPath, m_clock.now(), progress);
+    Database &db = openDatabase();
+    const merge::Merged merged = merge::mergeFrom(db, otherPath, m_clock.now(), progress);
     m_undoable.clear();
-    std::optional<DbError> fault;
-    auto step = [&](const std::function<void()> &work) {
-        try {
-            work();
-        } catch (const DbError &error) {
-            if (!fault)
-                fault = error;
-        }
-    };
-    step([&] {
-        m_tblAnsRecord->open();
-        m_tblAnsRecord->last(); // the history shows the newest answer
-    });
-    step([&] { m_tblProgSCount->open(); });
-    // The listed questions' marks may have come from the other computer: the same statements, read again.
-    step([&] { m_qryQuestSelect->refresh(m_qryQuestSelect->statement()); });
-    step([&] { m_qryPointSelect->refresh(m_qryPointSelect->statement()); });
-    step([&] { m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db)); });
-    step([&] { stats::loadRates(rateDatasets(), stats::QuestionRateOrder::StartUp); });
-    step([&] { m_qryAnsDateCRate->last(); });
-    step([&] { m_qryDateStudyTime->refresh(studyMinutesPerDay()); });
-    emit changed({SessionChange::Kind::HistoryMerged, std::nullopt, false});
-    if (fault)
-        emit failed(*fault);
+    m_setAnswers.clear();
+    const QList<DbError> faults = walkFollowers([&](SessionFollower &f) { f.reload(db); });
+    emitChange({SessionChange::Kind::HistoryMerged}, faults);
     return merged;
 }
 
 void StudySession::reloadCounts()
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
-    m_counts = std::make_unique<stats::LastAnswerCounts>(stats::LastAnswerCounts::load(*m_db));
-    if (!m_papers)
-        m_papers = std::make_unique<stats::PaperWeights>(stats::PaperWeights::load(*m_db));
-    emit changed({SessionChange::Kind::CountsReloaded, std::nullopt, false});
+    Database &db = openDatabase();
+    m_counts->load(db);
+    m_papers->weights(&db);
+    emit changed({SessionChange::Kind::CountsReloaded});
 }
 
 void StudySession::reloadQuestionRates(stats::QuestionRateOrder order)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("データベースが開かれていません"));
+    openDatabase();
     m_qryQuestCRate->refresh(stats::questionRates(order));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/session/sessionchange.h"
 #include "core/storage/database.h"
+#include "core/study/setanswers.h"
 
 #include <QDate>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mirevo {
 
@@ -31,13 +33,25 @@ struct Forecast;
 class LastAnswerCounts;
 struct PaperWeights;
 struct RateDatasets;
+class StudyCalendar;
 enum class QuestionRateOrder;
 } // namespace stats
+namespace review {
+class DuePlan;
+class ExamDayData;
+} // namespace review
+namespace mock {
+class MockAttempt;
+struct MockResult;
+} // namespace mock
+class SessionFollower;
 
 // One learner's study session over one database file: owns the connection, the results that several
-// pages show (one copy each), the run log, the exam day, the menu panel's counts and the forecast's
-// figures, and offers what the pages do with them. Every change goes out through changed(); the pages
-// connect themselves to it, so a new view never needs the window to forward anything.
+// pages show (one copy each), the run log, the exam day, the figures derived from the history (its
+// followers: the menu panel's counts, the rate results, the exam-day data, the study calendar, the review
+// plan) and the mock paper being sat, and offers every write the pages make. Every change goes out
+// through changed(), exactly one of its own kind; the pages connect themselves to it, so a new view never
+// needs the window to forward anything, and no page writes to the database itself.
 class StudySession : public QObject
 {
     Q_OBJECT
@@ -91,7 +105,17 @@ public:
 
     // The menu panel's counts of last-answer marks; null until they could be read. The forecast is
     // computed from this same copy.
-    const stats::LastAnswerCounts *counts() const { return m_counts.get(); }
+    const stats::LastAnswerCounts *counts() const;
+    // Every question's memory for the exam-day forecast; null until it could be read.
+    const review::ExamDayData *examDayData() const;
+    // The study calendar's days and streak (not loaded until it could be read).
+    const stats::StudyCalendar &calendar() const;
+    // Today's review plan: the questions due and how many fall due on each of the next days (not loaded
+    // until it could be read).
+    const review::DuePlan &duePlan() const;
+    // A new day began while the program ran: the figures bound to today (calendar, review plan) are
+    // read again and DayChanged goes out. Throws DbError (nothing goes out).
+    void startNewDay();
     // The forecast over the panel's counts; nullopt until its figures could be read.
     std::optional<stats::Forecast> forecast() const;
     const RunLog &runLog() const { return *m_runLog; }
@@ -115,6 +139,24 @@ public:
     void applySelection(const Statement &statement);
     // A question picked in a list becomes the one question of the set.
     void jumpToQuestion(qint64 id);
+    // The study page's set: the retry list and summary of what this run answered of it. Cleared with each
+    // new set; each study answer and each undo move it.
+    const study::SetAnswers &setAnswers() const { return m_setAnswers; }
+    // The questions of the set answered wrong in this run become the set, in the set's order
+    // (SelectionApplied). Nothing happens when there are none. Throws DbError.
+    void retryWrong();
+
+    // Marks a question for review or takes the mark off; the selection's rows of it show the new mark,
+    // then QuestionMarked goes out. Throws DbError (nothing changed, nothing goes out).
+    void setCheckMark(qint64 id, bool checked);
+
+    // The learner's target retention as stored (the default until set or when it could not be read).
+    double targetRetention() const { return m_retention; }
+    // Stores a new target retention, which moves every question's due date, and RetentionChanged goes
+    // out. Answers of this run stay exactly undoable: the memory an undo puts back gets its due date at
+    // the new retention, as if the retention had been set before the answer. Throws DbError (nothing
+    // changed, nothing goes out).
+    void setTargetRetention(double retention);
 
     // Stores an answer (mark, answer date and history row in one transaction) and moves every figure kept
     // for this run (panel counts, forecast, the rate results) by it, then AnswerRecorded goes out. Throws
@@ -124,16 +166,36 @@ public:
 
     // Stores a batch of answers (a scored mock paper) in one transaction together with sameTransaction's
     // own writes, each answer as recordAnswer stores one, moves the kept figures by each, and then
-    // HistoryMerged goes out once. The batch is no study answer to take back, and an earlier study answer
+    // PaperScored goes out once. The batch is no study answer to take back, and an earlier study answer
     // can no longer be taken back past it. Throws DbError when it could not be stored (nothing changed,
-    // nothing goes out); a rate result that could not be patched is told through failed().
-    QList<study::RecordedAnswer> recordAnswers(const QList<study::Answer> &answers,
-                                               const std::function<void()> &sameTransaction = {});
+    // nothing goes out); a figure that could not be moved is told through failed().
+    void recordAnswers(const QList<study::Answer> &answers, const std::function<void()> &sameTransaction = {});
+
+    // The mock paper being sat, read at start-up; null when none runs. Every write of it goes through the
+    // session: starting and each choice or flag send MockPaperChanged, scoring sends PaperScored. The
+    // countdown stands still while suspended, and shutDown() suspends it.
+    const mock::MockAttempt *mockPaper() const;
+    // Draws a paper as the recent papers spread theirs and starts it, with the forecast's figures of this
+    // moment. Throws DbError (nothing runs then).
+    void startMockPaper();
+    // A choice (an empty letter takes it back) or a flag at a place of the running paper. Throws DbError.
+    void chooseOnPaper(int position, const QString &letter);
+    void flagOnPaper(int position, bool flagged);
+    // The countdown: stored now and then while it runs, stopped while the paper is not on screen. No
+    // change goes out. Throws DbError.
+    void saveMockTimeLeft();
+    void suspendMockPaper();
+    void resumeMockPaper();
+    // Judges the running paper and stores its answered questions into the history with its score, in one
+    // transaction (see recordAnswers), then PaperScored goes out. Throws DbError; the paper then still runs.
+    mock::MockResult scoreMockPaper();
 
     // Whether an answer of this run can be taken back.
     bool canUndo() const { return !m_undoable.isEmpty(); }
     // Takes back the newest answer of this run that is still stored, as if it had never been given (see
     // study::undoAnswer), moves every figure kept for the run back, and AnswerUndone goes out with it.
+    // The selection's cursor is then on the undone question: on its row in the set, or, when the set does
+    // not hold it, on a new set of that one question (the change says which, in `oneQuestion`).
     // Answers of earlier runs are history and are never taken back. Throws DbError when it cannot (nothing
     // changed, the answer can be taken back later).
     study::RecordedAnswer undoLastAnswer();
@@ -164,9 +226,13 @@ signals:
 
 private:
     QList<Dataset *> datasets() const;
-    // After a patch each rate grid stands where a fresh read leaves it: the first row, the latest day.
-    void showRatesAsRead();
-    void loadForecast();
+    Database &openDatabase() const;
+    // Runs one follower step on every follower in order; returns the first error (each later follower still runs).
+    using FollowerStep = std::function<void(SessionFollower &follower)>;
+    QList<DbError> walkFollowers(const FollowerStep &step);
+    void emitChange(SessionChange change, const QList<DbError> &faults = {});
+    // A batch's writes and the followers moved by each answer, without a change: the faults met.
+    QList<DbError> storeAnswers(const QList<study::Answer> &answers, const std::function<void()> &sameTransaction);
 
     QString m_databasePath;
     const Clock &m_clock;
@@ -184,8 +250,17 @@ private:
     std::unique_ptr<RunLog> m_runLog;
     backup::DailyJob *m_backup = nullptr;
 
-    std::unique_ptr<stats::LastAnswerCounts> m_counts;
-    std::unique_ptr<stats::PaperWeights> m_papers;
+    // The figures derived from the history, in the order they are walked. The panel's counts come first:
+    // they move before anything can fail, so the figures never miss an answer.
+    std::vector<std::unique_ptr<SessionFollower>> m_followers;
+    class CountsFollower *m_counts = nullptr;
+    class PaperWeightsFollower *m_papers = nullptr;
+    class ExamDayFollower *m_examDay = nullptr;
+    class CalendarFollower *m_calendar = nullptr;
+    class DuePlanFollower *m_duePlan = nullptr;
+    study::SetAnswers m_setAnswers;
+    std::unique_ptr<mock::MockAttempt> m_mockPaper;
+    double m_retention;
     // This run's answers, oldest first: what an undo can take back.
     QList<study::RecordedAnswer> m_undoable;
     QDate m_examDate;

@@ -71,42 +71,4 @@ void LastAnswerCounts::move(const QString &category, const QString &before, cons
     change(m_rows[kTotalRow - 1]);
 }
 
-namespace reference {
-
-Statement categoryCount(int row, CountKind kind)
-{
-    const bool total = row == LastAnswerCounts::kTotalRow;
-    QStringList lines{QStringLiteral("SELECT count(*)"), QStringLiteral("FROM qbpm")};
-    Statement s;
-    if (!total) {
-        lines << QStringLiteral("WHERE category=:category ");
-        s.bind(QStringLiteral(":category"), middleCategory(row)->name);
-    }
-    const QString where = total ? QStringLiteral("WHERE ") : QStringLiteral("and ");
-    if (kind == CountKind::Answered) {
-        lines << (total ? where + QStringLiteral("hantei=:right or hantei=:wrong ")
-                        : where + QStringLiteral("(hantei=:right or hantei=:wrong) "));
-        s.bind(QStringLiteral(":right"), kRight).bind(QStringLiteral(":wrong"), kWrong);
-    } else if (kind == CountKind::Correct) {
-        lines << where + QStringLiteral("hantei=:right ");
-        s.bind(QStringLiteral(":right"), kRight);
-    }
-    s.sql = lines.join(u'\n');
-    return s;
-}
-
-LastAnswerCounts lastAnswerCounts(Database &db)
-{
-    std::array<CategoryCounts, LastAnswerCounts::kRows> rows;
-    for (int n = 1; n <= LastAnswerCounts::kRows; ++n) {
-        CategoryCounts &c = rows[n - 1];
-        c.all = db.scalar(categoryCount(n, CountKind::All)).toInt();
-        c.answered = db.scalar(categoryCount(n, CountKind::Answered)).toInt();
-        c.correct = db.scalar(categoryCount(n, CountKind::Correct)).toInt();
-    }
-    return LastAnswerCounts(rows);
-}
-
-} // namespace reference
-
 } // namespace mirevo::stats

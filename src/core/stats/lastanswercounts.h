@@ -56,16 +56,5 @@ private:
     std::array<CategoryCounts, kRows> m_rows{};
 };
 
-namespace reference {
-
-// The panel's counts as one statement each, over the whole question table: row 1..23 counts the questions
-// of that middle category, row 24 all questions. Kept to prove that LastAnswerCounts moves right.
-enum class CountKind { All, Answered, Correct };
-Statement categoryCount(int row, CountKind kind);
-// All 24 rows by those statements.
-LastAnswerCounts lastAnswerCounts(Database &db);
-
-} // namespace reference
-
 } // namespace stats
 } // namespace mirevo

@@ -13,9 +13,4 @@ namespace mirevo::stats {
 // Result columns: ID, answers, wrongs; by ID.
 Statement questionCounts();
 
-namespace reference {
-// The same counted over every history row.
-Statement questionCounts();
-} // namespace reference
-
 } // namespace mirevo::stats

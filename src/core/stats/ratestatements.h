@@ -28,6 +28,8 @@ enum class QuestionRateOrder { StartUp, AfterAnswer };
 // integer division) and rounded by SQLite's round(). They read the summaries that each answer keeps up to
 // date (see schema::buildStatistics), so their cost does not grow with the history.
 Statement questionRates(QuestionRateOrder order);
+// The ORDER BY clause of the per-question rates in that order (with its leading space).
+QString questionRateOrderBy(QuestionRateOrder order);
 Statement categoryRates();
 Statement examRates();
 Statement dayRates();
@@ -93,14 +95,5 @@ void applyAnswer(const RateDatasets &shown, qint64 rowid);
 // belonged to, by the answer's own values, and moves it to its place; a result whose group went with the
 // answer is read whole (a first answer of a question, a day or an exam).
 void applyUndo(const RateDatasets &shown, const study::Answer &answer);
-
-// The same four results grouped over every history row. Slow on a long history: kept to prove that the
-// statements above give the very same rows in the same order.
-namespace reference {
-Statement questionRates(QuestionRateOrder order);
-Statement categoryRates();
-Statement examRates();
-Statement dayRates();
-} // namespace reference
 
 } // namespace mirevo::stats

@@ -307,6 +307,14 @@ int QueryDataset::patchRows(const Statement &rows, const QStringList &keyColumns
     return int(changed.size());
 }
 
+void QueryDataset::setValue(int row, int column, const QVariant &value)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows[row].size())
+        return;
+    m_rows[row][column] = value;
+    emit rowChanged(row);
+}
+
 QVariant QueryDataset::value(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows[row].size())

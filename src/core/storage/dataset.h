@@ -118,6 +118,9 @@ public:
 
     int recordCount() const override { return m_rows.size(); }
     QVariant value(int row, int column) const override;
+    // One value of a row read, replaced by what the database now holds (a write made through the session),
+    // so the row need not be read again; rowChanged goes out. Nothing happens outside the rows.
+    void setValue(int row, int column, const QVariant &value);
 
     // Reads the rows of `rows` (groups of this result that changed, with the same columns) and puts each
     // where the statement's order puts it: the row with the same values in keyColumns is replaced and

@@ -3,10 +3,10 @@
 #include "core/session/studysession.h"
 #include "core/storage/backup.h"
 #include "core/storage/clock.h"
-#include "ui/app/examdatedialog.h"
-#include "ui/app/helppage.h"
-#include "ui/app/pagescroller.h"
-#include "ui/app/runlogpage.h"
+#include "ui/widgets/pagescroller.h"
+#include "ui/menu/examdatedialog.h"
+#include "ui/help/helppage.h"
+#include "ui/runlog/runlogpage.h"
 #include "ui/menu/menupage.h"
 #include "ui/mock/mockexampage.h"
 #include "ui/stats/categoryratepage.h"
@@ -19,6 +19,7 @@
 #include "ui/stats/questionratepage.h"
 #include "ui/study/questionlistpage.h"
 #include "ui/study/studypage.h"
+#include "ui/widgets/readonlyguard.h"
 #include "ui/widgets/buttonenterfilter.h"
 #include "ui/widgets/combowheelfilter.h"
 #include "ui/widgets/focusmarker.h"
@@ -206,12 +207,8 @@ void TForm1::FormCreate()
             upgrading->setValue(done);
         });
         upgrading.reset();
-        if (m_session->database()->readOnlyCause() == Database::ReadOnlyCause::DiskFull)
-            warnings << QStringLiteral("ディスクの空き容量が不足しています。データベースファイル「%1」を読み取り専用で開きました。この起動中は解答もチェックも保存できません。空き容量を増やしてから、Mirevo を起動し直してください。")
-                            .arg(m_session->databasePath());
-        else if (m_session->readOnly())
-            warnings << QStringLiteral("データベースファイル「%1」(またはそのフォルダ) は読み取り専用です。この起動中は解答もチェックも保存できません。書き込めるようにしてから、Mirevo を起動し直してください。")
-                            .arg(m_session->databasePath());
+        if (const QString readOnly = readOnlyStartWarning(*m_session); !readOnly.isEmpty())
+            warnings << readOnly;
         // A file the engine cannot read fails every step alike: each fault is told once.
         QStringList told;
         for (const DbError &fault : report.faults) {
@@ -230,9 +227,7 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    // A running mock paper keeps its seconds left for the next start.
-    if (auto *mock = page<MockExamPage>())
-        mock->suspendAttempt();
+    // The session suspends a running mock paper, so it keeps its seconds left for the next start.
     guarded(this, [this] { m_session->shutDown(); });
 }
 

@@ -6,7 +6,7 @@
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
-#include "ui/app/examdatedialog.h"
+#include "ui/menu/examdatedialog.h"
 #include "ui/menu/categorypanel.h"
 #include "ui/menu/selectionpanels.h"
 #include "ui/widgets/colours.h"
@@ -64,12 +64,17 @@ void MenuPage::sessionChanged(const SessionChange &change)
         showSelectedCount(m_session.qryQuestSelect().recordCount());
         showCategoryCounts();
         break;
-    case SessionChange::Kind::AnswerRecorded:
     case SessionChange::Kind::AnswerUndone:
+        // The undone question may be alone in a new set now.
+        showSelectedCount(m_session.qryQuestSelect().recordCount());
+        showCategoryCounts();
+        break;
+    case SessionChange::Kind::AnswerRecorded:
+    case SessionChange::Kind::PaperScored:
     case SessionChange::Kind::CountsReloaded:
         showCategoryCounts();
         break;
-    case SessionChange::Kind::SettingChanged:
+    default:
         break;
     }
 }

@@ -36,7 +36,8 @@ public:
     ~MockExamPage() override;
 
     Ui::MockExamPage *form() const { return ui.get(); }
-    const std::optional<mock::MockAttempt> &attempt() const { return m_attempt; }
+    // The paper being sat (the session's); null when none runs.
+    const mock::MockAttempt *attempt() const;
     int currentPosition() const { return m_position; }
     // The strip's button of a place on the paper (1 to the paper's size).
     QPushButton *stripButton(int position) const;
@@ -48,7 +49,7 @@ public:
     void btnMockSelectWrongClick();
     // Shows the question at this place on the paper.
     void showQuestion(int position);
-    // Stops the countdown and stores the seconds left: before the program closes.
+    // Stops the countdown and stores the seconds left: when the page is left.
     void suspendAttempt();
 
     // Asks the learner whether to score a paper with unanswered questions; tests answer for them.
@@ -85,11 +86,12 @@ private:
     void showReviewed(int row);
     void showAttempts();
     void buildChart();
-    bool canStore(const QString &notDone);
+    // The fonts, hints and stretches of the two screens.
+    void setUpSitting();
+    void setUpResults();
 
     std::unique_ptr<Ui::MockExamPage> ui;
     StudySession &m_session;
-    std::optional<mock::MockAttempt> m_attempt;
     std::optional<mock::MockResult> m_result;
     int m_position = 1;
     QTimer *m_timer = nullptr;

@@ -2,9 +2,11 @@
 
 #include "ui_reviewpage.h"
 
+#include "core/review/dueplan.h"
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/study/answering.h"
+#include "ui/widgets/panelsetup.h"
 #include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
@@ -23,8 +25,6 @@
 namespace mirevo {
 
 namespace {
-
-constexpr int kAheadDays = 30;
 
 QString dateText(const QDate &day)
 {
@@ -99,13 +99,7 @@ ReviewPage::ReviewPage(StudySession &session, QWidget *parent)
 
     m_model = new DueListModel(this);
     ui->dbgReviewDue->setModel(m_model);
-    ui->dbgReviewDue->setFont(uiFont(17));
-    ui->dbgReviewDue->horizontalHeader()->setFont(uiFont(17, true));
-    ui->dbgReviewDue->verticalHeader()->hide();
-    ui->dbgReviewDue->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ui->dbgReviewDue->verticalHeader()->setDefaultSectionSize(24);
-    ui->dbgReviewDue->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->dbgReviewDue->horizontalHeader()->setSectionResizeMode(DueListModel::Category, QHeaderView::Stretch);
+    setUpPanelTable(ui->dbgReviewDue, 17, DueListModel::Category);
 
     buildChart();
     connect(ui->btnReviewDue, &QPushButton::clicked, this, &ReviewPage::btnReviewDueClick);
@@ -121,11 +115,11 @@ void ReviewPage::sessionChanged(const SessionChange &change)
         load();
         break;
     case SessionChange::Kind::AnswerRecorded:
-        if (change.answer)
-            apply(*change.answer);
-        break;
     case SessionChange::Kind::AnswerUndone:
     case SessionChange::Kind::HistoryMerged:
+    case SessionChange::Kind::PaperScored:
+    case SessionChange::Kind::RetentionChanged:
+    case SessionChange::Kind::DayChanged:
         refresh();
         break;
     default:
@@ -137,18 +131,13 @@ ReviewPage::~ReviewPage() = default;
 
 void ReviewPage::buildChart()
 {
-    m_chart = new QChart;
-    m_chart->legend()->hide();
-    m_chart->setBackgroundRoundness(0);
-    m_chart->setMargins(QMargins(4, 4, 8, 4));
-    m_chart->setTitle(QStringLiteral("これから30日間の復習予定（問）"));
-    m_chart->setTitleFont(uiFont(17, true));
-    replaceChart(ui->chtReviewAhead, m_chart);
+    m_chart = setUpPanelChart(ui->chtReviewAhead, QStringLiteral("これから30日間の復習予定（問）"), 17,
+                              QMargins(4, 4, 8, 4));
 
     m_ahead = new QBarSet(QStringLiteral("復習予定"));
     m_ahead->setColor(kReviewChartColour);
     m_ahead->setBorderColor(kReviewChartColour.darker(130));
-    for (int i = 0; i < kAheadDays; ++i)
+    for (int i = 0; i < review::kAheadDays; ++i)
         *m_ahead << 0;
     auto *bars = new QHorizontalBarSeries;
     bars->append(m_ahead);
@@ -171,81 +160,45 @@ void ReviewPage::buildChart()
 
 void ReviewPage::load()
 {
-    Database *db = m_session.database();
     const QSignalBlocker quiet(ui->spnRetention);
-    ui->spnRetention->setValue(review::kDefaultRetention);
-    if (db)
-        guarded(this, [&] { ui->spnRetention->setValue(review::targetRetention(*db)); });
+    ui->spnRetention->setValue(m_session.targetRetention());
     ui->spnRetention->setEnabled(!m_session.readOnly());
     refresh();
 }
 
-void ReviewPage::apply(const study::RecordedAnswer &recorded)
+const QList<int> &ReviewPage::aheadCounts() const
 {
-    // A new day (the learner studied past midnight) changes every figure: read them again.
-    if (m_session.clock().today() != m_shownDay || !m_session.database()) {
-        refresh();
-        return;
-    }
-    // An answer moves only its question: out of today's list (an answer's next review is at least a day
-    // later), from its old day of the chart to its new one.
-    const qint64 id = recorded.answer.id;
-    const QList<review::DueRow> &rows = m_model->rows();
-    const auto it = std::find_if(rows.begin(), rows.end(), [id](const review::DueRow &r) { return r.id == id; });
-    if (it != rows.end()) {
-        QList<review::DueRow> left = rows;
-        left.removeAt(it - rows.begin());
-        m_model->setRows(std::move(left));
-        ui->edtReviewDue->setText(QString::number(m_model->rowCount()));
-    }
-    auto move = [&](const QDate &due, int by) {
-        const qint64 day = m_shownDay.daysTo(due);
-        if (due.isValid() && day >= 1 && day <= kAheadDays)
-            m_aheadCounts[int(day - 1)] += by;
-    };
-    if (recorded.memoryBefore)
-        move(recorded.memoryBefore->due, -1);
-    if (recorded.memoryAfter.id == id)
-        move(recorded.memoryAfter.due, +1);
-    showAhead(m_aheadCounts);
+    return m_session.duePlan().ahead();
 }
 
 void ReviewPage::refresh()
 {
-    const QDate today = m_session.clock().today();
-    Database *db = m_session.database();
-    m_shownDay = today;
+    // The session's plan: read whole at start-up and on a new day, then moved by each answer and undo.
+    const review::DuePlan &plan = m_session.duePlan();
+    const QDate today = plan.isLoaded() ? plan.day() : m_session.clock().today();
     ui->lblReviewDay->setText(QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
-    QList<review::DueRow> rows;
-    QList<int> ahead(kAheadDays, 0);
-    if (db)
-        guarded(this, [&] {
-            rows = review::dueRows(*db, today);
-            ahead = review::dueAhead(*db, today, kAheadDays);
-        });
-    ui->edtReviewDue->setText(QString::number(rows.size()));
-    m_model->setRows(std::move(rows));
-    m_aheadCounts = ahead;
-    ui->btnReviewDue->setEnabled(db != nullptr);
+    m_model->setRows(plan.due());
+    ui->edtReviewDue->setText(QString::number(m_model->rowCount()));
+    ui->btnReviewDue->setEnabled(m_session.isOpen());
 
     // Tomorrow at the top: horizontal bars run from the bottom up.
     QStringList labels;
-    for (int i = kAheadDays; i >= 1; --i) {
+    for (int i = review::kAheadDays; i >= 1; --i) {
         const QDate day = today.addDays(i);
         labels << QStringLiteral("%1/%2").arg(day.month()).arg(day.day());
     }
     if (m_dayAxis->categories() != labels)
         m_dayAxis->setCategories(labels);
-    showAhead(ahead);
+    showAhead(plan.isLoaded() ? plan.ahead() : QList<int>(review::kAheadDays, 0));
 }
 
 void ReviewPage::showAhead(const QList<int> &counts)
 {
     int most = 0;
-    for (int i = 0; i < kAheadDays; ++i) {
+    for (int i = 0; i < review::kAheadDays; ++i) {
         const int n = counts.value(i);
         most = std::max(most, n);
-        const int bar = kAheadDays - 1 - i;
+        const int bar = review::kAheadDays - 1 - i;
         if (m_ahead->at(bar) != n)
             m_ahead->replace(bar, n);
     }
@@ -275,17 +228,12 @@ void ReviewPage::btnReviewDueClick()
 
 void ReviewPage::spnRetentionChange(double retention)
 {
-    Database *db = m_session.database();
-    if (!db)
+    if (!m_session.isOpen())
         return;
-    const bool stored = guarded(this, [&] { review::setTargetRetention(*db, retention); },
-                                QStringLiteral("目標の想起率は変更されていません。"));
-    if (!stored) {
+    if (!guarded(this, [&] { m_session.setTargetRetention(retention); }, QStringLiteral("目標の想起率は変更されていません。"))) {
         const QSignalBlocker quiet(ui->spnRetention);
-        guarded(this, [&] { ui->spnRetention->setValue(review::targetRetention(*db)); });
-        return;
+        ui->spnRetention->setValue(m_session.targetRetention());
     }
-    refresh();
 }
 
 } // namespace mirevo

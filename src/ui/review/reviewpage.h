@@ -56,18 +56,17 @@ public:
     explicit ReviewPage(StudySession &session, QWidget *parent = nullptr);
     ~ReviewPage() override;
 
-    // Reads the target retention and the figures of the day (nothing open: the page shows nothing).
+    // Shows the target retention and the day's plan as the session holds them.
     void load();
-    // An answer moved one question's due date: its row leaves today's list and its count moves from the
-    // old day of the chart to the new one.
-    void apply(const study::RecordedAnswer &recorded);
+    // Shows the day's plan as the session holds it.
     void refresh();
 
     void btnReviewDueClick();
     void spnRetentionChange(double retention);
 
     int dueCount() const { return m_model->rowCount(); }
-    const QList<int> &aheadCounts() const { return m_aheadCounts; }
+    // The chart's figures, index 0: tomorrow.
+    const QList<int> &aheadCounts() const;
     const DueListModel &dueList() const { return *m_model; }
 
 signals:
@@ -86,8 +85,6 @@ private:
     QBarSet *m_ahead = nullptr;
     QBarCategoryAxis *m_dayAxis = nullptr;
     QValueAxis *m_countAxis = nullptr;
-    QDate m_shownDay;
-    QList<int> m_aheadCounts; // the chart's figures, index 0: the day after m_shownDay
 };
 
 } // namespace mirevo

@@ -6,6 +6,7 @@
 #include "core/selection/statements.h"
 #include "core/stats/ratebands.h"
 #include "core/study/answering.h"
+#include "ui/widgets/panelsetup.h"
 #include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
@@ -97,13 +98,7 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
     ui->tblGain->setHorizontalHeaderLabels({QStringLiteral("順位"), QStringLiteral("中分類"), QStringLiteral("重み%"),
                                             QStringLiteral("見込み%"), QStringLiteral("伸びしろ"),
                                             QStringLiteral("解答/問題"), QStringLiteral("網羅率%")});
-    ui->tblGain->verticalHeader()->hide();
-    ui->tblGain->setFont(uiFont(16));
-    ui->tblGain->horizontalHeader()->setFont(uiFont(16, true));
-    ui->tblGain->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ui->tblGain->verticalHeader()->setDefaultSectionSize(24);
-    ui->tblGain->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->tblGain->horizontalHeader()->setSectionResizeMode(Category, QHeaderView::Stretch);
+    setUpPanelTable(ui->tblGain, 16, Category);
 
     buildChart();
     connect(ui->btnForecastSelect, &QPushButton::clicked, this, &ForecastPage::btnForecastSelectClick);
@@ -113,25 +108,6 @@ ForecastPage::ForecastPage(StudySession &session, QWidget *parent)
 
 void ForecastPage::sessionChanged(const SessionChange &change)
 {
-    // The exam-day figures: every question's memory, read once and moved by each answer.
-    switch (change.kind) {
-    case SessionChange::Kind::Opened:
-    case SessionChange::Kind::HistoryMerged:
-        m_examDayData.reset();
-        if (Database *db = m_session.database())
-            guarded(this, [&] { m_examDayData = review::ExamDayData::load(*db); });
-        break;
-    case SessionChange::Kind::AnswerRecorded:
-        if (m_examDayData && change.answer)
-            m_examDayData->apply(*change.answer);
-        break;
-    case SessionChange::Kind::AnswerUndone:
-        if (m_examDayData && change.answer)
-            m_examDayData->undo(*change.answer);
-        break;
-    default:
-        break;
-    }
     switch (change.kind) {
     case SessionChange::Kind::Opened:
     case SessionChange::Kind::ExamDateChanged:
@@ -142,11 +118,11 @@ void ForecastPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::AnswerRecorded:
     case SessionChange::Kind::AnswerUndone:
     case SessionChange::Kind::HistoryMerged:
+    case SessionChange::Kind::PaperScored:
     case SessionChange::Kind::CountsReloaded:
         showForecast();
         break;
-    case SessionChange::Kind::SelectionApplied:
-    case SessionChange::Kind::SettingChanged:
+    default:
         break;
     }
 }
@@ -155,13 +131,7 @@ ForecastPage::~ForecastPage() = default;
 
 void ForecastPage::buildChart()
 {
-    m_chart = new QChart;
-    m_chart->legend()->hide();
-    m_chart->setBackgroundRoundness(0);
-    m_chart->setMargins(QMargins(4, 4, 12, 4));
-    m_chart->setTitle(QStringLiteral("中分類別の正解見込み（%）"));
-    m_chart->setTitleFont(uiFont(18, true));
-    replaceChart(ui->chtForecast, m_chart);
+    m_chart = setUpPanelChart(ui->chtForecast, QStringLiteral("中分類別の正解見込み（%）"), 18, QMargins(4, 4, 12, 4));
 
     m_chances = new QBarSet(QStringLiteral("見込み"));
     m_chances->setColor(kRateChartColour);
@@ -293,8 +263,9 @@ void ForecastPage::showForecast()
 
 void ForecastPage::showExamDayForecast()
 {
-    m_examDayForecast = m_examDayData && m_examDay.isValid() ? m_examDayData->forecast(m_forecast, m_examDay)
-                                                             : review::ExamDayForecast{};
+    // Every question's memory, as the session keeps it.
+    const review::ExamDayData *data = m_session.examDayData();
+    m_examDayForecast = data && m_examDay.isValid() ? data->forecast(m_forecast, m_examDay) : review::ExamDayForecast{};
     const review::ExamDayForecast &e = m_examDayForecast;
     if (!e.valid) {
         ui->lblExamDayForecast->setText(QString());
@@ -306,7 +277,7 @@ void ForecastPage::showExamDayForecast()
     const int score = whole(e.expectedScore);
     // What forgetting costs: the same figures for today, questions counted by their memory as on the exam
     // day, against the exam day.
-    const review::ExamDayForecast now = m_examDayData->forecast(m_forecast, m_today);
+    const review::ExamDayForecast now = data->forecast(m_forecast, m_today);
     const double lost = e.expectedScore - now.expectedScore;
     ui->lblExamDayForecast->setText(
         QStringLiteral("試験日（%1）まで何も復習しなければ：予想得点 %2点（今日の記憶なら %3点、忘れる分 %4点）"

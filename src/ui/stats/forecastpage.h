@@ -57,7 +57,6 @@ private:
     std::unique_ptr<Ui::ForecastPage> ui;
     StudySession &m_session;
     stats::Forecast m_forecast;
-    std::optional<review::ExamDayData> m_examDayData;
     review::ExamDayForecast m_examDayForecast;
     QDate m_examDay;
     QDate m_today;

@@ -77,6 +77,7 @@ void HistoryPage::sessionChanged(const SessionChange &change)
     case SessionChange::Kind::AnswerRecorded:
     case SessionChange::Kind::AnswerUndone:
     case SessionChange::Kind::HistoryMerged:
+    case SessionChange::Kind::PaperScored:
         showAnswerCount(m_answers.recordCount());
         break;
     default:

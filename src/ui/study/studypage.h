@@ -1,17 +1,11 @@
 #pragma once
 
-#include "core/storage/database.h"
-#include "core/storage/column.h"
-#include "core/study/answering.h"
 #include "core/study/stopwatch.h"
 
-#include <QColor>
 #include <QWidget>
 
 #include <memory>
 
-class QDataWidgetMapper;
-class QKeyEvent;
 class QTimer;
 
 namespace Ui {
@@ -21,14 +15,16 @@ class StudyPage;
 namespace mirevo {
 
 class Clock;
-class DatasetModel;
 class QueryDataset;
+class QuestionBinding;
 class StudySession;
 struct SessionChange;
 
 // "問題と解答": the current question of the selection with its figures, the answer list and the
 // judgement, the explanation and key point revealed after answering, the check mark, the position
-// counter, the answer stopwatch and the navigation through the set.
+// counter, the answer stopwatch and the navigation through the set. Answering and the set's end are in
+// studypage.cpp; moving through the set, the keys and the stopwatch in studynavigation.cpp; the fields'
+// binding in questionbinding.*; the form's look in studystyle.*.
 class StudyPage : public QWidget
 {
     Q_OBJECT
@@ -39,7 +35,8 @@ public:
 
     Ui::StudyPage *form() const { return ui.get(); }
     const AnswerStopwatch &stopwatch() const { return m_stopwatch; }
-    int position() const { return m_position; }
+    // The counter: the selection's current row, from 1 (0 with an empty set).
+    int position() const;
 
     // Answer, check on, check off.
     void Button1Click();
@@ -80,23 +77,14 @@ protected:
 private:
     void sessionChanged(const SessionChange &change);
     // Back on a question whose answer was taken back: in the set when it is there, else alone.
-    void showUndone(qint64 id);
-    // Whether anything can be stored; if not, says so (after notDone) and returns false.
-    bool canStore(const QString &notDone);
-    static QString readOnlyNotice(const QString &notDone, Database::ReadOnlyCause cause);
+    void showUndone(bool alone);
     void setCheck(bool checked);
     // The study keys, wherever the focus is on the page: 1-4, ア-エ or a/i/u/e choose, Enter answers and
     // then goes next, → goes next after answering, ← goes back. Returns whether the key was used.
-    bool studyKey(QObject *watched, const QKeyEvent *key);
+    bool studyKey(QObject *watched, const QEvent *event);
     void startStopwatch();
     void stopStopwatch();
     void showPosition();
-    QList<QPair<QWidget *, Column>> boundFields() const;
-    QList<QWidget *> textFields() const;
-    void remap();
-    void showCurrent();
-    void showContent();
-    void setAnswerHidden(bool hidden);
     bool hasQuestion() const;
     // The page with no question to answer: nothing to choose, answer or go on to, no stopwatch.
     void showNoQuestion();
@@ -107,26 +95,14 @@ private:
     void scrollToQuestionTop();
     void scrollToJudgement();
 
-    // This set's answers of this run, the newest of each question: what the end of the set sums up.
-    struct SetAnswer
-    {
-        qint64 id = 0;
-        bool right = false;
-        int seconds = 0;
-    };
-
     std::unique_ptr<Ui::StudyPage> ui;
     StudySession &m_session;
     QueryDataset &m_selection;
     const Clock &m_clock;
     AnswerStopwatch m_stopwatch;
     QTimer *m_timer;
-    DatasetModel *m_model;
-    QDataWidgetMapper *m_mapper;
-    int m_position = 1;
-    bool m_contentShown = false; // the texts and figures of the current question were read
-    bool m_oneQuestion = false;  // the set is one question picked from a list
-    QList<SetAnswer> m_setAnswers;
+    QuestionBinding *m_binding;
+    bool m_oneQuestion = false; // the set is one question picked from a list
 };
 
 } // namespace mirevo

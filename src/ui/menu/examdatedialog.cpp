@@ -1,4 +1,4 @@
-#include "ui/app/examdatedialog.h"
+#include "ui/menu/examdatedialog.h"
 
 #include "core/session/studysession.h"
 #include "core/settings/settings.h"

@@ -1,4 +1,4 @@
-#include "ui/app/runlogpage.h"
+#include "ui/runlog/runlogpage.h"
 
 #include "ui_runlogpage.h"
 
@@ -15,7 +15,7 @@
 #include "ui/widgets/datasetmodel.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"
-#include "ui/app/studycalendarview.h"
+#include "ui/runlog/studycalendarview.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -73,7 +73,7 @@ RunLogPage::RunLogPage(StudySession &session, QWidget *parent)
     }
 
     ui->lblCalendar->setFont(uiFont(20, true));
-    ui->calStudy->setCalendar(&m_calendar);
+    ui->calStudy->setCalendar(&session.calendar());
     connect(ui->calStudy, &StudyCalendarView::dayClicked, this, &RunLogPage::selectDay);
     m_dayTimer = new QTimer(this);
     m_dayTimer->setObjectName(QStringLiteral("tmrCalendarDay"));
@@ -86,17 +86,14 @@ RunLogPage::RunLogPage(StudySession &session, QWidget *parent)
         case SessionChange::Kind::Opened:
         case SessionChange::Kind::HistoryMerged:
             showRunCount(runs.recordCount());
-            guarded(this, [this] { loadCalendar(); });
+            showCalendar();
+            armDayTimer();
             break;
         case SessionChange::Kind::AnswerRecorded:
         case SessionChange::Kind::AnswerUndone:
-            // One answer moves its own day only.
-            if (change.answer)
-                guarded(this, [&] {
-                    if (m_calendar.isLoaded())
-                        m_calendar.applyAnswer(*m_session.database(), change.answer->answer.at.date());
-                    showCalendar();
-                });
+        case SessionChange::Kind::PaperScored:
+        case SessionChange::Kind::DayChanged:
+            showCalendar();
             break;
         default:
             break;
@@ -116,33 +113,31 @@ void RunLogPage::showRunCount(int count)
     ui->edtStartRC->setText(QString::number(count));
 }
 
-void RunLogPage::loadCalendar()
-{
-    if (!m_session.database())
-        return;
-    m_calendar.load(*m_session.database(), m_session.clock().today());
-    showCalendar();
-    armDayTimer();
-}
-
 void RunLogPage::selectDay(const QDate &day)
 {
     if (guarded(this, [&] { m_session.applySelection(selection::answeredOn(day)); }))
         emit studyWanted();
 }
 
+const stats::StudyCalendar &RunLogPage::calendar() const
+{
+    return m_session.calendar();
+}
+
 void RunLogPage::checkDate()
 {
-    if (!m_calendar.isLoaded())
+    const stats::StudyCalendar &calendar = m_session.calendar();
+    if (!calendar.isLoaded() || !m_session.isOpen())
         return;
-    if (m_session.clock().today() != m_calendar.today())
-        guarded(this, [this] { loadCalendar(); });
+    // The session reads the figures of the new day again; DayChanged then shows them.
+    if (m_session.clock().today() != calendar.today())
+        guarded(this, [this] { m_session.startNewDay(); });
     armDayTimer();
 }
 
 void RunLogPage::showCalendar()
 {
-    ui->lblStreak->setText(stats::streakText(m_calendar.streak()));
+    ui->lblStreak->setText(stats::streakText(m_session.calendar().streak()));
     ui->calStudy->update();
 }
 

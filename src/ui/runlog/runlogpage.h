@@ -41,7 +41,7 @@ public:
     // When the clock's date is no longer the calendar's today, the calendar moves on to it. A timer calls
     // this just after each midnight while the program is open.
     void checkDate();
-    const stats::StudyCalendar &calendar() const { return m_calendar; }
+    const stats::StudyCalendar &calendar() const;
 
 signals:
     // A day of the calendar was clicked and its questions are now the selection: the study page is wanted.
@@ -53,7 +53,6 @@ protected:
 private:
     void rebuildChart();
     // The calendar of the 53 weeks ending with the clock's week, and the streak. Throws DbError.
-    void loadCalendar();
     void showCalendar();
     // The questions answered on a day become the selection.
     void selectDay(const QDate &day);
@@ -70,7 +69,6 @@ private:
     // hundreds of bars and labels that start-up need not wait for.
     bool m_chartStale = true;
 
-    stats::StudyCalendar m_calendar;
     QTimer *m_dayTimer;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/app/studycalendarview.h"
+#include "ui/runlog/studycalendarview.h"
 
 #include "core/stats/studycalendar.h"
 #include "ui/widgets/colours.h"

@@ -1,4 +1,4 @@
-#include "ui/app/pagescroller.h"
+#include "ui/widgets/pagescroller.h"
 
 #include <QBoxLayout>
 #include <QScrollArea>

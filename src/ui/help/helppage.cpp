@@ -1,11 +1,11 @@
-#include "ui/app/helppage.h"
+#include "ui/help/helppage.h"
 
 #include "ui_helppage.h"
 
 #include "core/session/studysession.h"
 #include "core/settings/displayscale.h"
 #include "ui/app/startup.h"
-#include "ui/app/mergeflow.h"
+#include "ui/help/mergeflow.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"

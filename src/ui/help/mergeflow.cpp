@@ -1,4 +1,4 @@
-#include "ui/app/mergeflow.h"
+#include "ui/help/mergeflow.h"
 
 #include "ui/widgets/messages.h"
 
