@@ -13,6 +13,7 @@
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -178,7 +179,8 @@ private slots:
     void emptyChoiceChangesNothing_data();
     void emptyChoiceChangesNothing();
     void examPanelSelectsItsExamById();
-    void choiceMatchingNothingGivesAnEmptySet();
+    void choiceMatchingNothingKeepsTheSet();
+    void selectionCanLeaveTheMenuInFront();
     void searchPanelTakesQuotesAndBlanks();
     void todayComesFromTheClock();
     void historyPanelsReadTheirGroups();
@@ -584,7 +586,7 @@ void TestSelection::examPanelSelectsItsExamById()
     QCOMPARE(idsOf(window.session().qryQuestSelect()), (Ids{3, 4, 7}));
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
     QCOMPARE(applied.count(), 1);
-    QCOMPARE(window.PageControl1()->currentIndex(), 0); // the menu stays in front
+    QCOMPARE(window.PageControl1()->currentIndex(), 1); // the study page opens on the first question
     QCOMPARE(textOf(&window, "edtSall"), QStringLiteral("3"));
     QCOMPARE(textOf(&window, "edtSnow"), QStringLiteral("1"));
     QCOMPARE(textOf(&window, "dbeID"), QStringLiteral("3"));
@@ -607,25 +609,47 @@ void TestSelection::examPanelSelectsItsExamById()
     QCOMPARE(log.texts, QStringList());
 }
 
-void TestSelection::choiceMatchingNothingGivesAnEmptySet()
+void TestSelection::choiceMatchingNothingKeepsTheSet()
 {
     TempDb t;
     filterBank(t);
     Session s(t, tokyo(2024, 5, 1));
     TForm1 &window = *s.window;
     MessageLog &log = s.log;
+    press(&window, "Button8");
+    window.PageControl1()->setCurrentIndex(0);
+    const Ids before = idsOf(window.session().qryQuestSelect());
     QSignalSpy applied(window.page<MenuPage>()->selectionPanels(), &SelectionPanels::selectionApplied);
     auto *categories = window.findChild<QComboBox *>(QStringLiteral("cbxCategorySelect"));
     categories->setCurrentIndex(categories->findText(QStringLiteral("企業と法務")));
     press(&window, "Button6");
-    QVERIFY(window.session().qryQuestSelect().isOpen());
-    QCOMPARE(window.session().qryQuestSelect().recordCount(), 0);
-    QCOMPARE(window.session().qryQuestSelect().position(), -1);
-    QCOMPARE(edtRC(&window), QStringLiteral("0"));
-    QCOMPARE(textOf(&window, "edtSall"), QStringLiteral("0"));
-    QCOMPARE(textOf(&window, "dbeID"), QString());
-    QCOMPARE(applied.count(), 1); // the study page is reset to the empty set
-    QCOMPARE(log.texts, QStringList{QStringLiteral("条件に合う問題はありません")}); // and says so
+    // Said so, and the set the learner had stays, on the menu.
+    QCOMPARE(log.texts, QStringList{QStringLiteral("条件に合う問題はありません。選択していた問題はそのままです。")});
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), before);
+    QCOMPARE(edtRC(&window), QString::number(before.size()));
+    QCOMPARE(textOf(&window, "edtSall"), QString::number(before.size()));
+    QCOMPARE(applied.count(), 0);
+    QCOMPARE(window.PageControl1()->currentIndex(), 0);
+}
+
+// The learner who wants to stay on the menu after 選択実行 turns it off in one place, kept in the file.
+void TestSelection::selectionCanLeaveTheMenuInFront()
+{
+    TempDb t;
+    filterBank(t);
+    {
+        Session s(t, tokyo(2024, 5, 1));
+        auto *open = s.window->findChild<QCheckBox *>(QStringLiteral("chkOpenStudy"));
+        QVERIFY(open->isChecked());
+        open->click();
+        QVERIFY(!s.window->session().opensStudyAfterSelection());
+    }
+    Session s(t, tokyo(2024, 5, 1));
+    QVERIFY(!s.window->findChild<QCheckBox *>(QStringLiteral("chkOpenStudy"))->isChecked());
+    press(s.window.get(), "Button8");
+    QCOMPARE(edtRC(s.window.get()), QStringLiteral("3"));
+    QCOMPARE(s.window->PageControl1()->currentIndex(), 0);
+    QCOMPARE(s.log.texts, QStringList());
 }
 
 void TestSelection::searchPanelTakesQuotesAndBlanks()
@@ -797,8 +821,6 @@ void TestSelection::databaseErrorEndsTheSelection()
     press(&window, "Button8");
     QCOMPARE(log.criticals().size(), 1);
     QVERIFY2(log.criticals().first().contains(QStringLiteral("qbpm")), qPrintable(log.criticals().first()));
-    QVERIFY(!window.session().qryQuestSelect().isOpen());
-    QCOMPARE(window.session().qryQuestSelect().recordCount(), 0);
     QCOMPARE(applied.count(), 0); // no reset after the failing step
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
 }

@@ -251,6 +251,28 @@ void StudySession::setDisplayScale(int percent)
     emit changed({SessionChange::Kind::SettingChanged});
 }
 
+bool StudySession::opensStudyAfterSelection() const
+{
+    return m_db ? mirevo::opensStudyAfterSelection(*m_db) : true;
+}
+
+void StudySession::setOpensStudyAfterSelection(bool open)
+{
+    mirevo::setOpensStudyAfterSelection(openDatabase(), open);
+    emit changed({SessionChange::Kind::SettingChanged});
+}
+
+bool StudySession::applySelectionIfAny(const Statement &statement)
+{
+    Database &db = openDatabase();
+    Statement any = statement;
+    any.sql = QStringLiteral("SELECT EXISTS (SELECT 1 FROM (%1))").arg(statement.sql);
+    if (!db.scalar(any).toBool())
+        return false;
+    applySelection(statement);
+    return true;
+}
+
 void StudySession::applySelection(const Statement &statement)
 {
     openDatabase();

@@ -132,11 +132,18 @@ public:
     // one throws DbError (nothing changes) and sends SettingChanged.
     int displayScale() const;
     void setDisplayScale(int percent);
+    // Whether a menu selection with questions opens the study page (see opensStudyAfterSelection); true
+    // while no file is open. Storing throws DbError (nothing changes) and sends SettingChanged.
+    bool opensStudyAfterSelection() const;
+    void setOpensStudyAfterSelection(bool open);
 
     // The one way a new set reaches the study page: the selection query takes the statement, then
     // SelectionApplied goes out. Throws DbError when the statement fails (the selection is then closed and
     // empty, and nothing goes out).
     void applySelection(const Statement &statement);
+    // A selection of the menu: applied as applySelection when it finds a question; when it finds none,
+    // nothing changes (the set the learner had stays) and false is returned. Throws DbError.
+    bool applySelectionIfAny(const Statement &statement);
     // A question picked in a list becomes the one question of the set.
     void jumpToQuestion(qint64 id);
     // The study page's set: the retry list and summary of what this run answered of it. Cleared with each

@@ -9,6 +9,7 @@ namespace mirevo {
 
 namespace {
 const QString kExamDateName = QStringLiteral("exam_date");
+const QString kOpenStudyName = QStringLiteral("open_study_after_selection");
 } // namespace
 
 namespace settings {
@@ -27,6 +28,16 @@ void setValue(Database &db, const QString &name, const QVariant &value)
 }
 
 } // namespace settings
+
+bool opensStudyAfterSelection(Database &db)
+{
+    return settings::value(db, kOpenStudyName).toString() != QLatin1String("0");
+}
+
+void setOpensStudyAfterSelection(Database &db, bool open)
+{
+    settings::setValue(db, kOpenStudyName, open ? QStringLiteral("1") : QStringLiteral("0"));
+}
 
 QDate examDate(Database &db)
 {

@@ -19,6 +19,11 @@ void setValue(Database &db, const QString &name, const QVariant &value);
 
 } // namespace settings
 
+// Whether a selection of the menu that finds questions opens the study page on its first question (on
+// until the learner turns it off).
+bool opensStudyAfterSelection(Database &db);
+void setOpensStudyAfterSelection(Database &db, bool open);
+
 // The exam day the countdown counts to until the learner sets their own.
 inline QDate defaultExamDate() { return QDate(2024, 10, 13); }
 

@@ -155,7 +155,7 @@ void TForm1::buildPages()
         m_pages->addTab(page, caption);
         return page;
     };
-    addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"));
+    auto *menu = addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"));
     // The study page's header (position, stopwatch, moves) and the mock paper's (time left, scoring) stay
     // in view above the question.
     auto *study = addPage(new StudyPage(session), "TabSheet2", QStringLiteral("問題と解答"), 1);
@@ -180,6 +180,7 @@ void TForm1::buildPages()
             study->focusAnswerList();
     });
     connect(list, &QuestionListPage::answerPanelClearingWanted, study, [study] { study->clearAnswerPanel(true); });
+    connect(menu, &MenuPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(forecast, &ForecastPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(review, &ReviewPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(runLog, &RunLogPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });

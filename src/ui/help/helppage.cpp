@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,7 @@ HelpPage::HelpPage(StudySession &session, QWidget *parent)
         ui->cbxDisplayScale->addItem(displayscale::text(percent), percent);
     showDisplayScale();
     connect(ui->cbxDisplayScale, &QComboBox::activated, this, &HelpPage::cbxDisplayScaleChange);
+    connect(ui->chkOpenStudy, &QCheckBox::clicked, this, &HelpPage::chkOpenStudyClick);
     ui->Label112->installEventFilter(this);
     setProgramFolder(QCoreApplication::applicationDirPath());
     m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
@@ -109,12 +111,21 @@ void HelpPage::showDisplayScale()
     const int shown = stored > 0 ? stored : (inEffect > 0 ? inEffect : displayscale::choices().constFirst());
     ui->cbxDisplayScale->setCurrentIndex(ui->cbxDisplayScale->findData(shown));
     ui->cbxDisplayScale->setEnabled(m_session.isOpen() && !m_session.readOnly());
+    ui->chkOpenStudy->setChecked(m_session.opensStudyAfterSelection());
+    ui->chkOpenStudy->setEnabled(m_session.isOpen() && !m_session.readOnly());
     if (inEffect == 0)
         ui->lblDisplayScaleNote->setText(QStringLiteral("デスクトップの拡大率 (QT_SCALE_FACTOR) で表示しています"));
     else if (shown != inEffect)
         ui->lblDisplayScaleNote->setText(QStringLiteral("次回の起動から %1 で表示します").arg(displayscale::text(shown)));
     else
         ui->lblDisplayScaleNote->setText(QStringLiteral("画面全体の大きさ（次回の起動から変わります）"));
+}
+
+void HelpPage::chkOpenStudyClick()
+{
+    const bool open = ui->chkOpenStudy->isChecked();
+    guarded(this, [&] { m_session.setOpensStudyAfterSelection(open); }, QStringLiteral("設定は変わりません。"));
+    showDisplayScale(); // a failed store shows the stored choice again
 }
 
 void HelpPage::cbxDisplayScaleChange()

@@ -46,6 +46,8 @@ public:
 
     // "表示倍率": stored for the next start; the note says when it differs from the scale of this run.
     void cbxDisplayScaleChange();
+    // "選択実行の後、［問題と解答］を開く": kept in the database at once.
+    void chkOpenStudyClick();
     // For tests: the scale this run started with (else the one main chose).
     void setScaleInEffect(int percent);
 
@@ -59,6 +61,7 @@ protected:
 private:
     int scaleInEffect() const;
     void keepFirstStartScale();
+    // The settings row: the display scale and its note, and the study page after a selection.
     void showDisplayScale();
 
     std::unique_ptr<Ui::HelpPage> ui;

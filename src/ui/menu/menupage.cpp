@@ -36,8 +36,19 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
     m_countdownCaption = ui->Label47->text();
     m_countdownCaptionWidth = ui->Label47->width();
 
-    selectionPanels()->attach([this](const Statement &statement) { m_session.applySelection(statement); },
-                              session.clock());
+    // A selection that finds nothing says so and keeps the set the learner had; one with questions opens
+    // the study page on its first question, unless the learner turned that off.
+    selectionPanels()->attach(
+        [this](const Statement &statement) {
+            if (!m_session.applySelectionIfAny(statement)) {
+                messages::info(this, QStringLiteral("条件に合う問題はありません。選択していた問題はそのままです。"));
+                return false;
+            }
+            if (m_session.opensStudyAfterSelection())
+                emit studyWanted();
+            return true;
+        },
+        session.clock());
     connect(categoryPanel(), &CategoryPanel::refreshWanted, this,
             [this] { guarded(this, [this] { m_session.reloadCounts(); }); });
     connect(&session, &StudySession::changed, this, &MenuPage::sessionChanged);

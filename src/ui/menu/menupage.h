@@ -36,6 +36,10 @@ public:
 
     Ui::MenuPage *form() const { return ui.get(); }
 
+signals:
+    // A selection found questions and the learner wants to answer them at once.
+    void studyWanted();
+
 private:
     void sessionChanged(const SessionChange &change);
     void showCategoryCounts();

@@ -62,8 +62,8 @@ void SelectionPanels::apply(const Statement &statement)
     guarded(this, [&] {
         if (!m_apply)
             throw DbError(QStringLiteral("データベースが開かれていません"));
-        m_apply(statement);
-        emit selectionApplied();
+        if (m_apply(statement))
+            emit selectionApplied();
     });
 }
 

@@ -31,8 +31,8 @@ public:
     ~SelectionPanels() override;
 
     // What a selection does with its statement (the session's selection: the study page starts over with
-    // the new set), and the clock that says which day is "today".
-    using Apply = std::function<void(const Statement &)>;
+    // the new set), returning whether a new set came of it, and the clock that says which day is "today".
+    using Apply = std::function<bool(const Statement &)>;
     void attach(Apply apply, const Clock &clock);
 
     void Button8Click();  // 全てから問題選択
