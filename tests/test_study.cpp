@@ -185,6 +185,9 @@ private slots:
     void studyKeys_data();
     void studyKeys();
     void enterClicksTheFocusedButton();
+    void positionBoxMovesAndNeverAnswers_data();
+    void positionBoxMovesAndNeverAnswers();
+    void nextQuestionButtonSkips();
     void arrowKeysInTheListShowNoAnswer();
     void tabLeavesTheGrid_data();
     void tabLeavesTheGrid();
@@ -853,7 +856,7 @@ void TestStudy::studyKeys_data()
     QTest::newRow("half-width kana chooses") << QStringList{"ｲ"} << 101 << "" << "イ";
     QTest::newRow("romaji upper case chooses") << QStringList{"U"} << 101 << "" << "ウ";
     QTest::newRow("other letters choose nothing") << QStringList{"o", "5"} << 101 << "" << "";
-    QTest::newRow("→ before answering stays") << QStringList{"1", "Right"} << 101 << "" << "ア";
+    QTest::newRow("→ before answering skips to the next") << QStringList{"1", "Right"} << 102 << "" << "";
     QTest::newRow("a held Enter answers once") << QStringList{"1", "Enter", "held Enter"} << 101 << "○" << "ア";
     QTest::newRow("after answering the choice stays") << QStringList{"2", "Enter", "4"} << 101 << "×" << "イ";
     QTest::newRow("→ after answering goes on") << QStringList{"1", "Enter", "Right"} << 102 << "" << "";
@@ -878,6 +881,60 @@ void TestStudy::studyKeys()
     QCOMPARE(text(w, "edtHantei"), judgement);
     QCOMPARE(control<QComboBox>(w, "cbxAns")->currentText(), chosen);
     QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestStudy::positionBoxMovesAndNeverAnswers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a position") << "3" << 103 << "3";
+    QTest::newRow("a letter key's digit") << "4" << 101 << "1"; // no such position: put back
+    QTest::newRow("zero") << "0" << 101 << "1";
+    QTest::newRow("the first") << "1" << 101 << "1";
+}
+
+// Typing in "n／m" takes a position: Enter goes there; nothing is ever answered from it.
+void TestStudy::positionBoxMovesAndNeverAnswers()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, id);
+    QFETCH(QString, shown);
+    TempDb t;
+    for (int i = 1; i <= 3; ++i)
+        t.addQuestion(100 + i);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    activate(w);
+    auto *box = control<QLineEdit>(w, "edtSnow");
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->hasFocus());
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(text(w, "dbeID"), QString::number(id));
+    QCOMPARE(text(w, "edtSnow"), shown);
+    QCOMPARE(text(w, "edtHantei"), QString());
+    QCOMPARE(control<QComboBox>(w, "cbxAns")->currentIndex(), -1);
+    QCOMPARE(answerRows(s.db()), QStringList());
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+// 次の問題 in the header goes on without an answer; at the set's end it stays.
+void TestStudy::nextQuestionButtonSkips()
+{
+    TempDb t;
+    for (int i = 1; i <= 2; ++i)
+        t.addQuestion(100 + i);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    click(w, "btnNextQuestion");
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("102"));
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
+    QVERIFY(control(w, "Button1")->isEnabled());
+    click(w, "btnNextQuestion");
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("102"));
+    QCOMPARE(answerRows(s.db()), QStringList());
 }
 
 // Enter presses whichever button has the focus, as Space does.

@@ -118,6 +118,11 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     connect(m_saveDialog, &CsvSaveDialog::saved, this, [this](const QString &path) {
         m_status->showMessage(QStringLiteral("保存しました: %1").arg(QDir::toNativeSeparators(path)));
     });
+    // An undo is said in words: the page alone would only blank the answer.
+    connect(m_session, &StudySession::changed, this, [this](const SessionChange &change) {
+        if (change.kind == SessionChange::Kind::AnswerUndone && change.answer)
+            m_status->showMessage(QStringLiteral("問%1 の解答を取り消しました").arg(change.answer->answer.number));
+    });
     FormCreate();
     // The day's backup once the window is painted: the first start of a day shows as fast as any other.
     new AfterFirstPaint(m_pages, [this] {

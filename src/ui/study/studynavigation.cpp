@@ -95,6 +95,27 @@ void StudyPage::Button5Click()
     scrollToQuestionTop();
 }
 
+void StudyPage::btnNextQuestionClick()
+{
+    if (!hasQuestion() || position() >= m_selection.recordCount())
+        return;
+    goToPosition(position() + 1);
+}
+
+void StudyPage::goToPosition(int wanted)
+{
+    if (!hasQuestion() || wanted < 1 || wanted > m_selection.recordCount()) {
+        showPosition();
+        return;
+    }
+    clearAnswerPanel(wanted < m_selection.recordCount());
+    m_selection.moveTo(wanted - 1);
+    startStopwatch();
+    showPosition();
+    focusAnswerList();
+    scrollToQuestionTop();
+}
+
 void StudyPage::focusAnswerList()
 {
     if (ui->cbxAns->isEnabled())
@@ -114,6 +135,15 @@ bool StudyPage::eventFilter(QObject *watched, QEvent *event)
 
 bool StudyPage::studyKey(QObject *watched, const QEvent *event)
 {
+    // The position box takes its digits itself, and Enter goes to the position typed: never an answer
+    // (a line edit would pass Enter on to the page).
+    if (watched == ui->edtSnow) {
+        const int key = static_cast<const QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        goToPosition(ui->edtSnow->text().toInt());
+        return true;
+    }
     const AnswerKey key = answerKey(watched, static_cast<const QKeyEvent *>(event));
     switch (key.kind) {
     case AnswerKey::Kind::Check:
@@ -135,10 +165,11 @@ bool StudyPage::studyKey(QObject *watched, const QEvent *event)
             Button2Click();
         return true;
     case AnswerKey::Kind::Next:
-        if (ui->Button1->isEnabled() || !ui->Button2->isEnabled())
+        // On to the next question, answered or not; at the set's end → is the answer list's own.
+        if (!hasQuestion() || position() >= m_selection.recordCount())
             return false;
         if (!key.repeat)
-            Button2Click();
+            btnNextQuestionClick();
         return true;
     case AnswerKey::Kind::Previous:
         Button3Click();

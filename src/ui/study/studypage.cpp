@@ -15,6 +15,7 @@
 #include "ui/widgets/messages.h"
 #include "ui/widgets/readonlyguard.h"
 
+#include <QIntValidator>
 #include <QShortcut>
 #include <QTimer>
 
@@ -49,6 +50,11 @@ StudyPage::StudyPage(StudySession &session, QWidget *parent)
     connect(ui->Button3, &QPushButton::clicked, this, &StudyPage::Button3Click);
     connect(ui->Button4, &QPushButton::clicked, this, &StudyPage::Button4Click);
     connect(ui->Button5, &QPushButton::clicked, this, &StudyPage::Button5Click);
+    connect(ui->btnNextQuestion, &QPushButton::clicked, this, &StudyPage::btnNextQuestionClick);
+    // The position box takes a position: a number and Enter go there (see studyKey), anything else is
+    // put back when it is left.
+    ui->edtSnow->setValidator(new QIntValidator(0, 999999, ui->edtSnow));
+    connect(ui->edtSnow, &QLineEdit::editingFinished, this, &StudyPage::showPosition);
     connect(ui->Button11, &QPushButton::clicked, this, &StudyPage::Button11Click);
     connect(ui->btnUndoAnswer, &QPushButton::clicked, this, &StudyPage::btnUndoAnswerClick);
     auto *undo = new QShortcut(QKeySequence::Undo, this, this, &StudyPage::btnUndoAnswerClick,

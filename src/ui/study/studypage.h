@@ -52,6 +52,10 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    // 次の問題 (and →): on to the next question of the set, answered or not.
+    void btnNextQuestionClick();
+    // The question at a 1-based position of the set; any other number changes nothing.
+    void goToPosition(int position);
     // Any page change of the window: a question that can still be answered is timed from now.
     void PageControl1Change();
 
