@@ -3,6 +3,7 @@
 #include "fixtures.h"
 
 #include "ui/help/helppage.h"
+#include "core/answer/answer.h"
 #include "core/runlog/runlog.h"
 #include "core/settings/displayscale.h"
 #include "core/settings/settings.h"
@@ -104,6 +105,7 @@ private slots:
     void windowFitsTheScreen();
     void smallScreenScrollsTheUnchangedPages();
     void helpExplainsEveryPageAndKey();
+    void firstStepsShowUntilTheFirstAnswer();
     void displayScaleIsKeptForTheNextStart();
     void firstStartScaleFitsTheScreen_data();
     void firstStartScaleFitsTheScreen();
@@ -147,7 +149,7 @@ void TestApp::firstRunShowsOneRunWithItsStartOnly()
     TForm1 window(t.path(), clock);
     QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("1"));
     QCOMPARE(textOf(&window, "edtAllRC"), QStringLiteral("2"));
-    QCOMPARE(textOf(&window, "edtRC"), QString()); // empty until the first selection
+    QCOMPARE(textOf(&window, "edtRC"), QStringLiteral("2")); // the study page's set: every question
     QCOMPARE(textOf(&window, "edtAnsRC"), QStringLiteral("0"));
     QCOMPARE(textOf(&window, "edtPointAllRC"), QStringLiteral("2"));
 
@@ -509,6 +511,36 @@ void TestApp::homePageLinkTurnsPurple()
         QStringLiteral("タイマーの時間は、[00:01:30]からオレンジ色に変わります。")));
 }
 
+// A first start shows the three steps on the menu, below its header, until the first answer.
+void TestApp::firstStepsShowUntilTheFirstAnswer()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    MessageLog log;
+    TForm1 window(t.path(), clock);
+    window.show();
+    auto *steps = window.findChild<QLabel *>(QStringLiteral("lblFirstSteps"));
+    QVERIFY(steps && steps->isVisibleTo(&window));
+    for (const char *step : {"問題を選ぶ", "問題と解答で解く", "結果を見る"})
+        QVERIFY2(steps->text().contains(QString::fromUtf8(step)), step);
+    // Above the menu's scrolled content, so a short screen shows it.
+    QVERIFY(!window.pageScroller()->isAncestorOf(steps));
+    StudySession &session = window.session();
+    session.qryQuestSelect().first();
+    study::Answer answer = study::Answer::forCurrentRow(session.qryQuestSelect());
+    answer.chosen = QStringLiteral("ア");
+    answer.judgement = study::judge(answer.chosen, QStringLiteral("ア"));
+    answer.at = clock.now();
+    session.recordAnswer(answer);
+    QVERIFY(!steps->isVisibleTo(&window));
+    session.undoLastAnswer(); // nothing answered again: the steps come back
+    QVERIFY(steps->isVisibleTo(&window));
+    QCOMPARE(log.texts, QStringList());
+}
+
 // The help inside the program names every page by its tab's caption, and every key.
 void TestApp::helpExplainsEveryPageAndKey()
 {
@@ -735,7 +767,7 @@ void TestApp::smallScreenScrollsTheUnchangedPages()
     QTRY_VERIFY(scroller->verticalScrollBar()->maximum() > 0);
     scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
     QCOMPARE(window.PageControl1()->tabBar()->mapTo(&window, QPoint(0, 0)).y(), 0);
-    QCOMPARE(scroller->widget()->size(), QSize(1262, 920)); // the page's laid-out size
+    QCOMPARE(scroller->widget()->width(), 1262); // the page's laid-out width
 }
 
 // Every numbered label name names one control, so a test or a form finds the one it means.

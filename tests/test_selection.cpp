@@ -517,9 +517,12 @@ void TestSelection::panelsAsTheLearnerSeesThem()
         {"Panel2", {0, 37, 618, 100}},   {"Panel5", {0, 137, 618, 100}},  {"Panel4", {0, 237, 618, 100}},
         {"Panel3", {0, 337, 618, 100}},  {"Panel6", {0, 437, 618, 100}},  {"Panel12", {0, 537, 618, 80}},
         {"Panel9", {1, 619, 617, 82}},   {"Panel10", {0, 702, 618, 85}},  {"Panel11", {0, 788, 618, 99}}};
+    // Places in the form: the scrolled content begins below the page's 36-pixel header strip.
+    QWidget *content = menu->findChild<QWidget *>(QStringLiteral("TabSheet1Content"));
+    QVERIFY(content);
     for (const auto &[name, rect] : panels) {
         auto *panel = menu->findChild<QWidget *>(QString::fromLatin1(name));
-        QCOMPARE(QRect(panel->mapTo(menu, QPoint(0, 0)), panel->size()), rect);
+        QCOMPARE(QRect(panel->mapTo(content, QPoint(0, 0)) + QPoint(0, 36), panel->size()), rect);
     }
     // Keyboard focus runs down the panels: each list or edit, then its panel's button.
     QStringList focusOrder;

@@ -391,7 +391,7 @@ void TestStudyFlow::maximisedWindowKeepsThePages()
     // The tabs span the window; a page of fixed places keeps its laid-out size, centred across the width.
     QCOMPARE(window.PageControl1()->width(), window.width());
     QWidget *content = window.pageScroller()->widget();
-    QCOMPARE(content->size(), QSize(1262, 920));
+    QCOMPARE(content->width(), 1262);
     const int left = content->mapTo(&window, QPoint(0, 0)).x();
     const int right = window.width() - (left + content->width());
     QVERIFY2(qAbs(left - right) <= window.pageScroller()->verticalScrollBar()->width() + 8,

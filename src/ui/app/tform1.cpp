@@ -28,6 +28,7 @@
 #include "ui/widgets/statusline.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QScrollArea>
@@ -154,13 +155,17 @@ void TForm1::buildPages()
     layout->addWidget(m_pages);
 
     StudySession &session = *m_session;
-    auto addPage = [this](auto *page, const char *name, const QString &caption, int headerItems = 0) {
+    auto addPage = [this](auto *page, const char *name, const QString &caption, int headerItems = 0,
+                          int headerHeight = 0) {
         page->setObjectName(QString::fromLatin1(name));
-        scrollBelowHeader(page, headerItems);
+        scrollBelowHeader(page, headerItems, headerHeight);
         m_pages->addTab(page, caption);
         return page;
     };
-    auto *menu = addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"));
+    // The menu's strip of counts and the countdown stays in view; a first start's three steps come below it.
+    auto *menu = addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"), 0, 36);
+    if (auto *rows = qobject_cast<QBoxLayout *>(menu->layout()))
+        rows->insertWidget(1, menu->firstSteps());
     // The study page's header (position, stopwatch, moves) and the mock paper's (time left, scoring) stay
     // in view above the question.
     auto *study = addPage(new StudyPage(session), "TabSheet2", QStringLiteral("問題と解答"), 1);

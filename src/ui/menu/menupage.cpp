@@ -4,6 +4,7 @@
 
 #include "core/runlog/runlog.h"
 #include "core/session/studysession.h"
+#include "core/stats/lastanswercounts.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "ui/menu/examdatedialog.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/messages.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 
 namespace mirevo {
@@ -33,6 +35,16 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
     ui->edtRemainderday->setContextMenuPolicy(Qt::ActionsContextMenu);
     // ... and from a button beside it, where it is seen.
     connect(ui->btnExamDate, &QPushButton::clicked, this, [this] { askExamDate(this, m_session); });
+    m_firstSteps = new QLabel(QStringLiteral("はじめての方へ：　① 問題を選ぶ（下の［選択実行］）　→　② 問題と解答で解く"
+                                             "（ア〜エを選んで［解答］）　→　③ 結果を見る（【全解答履歴】【合格予測】など）"));
+    m_firstSteps->setObjectName(QStringLiteral("lblFirstSteps"));
+    m_firstSteps->setFont(uiFont(18, true));
+    m_firstSteps->setWordWrap(true);
+    m_firstSteps->setMargin(6);
+    m_firstSteps->setAutoFillBackground(true);
+    setColour(m_firstSteps, QPalette::Window, kKeyPointBackground);
+    setColour(m_firstSteps, QPalette::WindowText, kKeyPointText);
+    m_firstSteps->hide();
     m_countdownCaption = ui->Label47->text();
     m_countdownCaptionWidth = ui->Label47->width();
 
@@ -54,13 +66,19 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
     connect(&session, &StudySession::changed, this, &MenuPage::sessionChanged);
 }
 
-MenuPage::~MenuPage() = default;
+MenuPage::~MenuPage()
+{
+    if (!m_firstSteps->parent()) // never placed by a window
+        delete m_firstSteps;
+}
 
 void MenuPage::sessionChanged(const SessionChange &change)
 {
     switch (change.kind) {
     case SessionChange::Kind::Opened:
         showAllCount(m_session.qryQuestSelect().recordCount());
+        // A start opens the study page on every question: the menu counts the same set.
+        showSelectedCount(m_session.qryQuestSelect().recordCount());
         showDateLine(dateLine(m_session.clock().today()));
         showDaysUntilExam(m_session.daysUntilExam());
         showCategoryCounts();
@@ -90,8 +108,20 @@ void MenuPage::sessionChanged(const SessionChange &change)
     }
 }
 
+QWidget *MenuPage::firstSteps() const
+{
+    return m_firstSteps;
+}
+
+void MenuPage::showFirstSteps()
+{
+    const stats::LastAnswerCounts *counts = m_session.counts();
+    m_firstSteps->setVisible(counts && counts->row(stats::LastAnswerCounts::kTotalRow).answered == 0);
+}
+
 void MenuPage::showCategoryCounts()
 {
+    showFirstSteps();
     if (const stats::LastAnswerCounts *counts = m_session.counts())
         categoryPanel()->showCounts(*counts);
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui {
 class MenuPage;
 }
@@ -36,6 +38,10 @@ public:
 
     Ui::MenuPage *form() const { return ui.get(); }
 
+    // The three first steps (問題を選ぶ → 問題と解答で解く → 結果を見る), shown until the first answer. The
+    // window places it below the page's header; it has no parent until then.
+    QWidget *firstSteps() const;
+
 signals:
     // A selection found questions and the learner wants to answer them at once.
     void studyWanted();
@@ -43,9 +49,11 @@ signals:
 private:
     void sessionChanged(const SessionChange &change);
     void showCategoryCounts();
+    void showFirstSteps();
 
     std::unique_ptr<Ui::MenuPage> ui;
     StudySession &m_session;
+    QLabel *m_firstSteps;
     QString m_countdownCaption;     // "です。　　試験まであと"
     int m_countdownCaptionWidth = 0;
 };
