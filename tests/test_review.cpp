@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QSqlQuery>
+#include <QChartView>
+#include <QGraphicsTextItem>
 #include <QtTest>
 
 using namespace mirevo;
@@ -204,6 +206,7 @@ private slots:
     void answersMoveThePage();
     void retentionFromThePage();
     void everyTabFitsTheWindow();
+    void everyChartShowsItsAxisLabelsWhole();
     void examDayForecast();
 };
 
@@ -674,6 +677,33 @@ void TestReview::examDayForecast()
     const double before = e.expectedScore;
     answerOnStudyPage(*s.window, 0);
     QVERIFY(page->examDayForecast().expectedScore != before);
+}
+
+// No axis label of any chart of the window is cut down to "…" (the review page's 30 days were).
+void TestReview::everyChartShowsItsAxisLabelsWhole()
+{
+    TempDb t;
+    t.addQuestion(1);
+    WindowSession s(t, kStudyDay);
+    s.window->resize(1366, 768);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    int labels = 0;
+    for (QChartView *view : s.window->findChildren<QChartView *>()) {
+        s.window->PageControl1()->setCurrentWidget(pageOf(*s.window, view));
+        QCoreApplication::processEvents(); // laid out and painted as the learner sees it
+        for (QGraphicsItem *item : view->scene()->items()) {
+            const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (!text || !text->isVisible())
+                continue;
+            ++labels;
+            const QString shown = text->toPlainText();
+            // Qt Charts cuts with three dots.
+            QVERIFY2(!shown.contains(u'…') && !shown.contains(QStringLiteral("...")),
+                     qPrintable(view->objectName() + u' ' + shown));
+        }
+    }
+    QVERIFY(labels > 30); // the labels were there to look at
 }
 
 QTEST_MAIN(TestReview)

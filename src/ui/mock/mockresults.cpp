@@ -9,6 +9,7 @@
 #include "core/stats/forecast.h"
 #include "core/storage/database.h"
 #include "core/study/answering.h"
+#include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"
@@ -220,6 +221,7 @@ void MockExamPage::buildChart()
         series->attachAxis(m_attemptAxis);
         series->attachAxis(rate);
     }
+    keepAxisLabelsWhole(m_chart);
 }
 
 void MockExamPage::btnMockSelectWrongClick()

@@ -217,6 +217,7 @@ void RunLogPage::rebuildChart()
         series->attachAxis(axis);
     }
     m_valueLabels->show(series, set);
+    keepAxisLabelsWhole(m_chart);
 }
 
 } // namespace mirevo
