@@ -165,7 +165,10 @@ void TForm1::buildPages()
     // The menu's strip of counts and the countdown stays in view; a first start's three steps come below it.
     auto *menu = addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"), 0, 36);
     if (auto *rows = qobject_cast<QBoxLayout *>(menu->layout()))
+    {
         rows->insertWidget(1, menu->firstSteps());
+        rows->insertWidget(2, menu->openPaper());
+    }
     // The study page's header (position, stopwatch, moves) and the mock paper's (time left, scoring) stay
     // in view above the question.
     auto *study = addPage(new StudyPage(session), "TabSheet2", QStringLiteral("問題と解答"), 1);

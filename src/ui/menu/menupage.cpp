@@ -2,6 +2,7 @@
 
 #include "ui_menupage.h"
 
+#include "core/mock/mockattempt.h"
 #include "core/runlog/runlog.h"
 #include "core/session/studysession.h"
 #include "core/stats/lastanswercounts.h"
@@ -45,6 +46,14 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
     setColour(m_firstSteps, QPalette::Window, kKeyPointBackground);
     setColour(m_firstSteps, QPalette::WindowText, kKeyPointText);
     m_firstSteps->hide();
+    m_openPaper = new QLabel;
+    m_openPaper->setObjectName(QStringLiteral("lblOpenPaper"));
+    m_openPaper->setFont(uiFont(18, true));
+    m_openPaper->setMargin(6);
+    m_openPaper->setAutoFillBackground(true);
+    setColour(m_openPaper, QPalette::Window, kKeyPointBackground);
+    setColour(m_openPaper, QPalette::WindowText, kKeyPointText);
+    m_openPaper->hide();
     m_countdownCaption = ui->Label47->text();
     m_countdownCaptionWidth = ui->Label47->width();
 
@@ -68,12 +77,16 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
 
 MenuPage::~MenuPage()
 {
-    if (!m_firstSteps->parent()) // never placed by a window
-        delete m_firstSteps;
+    for (QLabel *row : {m_firstSteps, m_openPaper})
+        if (!row->parent()) // never placed by a window
+            delete row;
 }
 
 void MenuPage::sessionChanged(const SessionChange &change)
 {
+    if (change.kind == SessionChange::Kind::Opened || change.kind == SessionChange::Kind::MockPaperChanged
+        || change.kind == SessionChange::Kind::PaperScored)
+        showOpenPaper();
     switch (change.kind) {
     case SessionChange::Kind::Opened:
         showAllCount(m_session.qryQuestSelect().recordCount());
@@ -111,6 +124,28 @@ void MenuPage::sessionChanged(const SessionChange &change)
 QWidget *MenuPage::firstSteps() const
 {
     return m_firstSteps;
+}
+
+QWidget *MenuPage::openPaper() const
+{
+    return m_openPaper;
+}
+
+void MenuPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showOpenPaper();
+}
+
+void MenuPage::showOpenPaper()
+{
+    const mock::MockAttempt *paper = m_session.mockPaper();
+    m_openPaper->setVisible(paper);
+    if (paper)
+        m_openPaper->setText(QStringLiteral("模擬試験の途中です（残り %1、解答済み %2／%3問）。【模擬試験】で続きから再開できます。")
+                                 .arg(mock::countdownText(paper->timeLeft()))
+                                 .arg(paper->size() - paper->unanswered())
+                                 .arg(paper->size()));
 }
 
 void MenuPage::showFirstSteps()

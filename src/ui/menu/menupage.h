@@ -41,19 +41,27 @@ public:
     // The three first steps (問題を選ぶ → 問題と解答で解く → 結果を見る), shown until the first answer. The
     // window places it below the page's header; it has no parent until then.
     QWidget *firstSteps() const;
+    // "模擬試験の途中です…": a paper left open, with its time left; placed by the window like firstSteps.
+    QWidget *openPaper() const;
 
 signals:
     // A selection found questions and the learner wants to answer them at once.
     void studyWanted();
 
+protected:
+    // The open paper's time left as it stands when the menu comes to the front.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void sessionChanged(const SessionChange &change);
     void showCategoryCounts();
     void showFirstSteps();
+    void showOpenPaper();
 
     std::unique_ptr<Ui::MenuPage> ui;
     StudySession &m_session;
     QLabel *m_firstSteps;
+    QLabel *m_openPaper;
     QString m_countdownCaption;     // "です。　　試験まであと"
     int m_countdownCaptionWidth = 0;
 };
