@@ -76,7 +76,7 @@ void answers(const QString &path, FixedClock &clock, int history)
     QApplication::processEvents();
 
     QueryDataset &selection = window.session().qryQuestSelect();
-    QList<double> views, whole;
+    QList<double> views, viewsCpu, whole;
     for (int i = 0; i < kAnswers; ++i) {
         selection.moveTo((i * 97) % selection.recordCount());
         study::Answer answer = study::Answer::forCurrentRow(selection);
@@ -85,10 +85,12 @@ void answers(const QString &path, FixedClock &clock, int history)
         answer.seconds = 20;
         answer.at = clock.now();
         clock.advance(30'000);
-        views << millisOf([&] {
+        const bench::Millis spent = bench::millisOf([&] {
             window.session().recordAnswer(answer);
             QApplication::processEvents();
         });
+        views << spent.wall;
+        viewsCpu << spent.cpu;
     }
     // The learner's way: choose a letter and press 解答 on the study page (storing included).
     window.PageControl1()->setCurrentIndex(1);
@@ -103,18 +105,21 @@ void answers(const QString &path, FixedClock &clock, int history)
         });
         button2->click();
     }
-    std::printf("%9d answers: answer stored through the session, every view refreshed %.2f ms median (max %.2f); "
-                "the whole answer %.2f ms median\n",
-                history, median(views), *std::max_element(views.begin(), views.end()), median(whole));
+    std::printf("%9d answers: answer stored through the session, every view refreshed %.2f ms median (max %.2f, "
+                "cpu %.2f); the whole answer %.2f ms median\n",
+                history, median(views), *std::max_element(views.begin(), views.end()), median(viewsCpu), median(whole));
     // Taking this run's answers back, newest first (Ctrl+Z): each costs about what an answer costs.
-    QList<double> undos;
-    while (window.session().canUndo())
-        undos << millisOf([&] {
+    QList<double> undos, undosCpu;
+    while (window.session().canUndo()) {
+        const bench::Millis spent = bench::millisOf([&] {
             window.session().undoLastAnswer();
             QApplication::processEvents();
         });
-    std::printf("%9d answers: one answer taken back, every view refreshed %.2f ms median (max %.2f)\n", history,
-                median(undos), *std::max_element(undos.begin(), undos.end()));
+        undos << spent.wall;
+        undosCpu << spent.cpu;
+    }
+    std::printf("%9d answers: one answer taken back, every view refreshed %.2f ms median (max %.2f, cpu %.2f)\n",
+                history, median(undos), *std::max_element(undos.begin(), undos.end()), median(undosCpu));
     window.close();
 }
 

@@ -427,12 +427,16 @@ void TestSession::eachWriteSendsItsOneChange()
     if (write == QStringLiteral("answer")) {
         answerRow(session, clock, 1, true);
     } else if (write == QStringLiteral("undo")) {
+        session.qryQuestSelect().moveTo(2);
         session.undoLastAnswer();
+        QCOMPARE(changes.all.value(0).row, 0); // back on the undone question's row
+        QCOMPARE(session.qryQuestSelect().position(), 0);
     } else if (write == QStringLiteral("undo elsewhere")) {
         session.applySelection(selection::byIds({3}));
         changes.all.clear();
         session.undoLastAnswer();
         QVERIFY(changes.all.value(0).oneQuestion);
+        QCOMPARE(changes.all.value(0).row, 0);
     } else if (write == QStringLiteral("check")) {
         session.setCheckMark(2, true);
         QCOMPARE(changes.all.value(0).question, 2);

@@ -7,6 +7,7 @@
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
 #include "core/study/answering.h"
+#include "core/study/setanswers.h"
 #include "ui/study/studypage.h"
 #include "ui/widgets/figureview.h"
 #include "ui/widgets/colours.h"
@@ -157,6 +158,8 @@ class TestStudy : public QObject
     Q_OBJECT
 
 private slots:
+    void setAnswersSumUpTheSet_data();
+    void setAnswersSumUpTheSet();
     void pageStartsUnanswered();
     void answerIsJudgedShownAndStored_data();
     void answerIsJudgedShownAndStored();
@@ -1088,6 +1091,46 @@ void TestStudy::answeredChoiceStaysReadable()
             background = it.key();
     const double ratio = contrast(darkest, QColor::fromRgb(background));
     QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+}
+
+void TestStudy::setAnswersSumUpTheSet_data()
+{
+    // Each step: "+id" right, "-id" wrong, "~id" taken back (10 seconds each answer).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<qint64>>("setOrder");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QList<qint64>>("retry");
+    QTest::newRow("nothing answered") << QStringList{} << QList<qint64>{1, 2} << 0 << 0 << QList<qint64>{};
+    QTest::newRow("wrong ones in the set's order")
+        << QStringList{"-3", "+2", "-1"} << QList<qint64>{1, 2, 3} << 3 << 1 << QList<qint64>{1, 3};
+    QTest::newRow("answered again: the newest counts")
+        << QStringList{"-1", "+1", "-2", "-2"} << QList<qint64>{1, 2} << 2 << 1 << QList<qint64>{2};
+    QTest::newRow("taken back") << QStringList{"-1", "-2", "~2"} << QList<qint64>{1, 2} << 1 << 0 << QList<qint64>{1};
+    QTest::newRow("not in the set's rows: after them, as answered")
+        << QStringList{"-9", "-2", "-8"} << QList<qint64>{1, 2} << 3 << 0 << QList<qint64>{2, 9, 8};
+}
+
+void TestStudy::setAnswersSumUpTheSet()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<qint64>, setOrder);
+    QFETCH(int, answered);
+    QFETCH(int, right);
+    QFETCH(QList<qint64>, retry);
+    study::SetAnswers set;
+    for (const QString &step : std::as_const(steps)) {
+        const qint64 id = step.mid(1).toLongLong();
+        if (step.startsWith(u'~'))
+            set.forget(id);
+        else
+            set.record(id, step.startsWith(u'+'), 10);
+    }
+    const study::SetAnswers::Summary summary = set.summary();
+    QCOMPARE(summary.answered, answered);
+    QCOMPARE(summary.right, right);
+    QCOMPARE(summary.seconds, 10 * answered);
+    QCOMPARE(set.wrongInOrder(setOrder), retry);
 }
 
 QTEST_MAIN(TestStudy)

@@ -76,6 +76,7 @@ struct DueRow
     QDate last; // the last answer's study date
     // Where the due list puts it among others on `day`: lowest chance of recall first, ties by ID.
     bool comesBefore(const DueRow &other, const QDate &day) const;
+    bool operator==(const DueRow &) const = default;
 };
 // The questions dueOn(day) selects, in its order, with their figures.
 QList<DueRow> dueRows(Database &db, const QDate &day);

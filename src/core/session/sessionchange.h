@@ -35,6 +35,9 @@ struct SessionChange
     // SelectionApplied: one question picked from a list, with no next question to go on to. AnswerUndone:
     // the undone question was not in the set, and is now the one question of a new set.
     bool oneQuestion = false;
+    // AnswerUndone: where the study page goes, the selection's row of the undone question (the cursor is
+    // there already); -1 when the set could not be read.
+    int row = -1;
     // QuestionMarked: the question and whether it is now marked.
     qint64 question = 0;
     bool checked = false;

@@ -479,6 +479,7 @@ study::RecordedAnswer StudySession::undoLastAnswer()
             found = 0;
         }
         m_qryQuestSelect->moveTo(found);
+        change.row = found;
     } catch (const DbError &error) {
         faults << error;
     }

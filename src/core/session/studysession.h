@@ -73,10 +73,12 @@ public:
         QList<DbError> faults; // steps that failed, in order
     };
     // The start-up sequence: opens the file (upgrading an older one, with progress; read-only when it or
-    // its folder is write-protected or its disk has too little room left), opens the shared results, starts this run's row in the run log and reads the counts and the
-    // forecast. Opening the file is the one step everything needs: when it fails, the error is thrown. Each
-    // later step fails on its own: its error is reported and the steps after it still run, so whatever can
-    // be read is shown. Emits Opened when the file is open, whatever failed after.
+    // its folder is write-protected or its disk has too little room left), reads the learner's settings,
+    // loads every follower (the shared results, this run's row in the run log, the counts, the forecast's
+    // figures, the calendar, the review plan) and the mock paper being sat. Opening the file is the one
+    // step everything needs: when it fails, the error is thrown. Each later step fails on its own: its
+    // error is reported and the steps after it still run, so whatever can be read is shown. Emits Opened
+    // when the file is open, whatever failed after.
     StartUpReport startUp(const std::function<void(int done, int total)> &progress = {});
     // Takes a database opened elsewhere, without the start-up steps: for a tool or a benchmark that opens
     // only the results it needs.
@@ -87,8 +89,9 @@ public:
     // backupFailed().
     void startDailyBackup();
     bool backupRunning() const;
-    // Completes this run's row and brings everything into the one file, once a backup under way is
-    // through. Runs once; later calls do nothing.
+    // Suspends a running mock paper (its seconds left stored), completes this run's row and brings
+    // everything into the one file, once a backup under way is through. Runs once; later calls do nothing.
+    // Throws DbError when the paper's seconds could not be stored, after everything else was done.
     void shutDown();
 
     // The shared results.

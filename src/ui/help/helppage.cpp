@@ -6,6 +6,7 @@
 #include "core/settings/displayscale.h"
 #include "ui/app/startup.h"
 #include "ui/help/mergeflow.h"
+#include "ui/widgets/readonlyguard.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"
@@ -164,7 +165,7 @@ void HelpPage::setProgramFolder(const QString &folder)
 
 void HelpPage::btnMergeOtherClick()
 {
-    if (!m_session.isOpen() || m_session.readOnly())
+    if (!canStore(this, m_session, QStringLiteral("別のPCの学習データは取り込まれていません。")))
         return;
     const MergeFlow flow{
         [this](const QString &path) { return m_session.previewMerge(path); },

@@ -178,7 +178,9 @@ void ReviewPage::refresh()
     const review::DuePlan &plan = m_session.duePlan();
     const QDate today = plan.isLoaded() ? plan.day() : m_session.clock().today();
     ui->lblReviewDay->setText(QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
-    m_model->setRows(plan.due());
+    // An answer to a question that was not due leaves the list as it was: the view keeps its place.
+    if (m_model->rows() != plan.due())
+        m_model->setRows(plan.due());
     ui->edtReviewDue->setText(QString::number(m_model->rowCount()));
     ui->btnReviewDue->setEnabled(m_session.isOpen());
 

@@ -91,7 +91,7 @@ void StudyPage::sessionChanged(const SessionChange &change)
         studyPanelReset();
         break;
     case SessionChange::Kind::AnswerUndone:
-        showUndone(change.oneQuestion);
+        showUndone(change.row, change.oneQuestion);
         break;
     case SessionChange::Kind::QuestionMarked:
         // The question shown, marked or not: the selection's row holds the stored mark now.
@@ -110,9 +110,13 @@ void StudyPage::btnUndoAnswerClick()
     guarded(this, [this] { m_session.undoLastAnswer(); }, QStringLiteral("解答は取り消されていません。"));
 }
 
-void StudyPage::showUndone(bool alone)
+void StudyPage::showUndone(int row, bool alone)
 {
     // The session put the selection on the undone question: in the set, or alone in a new one.
+    if (row < 0)
+        return;
+    if (m_selection.position() != row)
+        m_selection.moveTo(row);
     if (alone)
         m_oneQuestion = true;
     clearAnswerPanel(m_selection.recordCount() > 1);

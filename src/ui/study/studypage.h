@@ -81,7 +81,7 @@ protected:
 private:
     void sessionChanged(const SessionChange &change);
     // Back on a question whose answer was taken back: in the set when it is there, else alone.
-    void showUndone(bool alone);
+    void showUndone(int row, bool alone);
     void setCheck(bool checked);
     // The study keys, wherever the focus is on the page: 1-4, ア-エ or a/i/u/e choose, Enter answers and
     // then goes next, → goes next after answering, ← goes back. Returns whether the key was used.
