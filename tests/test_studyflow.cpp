@@ -291,6 +291,7 @@ void TestStudyFlow::endOfSetSummary()
     Study s(t, tokyo(2024, 5, 1, 9));
     QWidget *w = s.w();
     auto *panel = control(w, "pnlSetSummary");
+    QTRY_VERIFY(s.window->pageScroller()->verticalScrollBar()->maximum() > 0); // laid out on the short screen
     for (int i = 0; i < 3; ++i) {
         QVERIFY(!panel->isVisible());
         s.tick(5 + 2 * i);
@@ -300,6 +301,13 @@ void TestStudyFlow::endOfSetSummary()
             click(w, "Button2");
     }
     QVERIFY(panel->isVisible());
+    // It covers nothing of the last question: its text, figure, choices or judgement; and it is in view.
+    const QRect summary(panel->mapTo(w, QPoint(0, 0)), panel->size());
+    for (const char *read : {"dbmQuest_state", "dbiQuest_fig", "dbmAnswer", "edtHantei", "dbeCorrect", "dbmExplain_state"}) {
+        QWidget *shown = control(w, read);
+        QVERIFY2(!summary.intersects(QRect(shown->mapTo(w, QPoint(0, 0)), shown->size())), read);
+    }
+    QTRY_VERIFY(inView(*s.window, panel));
     QCOMPARE(text(w, "lblSummaryAnswered"), QStringLiteral("解答 3 問"));
     QCOMPARE(text(w, "lblSummaryRight"), right);
     QCOMPARE(text(w, "lblSummaryWrong"), wrong);

@@ -11,6 +11,7 @@
 #include "core/answer/marks.h"
 #include "ui/study/questionbinding.h"
 #include "ui/study/studystyle.h"
+#include "ui/widgets/pagescroll.h"
 #include "ui/widgets/answerkeys.h"
 #include "ui/widgets/messages.h"
 #include "ui/widgets/readonlyguard.h"
@@ -198,9 +199,9 @@ void StudyPage::Button1Click()
     else
         setFocus(Qt::OtherFocusReason);
 
+    scrollToJudgement();
     if (!m_oneQuestion && position() >= m_selection.recordCount())
         showSetSummary();
-    scrollToJudgement();
 }
 
 void StudyPage::setCheck(bool checked)
@@ -244,8 +245,13 @@ void StudyPage::showSetSummary()
     ui->lblSummaryWrong->setText(QStringLiteral("不正解 %1").arg(s.wrong()));
     ui->lblSummaryTime->setText(QStringLiteral("解答時間 %1").arg(timetext::storeTime(s.seconds % 86400)));
     ui->btnRetryWrong->setEnabled(s.wrong() > 0);
-    ui->pnlSetSummary->raise();
+    // Below the question, its figure and its choices: it covers nothing the learner is reading.
     ui->pnlSetSummary->setVisible(true);
+    // Once the panel is laid out, which would otherwise bring the page back to its top.
+    QTimer::singleShot(0, this, [this] {
+        if (ui->pnlSetSummary->isVisible())
+            keepInView(this, ui->edtHantei, ui->pnlSetSummary);
+    });
     // Nothing comes after the last question: Enter goes on to the wrong ones when there are some.
     ui->Button2->setEnabled(false);
     if (ui->btnRetryWrong->isEnabled())
