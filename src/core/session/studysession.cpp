@@ -351,7 +351,7 @@ study::RecordedAnswer StudySession::recordAnswer(const study::Answer &answer)
     const study::RecordedAnswer recorded = study::recordAnswer(db, *m_tblAnsRecord, answer);
     const QList<DbError> faults = walkFollowers([&](SessionFollower &f) { f.applyAnswer(db, recorded); });
     m_undoable << recorded;
-    m_setAnswers.record(answer.id, answer.judgement.right, answer.seconds);
+    m_setAnswers.record(answer.id, answer.judgement.right, answer.seconds, answer.chosen);
     SessionChange change{SessionChange::Kind::AnswerRecorded};
     change.answer = recorded;
     emitChange(change, faults);

@@ -54,6 +54,7 @@ void StudyPage::Button2Click()
         return;
     }
     clearAnswerPanel(true);
+    showGivenAnswer();
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -65,7 +66,7 @@ void StudyPage::Button3Click()
         return;
     clearAnswerPanel(true);
     m_selection.prior();
-    startStopwatch();
+    showGivenAnswer();
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -77,7 +78,7 @@ void StudyPage::Button4Click()
         return;
     clearAnswerPanel(true);
     m_selection.first();
-    startStopwatch();
+    showGivenAnswer();
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -89,7 +90,7 @@ void StudyPage::Button5Click()
         return;
     clearAnswerPanel(false);
     m_selection.last();
-    startStopwatch();
+    showGivenAnswer();
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -110,7 +111,7 @@ void StudyPage::goToPosition(int wanted)
     }
     clearAnswerPanel(wanted < m_selection.recordCount());
     m_selection.moveTo(wanted - 1);
-    startStopwatch();
+    showGivenAnswer();
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -227,6 +228,7 @@ void StudyPage::showPosition()
 void StudyPage::clearAnswerPanel(bool nextEnabled)
 {
     ui->pnlSetSummary->setVisible(false);
+    ui->btnAnswerAgain->setVisible(false);
     hideText(ui->dbmExplain_state);
     hideText(ui->dbmPoint);
     ui->dbiExpain_fig->setVisible(false);
