@@ -585,9 +585,12 @@ void TestSelection::examPanelSelectsItsExamById()
     exams->setCurrentIndex(exams->findText(QStringLiteral("2008年プロマネ")));
     choose(&window, "rgpExam", 3);
 
+    QVERIFY(text(&window, "lblSetWhat").endsWith(QStringLiteral("：全ての問題"))); // after a start
     press(&window, "Button9");
     QCOMPARE(idsOf(window.session().qryQuestSelect()), (Ids{3, 4, 7}));
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
+    // The menu says what the set is.
+    QCOMPARE(text(&window, "lblSetWhat"), QStringLiteral("選択中の問題（3問）：試験から問題選択：2008年プロマネ・全ての問題"));
     QCOMPARE(applied.count(), 1);
     QCOMPARE(window.PageControl1()->currentIndex(), 1); // the study page opens on the first question
     QCOMPARE(textOf(&window, "edtSall"), QStringLiteral("3"));

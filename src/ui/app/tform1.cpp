@@ -166,8 +166,9 @@ void TForm1::buildPages()
     auto *menu = addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"), 0, 36);
     if (auto *rows = qobject_cast<QBoxLayout *>(menu->layout()))
     {
-        rows->insertWidget(1, menu->firstSteps());
-        rows->insertWidget(2, menu->openPaper());
+        rows->insertWidget(1, menu->setWhat());
+        rows->insertWidget(2, menu->firstSteps());
+        rows->insertWidget(3, menu->openPaper());
     }
     // The study page's header (position, stopwatch, moves) and the mock paper's (time left, scoring) stay
     // in view above the question.

@@ -54,6 +54,10 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
     setColour(m_openPaper, QPalette::Window, kKeyPointBackground);
     setColour(m_openPaper, QPalette::WindowText, kKeyPointText);
     m_openPaper->hide();
+    m_setWhat = new QLabel;
+    m_setWhat->setObjectName(QStringLiteral("lblSetWhat"));
+    m_setWhat->setMargin(4);
+    m_setWhat->setFont(uiFont(18));
     m_countdownCaption = ui->Label47->text();
     m_countdownCaptionWidth = ui->Label47->width();
 
@@ -61,7 +65,10 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
     // the study page on its first question, unless the learner turned that off.
     selectionPanels()->attach(
         [this](const Statement &statement) {
-            if (!m_session.applySelectionIfAny(statement)) {
+            m_menuChoice = selectionPanels()->lastChoice();
+            const bool applied = m_session.applySelectionIfAny(statement);
+            m_menuChoice.clear();
+            if (!applied) {
                 messages::info(this, QStringLiteral("条件に合う問題はありません。選択していた問題はそのままです。"));
                 return false;
             }
@@ -77,7 +84,7 @@ MenuPage::MenuPage(StudySession &session, QWidget *parent)
 
 MenuPage::~MenuPage()
 {
-    for (QLabel *row : {m_firstSteps, m_openPaper})
+    for (QLabel *row : {m_firstSteps, m_openPaper, m_setWhat})
         if (!row->parent()) // never placed by a window
             delete row;
 }
@@ -90,8 +97,9 @@ void MenuPage::sessionChanged(const SessionChange &change)
     switch (change.kind) {
     case SessionChange::Kind::Opened:
         showAllCount(m_session.qryQuestSelect().recordCount());
-        // A start opens the study page on every question: the menu counts the same set.
+        // A start opens the study page on every question: the menu counts the same set and says so.
         showSelectedCount(m_session.qryQuestSelect().recordCount());
+        m_setWhat->setText(QStringLiteral("選択中の問題（%1問）：全ての問題").arg(m_session.qryQuestSelect().recordCount()));
         showDateLine(dateLine(m_session.clock().today()));
         showDaysUntilExam(m_session.daysUntilExam());
         showCategoryCounts();
@@ -101,6 +109,11 @@ void MenuPage::sessionChanged(const SessionChange &change)
         break;
     case SessionChange::Kind::SelectionApplied:
         showSelectedCount(m_session.qryQuestSelect().recordCount());
+        m_setWhat->setText(QStringLiteral("選択中の問題（%1問）：%2")
+                               .arg(m_session.qryQuestSelect().recordCount())
+                               .arg(!m_menuChoice.isEmpty() ? m_menuChoice
+                                    : change.oneQuestion  ? QStringLiteral("一覧から選んだ1問")
+                                                          : QStringLiteral("メニュー以外で選んだ問題")));
         break;
     case SessionChange::Kind::HistoryMerged:
         showSelectedCount(m_session.qryQuestSelect().recordCount());
@@ -129,6 +142,11 @@ QWidget *MenuPage::firstSteps() const
 QWidget *MenuPage::openPaper() const
 {
     return m_openPaper;
+}
+
+QWidget *MenuPage::setWhat() const
+{
+    return m_setWhat;
 }
 
 void MenuPage::showEvent(QShowEvent *event)

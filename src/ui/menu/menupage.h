@@ -43,6 +43,8 @@ public:
     QWidget *firstSteps() const;
     // "模擬試験の途中です…": a paper left open, with its time left; placed by the window like firstSteps.
     QWidget *openPaper() const;
+    // "選択中の問題：…": what the study page's set is; placed by the window like firstSteps.
+    QWidget *setWhat() const;
 
 signals:
     // A selection found questions and the learner wants to answer them at once.
@@ -62,6 +64,8 @@ private:
     StudySession &m_session;
     QLabel *m_firstSteps;
     QLabel *m_openPaper;
+    QLabel *m_setWhat;
+    QString m_menuChoice; // set while a selection of the menu is applied
     QString m_countdownCaption;     // "です。　　試験まであと"
     int m_countdownCaptionWidth = 0;
 };

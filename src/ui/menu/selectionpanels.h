@@ -45,6 +45,10 @@ public:
     void Button18Click(); // 全解答履歴の問題別正解率から選択
     void Button28Click(); // 全解答履歴の間違い、正解の回数から選択
 
+    // What the learner chose for the selection applied last: the panel's caption and its choices
+    // ("全てから問題選択：未解答の問題"); empty before the first.
+    QString lastChoice() const { return m_lastChoice; }
+
 signals:
     // The selection query holds a new set. Handlers run inside the error guard, so a failing reset is
     // reported too.
@@ -59,6 +63,7 @@ private:
 
     std::unique_ptr<Ui::SelectionPanels> ui;
     Apply m_apply;
+    QString m_lastChoice;
     const Clock *m_clock = nullptr;
 };
 
