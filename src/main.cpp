@@ -7,10 +7,13 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
     // The per-user data folder is named after the application alone (~/.local/share/Mirevo): no
     // organization name, which would add a folder level.
-    QApplication::setApplicationName(QStringLiteral("Mirevo"));
+    const QString name = QStringLiteral("Mirevo");
+    // The learner's display scale is Qt's scale factor, which must be set before the application is made.
+    mirevo::startup::chooseDisplayScale(argc, argv, name);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(name);
     QGuiApplication::setDesktopFileName(QStringLiteral("mirevo"));
     mirevo::startup::useJapanese(app);
 

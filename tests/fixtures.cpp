@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -390,6 +391,20 @@ SessionChanges::~SessionChanges()
 int SessionChanges::count(SessionChange::Kind kind) const
 {
     return int(std::count_if(all.begin(), all.end(), [kind](const SessionChange &c) { return c.kind == kind; }));
+}
+
+QWidget *pageOf(const TForm1 &window, const QWidget *control)
+{
+    const QTabWidget *pages = window.PageControl1();
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i) == control || pages->widget(i)->isAncestorOf(control))
+            return pages->widget(i);
+    qFatal("no page holds %s", qPrintable(control->objectName()));
+}
+
+void showPageOf(const TForm1 &window, const QWidget *control)
+{
+    window.PageControl1()->setCurrentWidget(pageOf(window, control));
 }
 
 QWidget *WindowSession::w() const

@@ -150,6 +150,11 @@ T *control(QWidget *root, const char *name)
     return found;
 }
 
+// The window's page (a tab of PageControl1) that holds the control.
+QWidget *pageOf(const TForm1 &window, const QWidget *control);
+// Brings the page that holds the control to the front.
+void showPageOf(const TForm1 &window, const QWidget *control);
+
 // What the learner reads in an edit, a memo, a label or a button.
 QString text(QWidget *root, const char *name);
 // A mouse click on a button.

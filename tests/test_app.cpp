@@ -3,7 +3,9 @@
 #include "fixtures.h"
 
 #include "ui/help/helppage.h"
+#include "core/answer/answer.h"
 #include "core/runlog/runlog.h"
+#include "core/settings/displayscale.h"
 #include "core/settings/settings.h"
 #include "ui/runlog/runlogpage.h"
 #include "core/session/studysession.h"
@@ -34,7 +36,10 @@
 #include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTableView>
 #include <QSqlQuery>
 #include <QtTest>
@@ -99,6 +104,11 @@ private slots:
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
     void smallScreenScrollsTheUnchangedPages();
+    void helpExplainsEveryPageAndKey();
+    void firstStepsShowUntilTheFirstAnswer();
+    void displayScaleIsKeptForTheNextStart();
+    void firstStartScaleFitsTheScreen_data();
+    void firstStartScaleFitsTheScreen();
     void numberedLabelNamesAreUnique();
 };
 
@@ -139,7 +149,7 @@ void TestApp::firstRunShowsOneRunWithItsStartOnly()
     TForm1 window(t.path(), clock);
     QCOMPARE(textOf(&window, "edtStartRC"), QStringLiteral("1"));
     QCOMPARE(textOf(&window, "edtAllRC"), QStringLiteral("2"));
-    QCOMPARE(textOf(&window, "edtRC"), QString()); // empty until the first selection
+    QCOMPARE(textOf(&window, "edtRC"), QStringLiteral("2")); // the study page's set: every question
     QCOMPARE(textOf(&window, "edtAnsRC"), QStringLiteral("0"));
     QCOMPARE(textOf(&window, "edtPointAllRC"), QStringLiteral("2"));
 
@@ -451,7 +461,7 @@ void TestApp::windowHasItsPagesAndHeader()
     FixedClock clock(tokyo(2024, 5, 1));
     TForm1 window(t.path(), clock);
     QCOMPARE(window.windowTitle(), QStringLiteral("Mirevo 1.0"));
-    QCOMPARE(window.size(), QSize(1270, 960));
+    QCOMPARE(window.size(), QSize(1290, 960));
     const QStringList names{"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet7",
                             "TabSheet9", "TabSheet8", "TabSheet10", "TabSheet5", "TabSheet6", "TabSheet11",
                             "TabSheet12", "TabSheet13", "TabSheet14"};
@@ -494,8 +504,106 @@ void TestApp::homePageLinkTurnsPurple()
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(opened, QUrl::fromLocalFile(path));
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(128, 0, 128));
-    auto *orange = page.findChild<QLabel *>(QStringLiteral("Label65"));
-    QCOMPARE(orange->text(), QStringLiteral("タイマーの時間は、[00:01:30]からオレンジ色に変わります。"));
+    // A copy of the program without the manual shows no link to nowhere; the help inside stays.
+    page.setProgramFolder(QTemporaryDir().path());
+    QVERIFY(!link->isVisibleTo(&page));
+    QVERIFY(page.findChild<QTextBrowser *>(QStringLiteral("txtHelp"))->toPlainText().contains(
+        QStringLiteral("タイマーの時間は、[00:01:30]からオレンジ色に変わります。")));
+}
+
+// A first start shows the three steps on the menu, below its header, until the first answer.
+void TestApp::firstStepsShowUntilTheFirstAnswer()
+{
+    TempDb t;
+    t.addQuestion(1);
+    t.addQuestion(2);
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1, 9));
+    MessageLog log;
+    TForm1 window(t.path(), clock);
+    window.show();
+    auto *steps = window.findChild<QLabel *>(QStringLiteral("lblFirstSteps"));
+    QVERIFY(steps && steps->isVisibleTo(&window));
+    for (const char *step : {"問題を選ぶ", "問題と解答で解く", "結果を見る"})
+        QVERIFY2(steps->text().contains(QString::fromUtf8(step)), step);
+    // Above the menu's scrolled content, so a short screen shows it.
+    QVERIFY(!window.pageScroller()->isAncestorOf(steps));
+    StudySession &session = window.session();
+    session.qryQuestSelect().first();
+    study::Answer answer = study::Answer::forCurrentRow(session.qryQuestSelect());
+    answer.chosen = QStringLiteral("ア");
+    answer.judgement = study::judge(answer.chosen, QStringLiteral("ア"));
+    answer.at = clock.now();
+    session.recordAnswer(answer);
+    QVERIFY(!steps->isVisibleTo(&window));
+    session.undoLastAnswer(); // nothing answered again: the steps come back
+    QVERIFY(steps->isVisibleTo(&window));
+    QCOMPARE(log.texts, QStringList());
+}
+
+// The help inside the program names every page by its tab's caption, and every key.
+void TestApp::helpExplainsEveryPageAndKey()
+{
+    TempDb t;
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1));
+    TForm1 window(t.path(), clock);
+    const QString help = window.findChild<QTextBrowser *>(QStringLiteral("txtHelp"))->toPlainText();
+    QTabWidget *pages = window.PageControl1();
+    for (int i = 0; i < pages->count(); ++i)
+        QVERIFY2(help.contains(pages->tabText(i)), qPrintable(pages->tabText(i)));
+    for (const char *key : {"Enter", "←", "→", "Ctrl+Z", "1〜4", "ア〜エ", "a i u e", "Tab"})
+        QVERIFY2(help.contains(QString::fromUtf8(key)), key);
+    QVERIFY(help.contains(QStringLiteral("C")));
+    QVERIFY(help.contains(QStringLiteral("表示倍率")));
+}
+
+// 表示倍率 is kept in the database for the next start; the page says when it differs from this run's.
+void TestApp::displayScaleIsKeptForTheNextStart()
+{
+    TempDb t;
+    t.close();
+    FixedClock clock(tokyo(2024, 5, 1));
+    MessageLog log;
+    {
+        TForm1 window(t.path(), clock);
+        auto *page = window.page<HelpPage>();
+        page->setScaleInEffect(100);
+        auto *scale = page->findChild<QComboBox *>(QStringLiteral("cbxDisplayScale"));
+        QCOMPARE(scale->currentText(), QStringLiteral("100%"));
+        QCOMPARE(scale->count(), 4);
+        scale->setCurrentIndex(scale->findText(QStringLiteral("150%")));
+        page->cbxDisplayScaleChange();
+        QCOMPARE(textOf(page, "lblDisplayScaleNote"), QStringLiteral("次回の起動から 150% で表示します"));
+    }
+    QCOMPARE(displayscale::storedIn(t.path()), 150);
+    TForm1 again(t.path(), clock);
+    auto *page = again.page<HelpPage>();
+    page->setScaleInEffect(150);
+    QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("cbxDisplayScale"))->currentText(), QStringLiteral("150%"));
+    QVERIFY(!textOf(page, "lblDisplayScaleNote").contains(QStringLiteral("で表示します")));
+    QCOMPARE(log.texts, QStringList());
+}
+
+// A first start takes the largest scale that leaves the window its width and 720 pixels of height.
+void TestApp::firstStartScaleFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("1280x720") << QSize(1280, 720) << 100;
+    QTest::newRow("1366x768") << QSize(1366, 768) << 100;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << 125;
+    QTest::newRow("2560x1440") << QSize(2560, 1440) << 150;
+    QTest::newRow("3840x2160") << QSize(3840, 2160) << 200;
+    QTest::newRow("portrait 1080x1920") << QSize(1080, 1920) << 100;
+    QTest::newRow("no screen") << QSize() << 100;
+}
+
+void TestApp::firstStartScaleFitsTheScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, percent);
+    QCOMPARE(displayscale::fitting(screen), percent);
 }
 
 void TestApp::examDateMovesTheCountdown_data()
@@ -653,10 +761,13 @@ void TestApp::smallScreenScrollsTheUnchangedPages()
     QVERIFY2(available.height() < 960, "the test needs a screen smaller than the window");
     QVERIFY2(available.contains(window.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(window.geometry().x()).arg(window.geometry().y()).arg(window.width()).arg(window.height()).arg(available.width()).arg(available.height())));
     QVERIFY(window.frameGeometry().top() >= available.top());
+    // The tab strip stays at the window's top; the page's content scrolls below it.
     QScrollArea *scroller = window.pageScroller();
-    QCOMPARE(scroller->widget(), window.PageControl1());
+    QVERIFY(window.PageControl1()->currentWidget()->isAncestorOf(scroller));
     QTRY_VERIFY(scroller->verticalScrollBar()->maximum() > 0);
-    QCOMPARE(window.PageControl1()->size(), QSize(1270, 960));
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    QCOMPARE(window.PageControl1()->tabBar()->mapTo(&window, QPoint(0, 0)).y(), 0);
+    QCOMPARE(scroller->widget()->width(), 1262); // the page's laid-out width
 }
 
 // Every numbered label name names one control, so a test or a form finds the one it means.

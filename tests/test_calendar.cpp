@@ -123,6 +123,7 @@ private slots:
     void answerMovesOneDay();
     void answeredOnSelectsThatDaysQuestions();
     void pageShowsDaysAndStreak();
+    void runningSessionCountsToday();
     void clickSelectsTheDaysQuestions();
     void answerMovesTheCalendar();
     void midnightMovesTheCalendar();
@@ -306,6 +307,14 @@ void TestCalendar::answeredOnSelectsThatDaysQuestions()
     QCOMPARE(ids(t.db(), selection::answeredOn(kToday)), (QList<qint64>{3, 2, 1}));
     QCOMPARE(ids(t.db(), selection::answeredOn(kToday.addDays(-1))), QList<qint64>{4});
     QCOMPARE(ids(t.db(), selection::answeredOn(kToday.addDays(-2))), QList<qint64>{});
+    // A day's rows are read through the history's date index, never a scan of the whole history.
+    Statement plan = selection::answeredOn(kToday);
+    plan.sql.prepend(QStringLiteral("EXPLAIN QUERY PLAN "));
+    QSqlQuery steps = t.db().exec(plan);
+    QString read;
+    while (steps.next())
+        read += steps.value(3).toString() + u'\n';
+    QVERIFY2(read.contains(QStringLiteral("qbrecord_study_date")), qPrintable(read));
 }
 
 // Four questions answered over new year, and two runs; the clock is early on 2025-01-02 in Japan while
@@ -345,6 +354,19 @@ void TestCalendar::pageShowsDaysAndStreak()
     QCOMPARE(s.colourAt(QDate(2024, 12, 30), {}), kStudyStepColours[int(StudyStep::None)]);
     const QRect today = view->dayRect(QDate(2025, 1, 2));
     QCOMPARE(s.colourAt(QDate(2025, 1, 2), QPoint(0, today.top() - 1 - today.center().y())), kStudyTodayColour);
+}
+
+// The learner studying now sees the minutes of this run in today's square; other days keep theirs.
+void TestCalendar::runningSessionCountsToday()
+{
+    TempDb t;
+    newYearHistory(t);
+    Session s(t, tokyo(2025, 1, 2, 0, 30));
+    s.clock.advance(35 * 60 * 1000);
+    QCOMPARE(s.toolTip(QDate(2025, 1, 2)), QStringLiteral("2025/01/02（木） 0問 正解 0問 学習 35分"));
+    QCOMPARE(s.toolTip(QDate(2024, 12, 31)), QStringLiteral("2024/12/31（火） 12問 正解 9問 学習 35分"));
+    // The calendar fills its panel: squares larger than the old 8 pixels.
+    QVERIFY2(s.view()->dayRect(QDate(2025, 1, 2)).width() >= 16, qPrintable(QString::number(s.view()->dayRect(QDate(2025, 1, 2)).width())));
 }
 
 void TestCalendar::clickSelectsTheDaysQuestions()

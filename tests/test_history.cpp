@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include "ui/widgets/radiogroup.h"
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -683,16 +684,17 @@ void TestHistory::keyPointSelections_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<int>("item");
     QTest::addColumn<QList<qint64>>("ids");
+    QTest::addColumn<QString>("showing");
     // Whole bank: by category number, keyword, newest exam first, question number.
-    QTest::newRow("all, unanswered") << "btnPointAll" << "rgpPointAll" << 0 << QList<qint64>{6, 1};
-    QTest::newRow("all, wrong") << "btnPointAll" << "rgpPointAll" << 1 << QList<qint64>{3, 2, 5};
-    QTest::newRow("all, checked") << "btnPointAll" << "rgpPointAll" << 2 << QList<qint64>{3, 4};
-    QTest::newRow("all, all") << "btnPointAll" << "rgpPointAll" << 3 << QList<qint64>{3, 6, 2, 1, 5, 4};
+    QTest::newRow("all, unanswered") << "btnPointAll" << "rgpPointAll" << 0 << QList<qint64>{6, 1} << QStringLiteral("未解答の問題");
+    QTest::newRow("all, wrong") << "btnPointAll" << "rgpPointAll" << 1 << QList<qint64>{3, 2, 5} << QStringLiteral("間違えている問題");
+    QTest::newRow("all, checked") << "btnPointAll" << "rgpPointAll" << 2 << QList<qint64>{3, 4} << QStringLiteral("チェックした問題");
+    QTest::newRow("all, all") << "btnPointAll" << "rgpPointAll" << 3 << QList<qint64>{3, 6, 2, 1, 5, 4} << QStringLiteral("全ての問題");
     // One middle category: by keyword, newest exam first, question number.
-    QTest::newRow("category, unanswered") << "btnPointcategory" << "rgpPointCategory" << 0 << QList<qint64>{1};
-    QTest::newRow("category, wrong") << "btnPointcategory" << "rgpPointCategory" << 1 << QList<qint64>{2, 5};
-    QTest::newRow("category, checked") << "btnPointcategory" << "rgpPointCategory" << 2 << QList<qint64>{4};
-    QTest::newRow("category, all") << "btnPointcategory" << "rgpPointCategory" << 3 << QList<qint64>{2, 1, 5, 4};
+    QTest::newRow("category, unanswered") << "btnPointcategory" << "rgpPointCategory" << 0 << QList<qint64>{1} << QStringLiteral("プロジェクトマネジメント の未解答の問題");
+    QTest::newRow("category, wrong") << "btnPointcategory" << "rgpPointCategory" << 1 << QList<qint64>{2, 5} << QStringLiteral("プロジェクトマネジメント の間違えている問題");
+    QTest::newRow("category, checked") << "btnPointcategory" << "rgpPointCategory" << 2 << QList<qint64>{4} << QStringLiteral("プロジェクトマネジメント のチェックした問題");
+    QTest::newRow("category, all") << "btnPointcategory" << "rgpPointCategory" << 3 << QList<qint64>{2, 1, 5, 4} << QStringLiteral("プロジェクトマネジメント の全ての問題");
 }
 
 void TestHistory::keyPointSelections()
@@ -701,6 +703,7 @@ void TestHistory::keyPointSelections()
     QFETCH(QString, group);
     QFETCH(int, item);
     QFETCH(QList<qint64>, ids);
+    QFETCH(QString, showing);
     TempDb t;
     const QString y23 = QStringLiteral("2023年プロマネ1"), y22 = QStringLiteral("2022年プロマネ");
     t.addQuestion(1, y23, 1, 14, QStringLiteral("WBS"));
@@ -718,6 +721,10 @@ void TestHistory::keyPointSelections()
     t.setCheck(6, QStringLiteral(" ")); // a mark taken off
     Session s(t, tokyo(2024, 5, 1));
     const QList<qint64> studied = idsOf(s.window->session().qryQuestSelect());
+    // The page opens on every point, and its choices say so.
+    QCOMPARE(text(s.w(), "edtPointAllRC"), QStringLiteral("6"));
+    QCOMPARE(text(s.w(), "lblPointShowing"), QStringLiteral("表示中：全ての問題"));
+    QCOMPARE(chosenRadioItem(control<QGroupBox>(s.w(), "rgpPointAll")), 3);
     auto *categories = control<QComboBox>(s.w(), "cbxPointCategorySelect");
     categories->setCurrentIndex(categories->findText(QStringLiteral("プロジェクトマネジメント")));
     chooseItem(s.w(), group.toLatin1().constData(), item);
@@ -725,6 +732,7 @@ void TestHistory::keyPointSelections()
     click(s.w(), button.toLatin1().constData());
     QCOMPARE(idsOf(s.window->session().qryPointSelect()), ids);
     QCOMPARE(text(s.w(), "edtPointAllRC"), QString::number(ids.size()));
+    QCOMPARE(text(s.w(), "lblPointShowing"), QStringLiteral("表示中：") + showing);
     QCOMPARE(text(s.w(), "dbeIDDisp"), QString::number(ids.first()));
     QCOMPARE(idsOf(s.window->session().qryQuestSelect()), studied); // the studied set is another list
     QCOMPARE(s.log.texts, QStringList());

@@ -3,6 +3,7 @@
 // was), an older or logged file read as it is, a merge killed halfway, the kept statistics against a fresh
 // count, and the command line.
 #include "fixtures.h"
+#include "ui/widgets/messages.h"
 
 #include "reference.h"
 #include "core/merge/merge.h"
@@ -21,8 +22,10 @@
 #include "ui/app/tform1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -275,6 +278,8 @@ private slots:
     void hostileFileRefused();
     void finishedRunCompletesStoredOne();
     void nothingNewWritesNothing();
+    void pathsBreakOnlyAfterSeparators_data();
+    void pathsBreakOnlyAfterSeparators();
 };
 
 void TestMerge::overlappingHistories_data()
@@ -680,11 +685,12 @@ void TestMerge::helpPageButton()
     QList<SessionChange::Kind> kinds;
     QObject::connect(&session, &StudySession::changed, [&](const SessionChange &change) { kinds << change.kind; });
 
-    QString asked;
+    QString asked, informative;
     onModal<QFileDialog>([&](QFileDialog *dialog) {
         if (!confirmation.isEmpty())
             onModal<QMessageBox>([&](QMessageBox *box) {
                 asked = box->text();
+                informative = box->informativeText();
                 box->button(QMessageBox::Ok)->click();
             });
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(otherPath);
@@ -701,6 +707,9 @@ void TestMerge::helpPageButton()
         QVERIFY(kinds.isEmpty());
         return;
     }
+    // The confirmation warns that last-answer marks can change, and names the file whole.
+    QVERIFY2(informative.contains(QStringLiteral("○ の問題が × に変わることがあります")), qPrintable(informative));
+    QVERIFY(informative.contains(messages::pathText(otherPath)));
     QCOMPARE(kinds, QList<SessionChange::Kind>{SessionChange::Kind::HistoryMerged});
     // Every view reads the merged history: the history and run log, the selection's marks, the rates,
     // the panel's counts.
@@ -892,6 +901,41 @@ void TestMerge::nothingNewWritesNothing()
     QVERIFY(again.counts.nothing());
     QVERIFY(again.backup.isEmpty());
     QCOMPARE(closedBytes(f.t), once); // no second copy, no byte changed
+}
+
+void TestMerge::pathsBreakOnlyAfterSeparators_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("width");
+    QTest::newRow("latin names") << "/home/learner/Documents/second-pc/qbpm.db" << 120;
+    QTest::newRow("japanese names") << "/home/学習者/ドキュメント/別のパソコン/qbpm.db" << 110;
+    QTest::newRow("wide enough") << "/media/usb/qbpm.db" << 2000;
+}
+
+// A path in a message box breaks between its folders, never inside a name.
+void TestMerge::pathsBreakOnlyAfterSeparators()
+{
+    QFETCH(QString, path);
+    QFETCH(int, width);
+    const QString shown = messages::pathText(path);
+    QString plain = shown;
+    plain.remove(QChar(0x200B)).remove(QChar(0x2060));
+    QCOMPARE(plain, QDir::toNativeSeparators(path));
+    QTextLayout layout(shown, QApplication::font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << shown.mid(line.textStart(), line.textLength()).remove(QChar(0x200B)).remove(QChar(0x2060));
+    }
+    layout.endLayout();
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        QVERIFY2(lines[i].endsWith(QDir::separator()), qPrintable(lines.join(u'|')));
+    QCOMPARE(lines.join(QString()), plain);
+    QVERIFY(width > 1000 || lines.size() > 1);
 }
 
 QTEST_MAIN(TestMerge)

@@ -17,6 +17,7 @@
 #include "ui/widgets/colours.h"
 
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineSeries>
 #include <QLabel>
@@ -532,10 +533,12 @@ void TestMock::sitAPaperInTheWindow()
     QCOMPARE(s.time(), QStringLiteral("38:30"));
     QCOMPARE(s.historyRows(), 0); // nothing judged, nothing recorded while the paper runs
 
+    control<QCheckBox>(s.w(), "chkMockFlag")->click(); // place 6 to be looked at again
     s.answer = false;
     click(s.w(), "btnMockFinish");
     QCOMPARE(s.asked.size(), 1);
-    QVERIFY(s.asked[0].contains(QStringLiteral("未解答の問題が23問あります")));
+    QVERIFY2(s.asked[0].contains(QStringLiteral("未解答の問題が23問、「あとで見直す」の問題が1問あります")),
+             qPrintable(s.asked[0]));
     QVERIFY(s.page()->attempt());
     s.answer = true;
     click(s.w(), "btnMockFinish");
@@ -566,20 +569,30 @@ void TestMock::resumesAfterTheWindowCloses()
 {
     TempDb t;
     paperBank(t);
-    qint64 first = 0;
+    qint64 stood = 0;
     {
         MockWindow s(t, kStart);
         click(s.w(), "btnMockStart");
-        first = s.page()->attempt()->question(1).id;
+        s.key(Qt::Key_1, '1');
+        s.wait(5);
+        QTest::mouseClick(s.page()->stripButton(4), Qt::LeftButton);
+        stood = s.page()->attempt()->question(4).id;
         s.key(Qt::Key_3, '3');
-        s.wait(75);
+        s.wait(70);
         QCOMPARE(s.time(), QStringLiteral("38:45"));
         s.window->close();
     }
     MockWindow s(t, kStart.addSecs(5 * 3600));
     QVERIFY(s.page()->attempt());
     QCOMPARE(s.time(), QStringLiteral("38:45"));
-    QCOMPARE(text(s.w(), "edtMockID"), QString::number(first));
+    // The menu says a paper is open, with its time left.
+    s.window->PageControl1()->setCurrentIndex(0);
+    QCOMPARE(text(s.w(), "lblOpenPaper"), QStringLiteral("模擬試験の途中です（残り 38:45、解答済み 2／25問）。【模擬試験】で続きから再開できます。"));
+    QVERIFY(control(s.w(), "lblOpenPaper")->isVisibleTo(s.w()));
+    s.window->PageControl1()->setCurrentWidget(s.page());
+    // Back where the learner stood: the place of the last choice.
+    QCOMPARE(s.page()->currentPosition(), 4);
+    QCOMPARE(text(s.w(), "edtMockID"), QString::number(stood));
     QCOMPARE(control<QComboBox>(s.w(), "cbxMockAns")->currentText(), QStringLiteral("ウ"));
     // Another page in front: the countdown stands still there too.
     s.window->PageControl1()->setCurrentIndex(0);
@@ -650,6 +663,7 @@ void TestMock::everyTabFitsTheWindow()
     // With the review page's tab too, wherever it stands.
     if (s.window->PageControl1()->count() < 14)
         s.window->PageControl1()->insertTab(2, new QWidget, QStringLiteral("復習"));
+    s.window->resize(1270, 720); // the pages' laid-out width
     QTabBar *bar = s.window->PageControl1()->tabBar();
     QCOMPARE(bar->count(), 14);
     QCOMPARE(bar->count(), s.window->PageControl1()->count());

@@ -87,7 +87,7 @@ struct Session : WindowSession
     QTableView *grid(const char *name) const
     {
         auto *grid = control<QTableView>(w(), name);
-        window->PageControl1()->setCurrentWidget(grid->parentWidget());
+        showPageOf(*window, grid);
         return grid;
     }
     // Answers the study page's current question with a letter ("ア" is right in every fixture).
@@ -444,7 +444,7 @@ void TestRatePages::dailyChartZoomsAndRestores()
         t.answer(1, d % 2, QDate(2024, 4, d));
     Session s(t, tokyo(2024, 5, 1, 20));
     auto *view = control<ZoomChartView>(s.w(), "DBChart2");
-    s.window->PageControl1()->setCurrentWidget(view->parentWidget());
+    showPageOf(*s.window, view);
     const QRectF plot = view->chart()->plotArea();
     const QPoint from(int(plot.left() + plot.width() / 3), int(plot.center().y()));
     // One pixel to the right is a zoom; dragging back to the left restores.
@@ -479,7 +479,7 @@ void TestRatePages::dailyChartShowsItsAxesAndPassLine()
     });
     Session s(t, tokyo(2024, 5, 1, 20));
     auto *view = control<ZoomChartView>(s.w(), "DBChart2");
-    s.window->PageControl1()->setCurrentWidget(view->parentWidget());
+    showPageOf(*s.window, view);
     QApplication::processEvents();
     QChart *chart = view->chart();
 
@@ -527,7 +527,7 @@ void TestRatePages::categoryChartKeepsPointsClearOfTheFrame()
     t.answer(2, 0, kDay2);
     Session s(t, tokyo(2024, 5, 1, 20));
     auto *view = control<ZoomChartView>(s.w(), "DBChart1");
-    s.window->PageControl1()->setCurrentWidget(view->parentWidget());
+    showPageOf(*s.window, view);
     QApplication::processEvents();
     QChart *chart = view->chart();
     auto *points = chart->findChild<QScatterSeries *>(QStringLiteral("Series3"));

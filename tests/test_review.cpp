@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QSqlQuery>
+#include <QChartView>
+#include <QGraphicsTextItem>
 #include <QtTest>
 
 using namespace mirevo;
@@ -206,6 +208,7 @@ private slots:
     void answersMoveThePage();
     void retentionFromThePage();
     void everyTabFitsTheWindow();
+    void everyChartShowsItsAxisLabelsWhole();
     void examDayForecast();
 };
 
@@ -681,7 +684,8 @@ void TestReview::everyTabFitsTheWindow()
     QCOMPARE(tabs->indexOf(s.window->page<ReviewPage>()), tabs->indexOf(s.window->page<ForecastPage>()) + 1);
     QTabBar *bar = tabs->tabBar();
     const QRect last = bar->tabRect(bar->count() - 1);
-    QCOMPARE(tabs->width(), 1270); // the pages keep their laid-out width (a smaller screen scrolls them)
+    s.window->resize(1270, 720); // the pages' laid-out width (a smaller window scrolls them)
+    QCOMPARE(tabs->width(), 1270);
     QVERIFY2(last.right() < tabs->width(), qPrintable(QString::number(last.right())));
     for (QObject *child : bar->children())
         if (auto *arrow = qobject_cast<QWidget *>(child))
@@ -707,6 +711,33 @@ void TestReview::examDayForecast()
     const double before = e.expectedScore;
     answerOnStudyPage(*s.window, 0);
     QVERIFY(page->examDayForecast().expectedScore != before);
+}
+
+// No axis label of any chart of the window is cut down to "…" (the review page's 30 days were).
+void TestReview::everyChartShowsItsAxisLabelsWhole()
+{
+    TempDb t;
+    t.addQuestion(1);
+    WindowSession s(t, kStudyDay);
+    s.window->resize(1366, 768);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    int labels = 0;
+    for (QChartView *view : s.window->findChildren<QChartView *>()) {
+        s.window->PageControl1()->setCurrentWidget(pageOf(*s.window, view));
+        QCoreApplication::processEvents(); // laid out and painted as the learner sees it
+        for (QGraphicsItem *item : view->scene()->items()) {
+            const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (!text || !text->isVisible())
+                continue;
+            ++labels;
+            const QString shown = text->toPlainText();
+            // Qt Charts cuts with three dots.
+            QVERIFY2(!shown.contains(u'…') && !shown.contains(QStringLiteral("...")),
+                     qPrintable(view->objectName() + u' ' + shown));
+        }
+    }
+    QVERIFY(labels > 30); // the labels were there to look at
 }
 
 QTEST_MAIN(TestReview)

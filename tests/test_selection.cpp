@@ -13,6 +13,7 @@
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -179,7 +180,8 @@ private slots:
     void emptyChoiceChangesNothing();
     void examListHoldsTheBanksExams();
     void examPanelSelectsItsExamById();
-    void choiceMatchingNothingGivesAnEmptySet();
+    void choiceMatchingNothingKeepsTheSet();
+    void selectionCanLeaveTheMenuInFront();
     void searchPanelTakesQuotesAndBlanks();
     void todayComesFromTheClock();
     void historyPanelsReadTheirGroups();
@@ -513,9 +515,12 @@ void TestSelection::panelsAsTheLearnerSeesThem()
         {"Panel2", {0, 37, 618, 100}},   {"Panel5", {0, 137, 618, 100}},  {"Panel4", {0, 237, 618, 100}},
         {"Panel3", {0, 337, 618, 100}},  {"Panel6", {0, 437, 618, 100}},  {"Panel12", {0, 537, 618, 80}},
         {"Panel9", {1, 619, 617, 82}},   {"Panel10", {0, 702, 618, 85}},  {"Panel11", {0, 788, 618, 99}}};
+    // Places in the form: the scrolled content begins below the page's 36-pixel header strip.
+    QWidget *content = menu->findChild<QWidget *>(QStringLiteral("TabSheet1Content"));
+    QVERIFY(content);
     for (const auto &[name, rect] : panels) {
         auto *panel = menu->findChild<QWidget *>(QString::fromLatin1(name));
-        QCOMPARE(QRect(panel->mapTo(menu, QPoint(0, 0)), panel->size()), rect);
+        QCOMPARE(QRect(panel->mapTo(content, QPoint(0, 0)) + QPoint(0, 36), panel->size()), rect);
     }
     // Keyboard focus runs down the panels: each list or edit, then its panel's button.
     QStringList focusOrder;
@@ -599,11 +604,14 @@ void TestSelection::examPanelSelectsItsExamById()
     exams->setCurrentIndex(exams->findData(QStringLiteral("2008年プロマネ")));
     choose(&window, "rgpExam", 3);
 
+    QVERIFY(text(&window, "lblSetWhat").endsWith(QStringLiteral("：全ての問題"))); // after a start
     press(&window, "Button9");
     QCOMPARE(idsOf(window.session().qryQuestSelect()), (Ids{3, 4, 7}));
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
+    // The menu says what the set is.
+    QCOMPARE(text(&window, "lblSetWhat"), QStringLiteral("選択中の問題（3問）：試験から問題選択：2008年プロマネ・全ての問題"));
     QCOMPARE(applied.count(), 1);
-    QCOMPARE(window.PageControl1()->currentIndex(), 0); // the menu stays in front
+    QCOMPARE(window.PageControl1()->currentIndex(), 1); // the study page opens on the first question
     QCOMPARE(textOf(&window, "edtSall"), QStringLiteral("3"));
     QCOMPARE(textOf(&window, "edtSnow"), QStringLiteral("1"));
     QCOMPARE(textOf(&window, "dbeID"), QStringLiteral("3"));
@@ -626,25 +634,47 @@ void TestSelection::examPanelSelectsItsExamById()
     QCOMPARE(log.texts, QStringList());
 }
 
-void TestSelection::choiceMatchingNothingGivesAnEmptySet()
+void TestSelection::choiceMatchingNothingKeepsTheSet()
 {
     TempDb t;
     filterBank(t);
     Session s(t, tokyo(2024, 5, 1));
     TForm1 &window = *s.window;
     MessageLog &log = s.log;
+    press(&window, "Button8");
+    window.PageControl1()->setCurrentIndex(0);
+    const Ids before = idsOf(window.session().qryQuestSelect());
     QSignalSpy applied(window.page<MenuPage>()->selectionPanels(), &SelectionPanels::selectionApplied);
     auto *categories = window.findChild<QComboBox *>(QStringLiteral("cbxCategorySelect"));
     categories->setCurrentIndex(categories->findText(QStringLiteral("企業と法務")));
     press(&window, "Button6");
-    QVERIFY(window.session().qryQuestSelect().isOpen());
-    QCOMPARE(window.session().qryQuestSelect().recordCount(), 0);
-    QCOMPARE(window.session().qryQuestSelect().position(), -1);
-    QCOMPARE(edtRC(&window), QStringLiteral("0"));
-    QCOMPARE(textOf(&window, "edtSall"), QStringLiteral("0"));
-    QCOMPARE(textOf(&window, "dbeID"), QString());
-    QCOMPARE(applied.count(), 1); // the study page is reset to the empty set
-    QCOMPARE(log.texts, QStringList{QStringLiteral("条件に合う問題はありません")}); // and says so
+    // Said so, and the set the learner had stays, on the menu.
+    QCOMPARE(log.texts, QStringList{QStringLiteral("条件に合う問題はありません。選択していた問題はそのままです。")});
+    QCOMPARE(idsOf(window.session().qryQuestSelect()), before);
+    QCOMPARE(edtRC(&window), QString::number(before.size()));
+    QCOMPARE(textOf(&window, "edtSall"), QString::number(before.size()));
+    QCOMPARE(applied.count(), 0);
+    QCOMPARE(window.PageControl1()->currentIndex(), 0);
+}
+
+// The learner who wants to stay on the menu after 選択実行 turns it off in one place, kept in the file.
+void TestSelection::selectionCanLeaveTheMenuInFront()
+{
+    TempDb t;
+    filterBank(t);
+    {
+        Session s(t, tokyo(2024, 5, 1));
+        auto *open = s.window->findChild<QCheckBox *>(QStringLiteral("chkOpenStudy"));
+        QVERIFY(open->isChecked());
+        open->click();
+        QVERIFY(!s.window->session().opensStudyAfterSelection());
+    }
+    Session s(t, tokyo(2024, 5, 1));
+    QVERIFY(!s.window->findChild<QCheckBox *>(QStringLiteral("chkOpenStudy"))->isChecked());
+    press(s.window.get(), "Button8");
+    QCOMPARE(edtRC(s.window.get()), QStringLiteral("3"));
+    QCOMPARE(s.window->PageControl1()->currentIndex(), 0);
+    QCOMPARE(s.log.texts, QStringList());
 }
 
 void TestSelection::searchPanelTakesQuotesAndBlanks()
@@ -816,8 +846,6 @@ void TestSelection::databaseErrorEndsTheSelection()
     press(&window, "Button8");
     QCOMPARE(log.criticals().size(), 1);
     QVERIFY2(log.criticals().first().contains(QStringLiteral("qbpm")), qPrintable(log.criticals().first()));
-    QVERIFY(!window.session().qryQuestSelect().isOpen());
-    QCOMPARE(window.session().qryQuestSelect().recordCount(), 0);
     QCOMPARE(applied.count(), 0); // no reset after the failing step
     QCOMPARE(edtRC(&window), QStringLiteral("3"));
 }

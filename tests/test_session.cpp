@@ -19,6 +19,7 @@
 #include "core/selection/statements.h"
 #include "core/stats/studycalendar.h"
 #include "ui/app/tform1.h"
+#include "ui/widgets/statusline.h"
 #include "ui/menu/menupage.h"
 #include "ui/stats/csvsavedialog.h"
 #include "ui/stats/forecastpage.h"
@@ -333,6 +334,9 @@ void TestSession::undoShowsTheQuestionAgain()
     click(w, "btnUndoAnswer");
     QCOMPARE(text(w, "edtAnsRC"), QStringLiteral("2"));
     QCOMPARE(text(w, "dbeID"), QStringLiteral("2"));
+    // Said in the status line, by the question's number in its exam.
+    QVERIFY(s.window->statusLine()->isVisible());
+    QCOMPARE(s.window->statusLine()->text(), QStringLiteral("問%1 の解答を取り消しました").arg(text(w, "dbeNumber")));
     QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
     QCOMPARE(text(w, "edtHantei"), QString());
     QVERIFY(control(w, "Button1")->isEnabled());

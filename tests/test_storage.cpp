@@ -80,6 +80,8 @@ private slots:
     void createsSchemaWithWalAndFullSync();
     void upgradeKeepsTheLearnersData();
     void examDateIsKeptInTheDatabase();
+    void nextExamDay_data();
+    void nextExamDay();
     void refusesWhatIsNotOurDatabase_data();
     void refusesWhatIsNotOurDatabase();
 
@@ -997,6 +999,30 @@ void TestStorage::examDateIsKeptInTheDatabase()
     QCOMPARE(t.db().scalar(Statement("select count(*) from settings")).toInt(), 1);
     QVERIFY_THROWS_EXCEPTION(DbError, setExamDate(t.db(), QDate()));
     QCOMPARE(examDate(t.db()), QDate(2025, 10, 12));
+}
+
+void TestStorage::nextExamDay_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QDate>("next");
+    QTest::newRow("ahead this year") << QDate(2024, 5, 1) << QDate(2024, 10, 13) << QDate(2024, 10, 13);
+    QTest::newRow("today") << QDate(2024, 10, 13) << QDate(2024, 10, 13) << QDate(2024, 10, 13);
+    QTest::newRow("passed yesterday") << QDate(2024, 10, 14) << QDate(2024, 10, 13) << QDate(2025, 10, 13);
+    QTest::newRow("two years ago, later in the year")
+        << QDate(2026, 12, 31) << QDate(2024, 10, 13) << QDate(2027, 10, 13);
+    QTest::newRow("two years ago, earlier in the year")
+        << QDate(2026, 3, 1) << QDate(2024, 10, 13) << QDate(2026, 10, 13);
+    QTest::newRow("29 February, common year") << QDate(2024, 3, 1) << QDate(2024, 2, 29) << QDate(2025, 2, 28);
+    QTest::newRow("a later day is kept") << QDate(2024, 5, 1) << QDate(2026, 4, 19) << QDate(2026, 4, 19);
+}
+
+void TestStorage::nextExamDay()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, day);
+    QFETCH(QDate, next);
+    QCOMPARE(mirevo::nextExamDay(today, day), next);
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

@@ -188,6 +188,10 @@ private slots:
     void studyKeys_data();
     void studyKeys();
     void enterClicksTheFocusedButton();
+    void positionBoxMovesAndNeverAnswers_data();
+    void positionBoxMovesAndNeverAnswers();
+    void nextQuestionButtonSkips();
+    void returningShowsTheAnswerGiven();
     void arrowKeysInTheListShowNoAnswer();
     void tabLeavesTheGrid_data();
     void tabLeavesTheGrid();
@@ -598,10 +602,13 @@ void TestStudy::endOfSetKeepsTheAnsweredQuestion()
     click(w, "Button4");
     click(w, "Button2");
     QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
+    // Answered in this set: the answer given, with its own time, and no stopwatch running.
+    QCOMPARE(text(w, "edtHantei"), QStringLiteral("○"));
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:01:40"));
+    QCOMPARE(textColour(w, "edtTimer"), kSlowAnswerColour);
     s.tick(7);
-    click(w, "Button2"); // the end: started and stopped at once, so the display keeps its last text
-    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:00:07"));
-    QCOMPARE(textColour(w, "edtTimer"), QColor(0, 128, 0));
+    click(w, "Button2"); // the end: nothing more happens
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:01:40"));
     QCOMPARE(text(w, "dbeID"), QStringLiteral("2"));
     QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
     QVERIFY(!control(w, "Button1")->isEnabled());
@@ -856,11 +863,11 @@ void TestStudy::studyKeys_data()
     QTest::newRow("half-width kana chooses") << QStringList{"ｲ"} << 101 << "" << "イ";
     QTest::newRow("romaji upper case chooses") << QStringList{"U"} << 101 << "" << "ウ";
     QTest::newRow("other letters choose nothing") << QStringList{"o", "5"} << 101 << "" << "";
-    QTest::newRow("→ before answering stays") << QStringList{"1", "Right"} << 101 << "" << "ア";
+    QTest::newRow("→ before answering skips to the next") << QStringList{"1", "Right"} << 102 << "" << "";
     QTest::newRow("a held Enter answers once") << QStringList{"1", "Enter", "held Enter"} << 101 << "○" << "ア";
     QTest::newRow("after answering the choice stays") << QStringList{"2", "Enter", "4"} << 101 << "×" << "イ";
     QTest::newRow("→ after answering goes on") << QStringList{"1", "Enter", "Right"} << 102 << "" << "";
-    QTest::newRow("← goes back") << QStringList{"1", "Enter", "Enter", "Left"} << 101 << "" << "";
+    QTest::newRow("← goes back to the answer given") << QStringList{"1", "Enter", "Enter", "Left"} << 101 << "○" << "ア";
 }
 
 void TestStudy::studyKeys()
@@ -880,6 +887,101 @@ void TestStudy::studyKeys()
     QCOMPARE(text(w, "dbeID"), QString::number(id));
     QCOMPARE(text(w, "edtHantei"), judgement);
     QCOMPARE(control<QComboBox>(w, "cbxAns")->currentText(), chosen);
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestStudy::positionBoxMovesAndNeverAnswers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a position") << "3" << 103 << "3";
+    QTest::newRow("a letter key's digit") << "4" << 101 << "1"; // no such position: put back
+    QTest::newRow("zero") << "0" << 101 << "1";
+    QTest::newRow("the first") << "1" << 101 << "1";
+}
+
+// Typing in "n／m" takes a position: Enter goes there; nothing is ever answered from it.
+void TestStudy::positionBoxMovesAndNeverAnswers()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, id);
+    QFETCH(QString, shown);
+    TempDb t;
+    for (int i = 1; i <= 3; ++i)
+        t.addQuestion(100 + i);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    activate(w);
+    auto *box = control<QLineEdit>(w, "edtSnow");
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->hasFocus());
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(text(w, "dbeID"), QString::number(id));
+    QCOMPARE(text(w, "edtSnow"), shown);
+    QCOMPARE(text(w, "edtHantei"), QString());
+    QCOMPARE(control<QComboBox>(w, "cbxAns")->currentIndex(), -1);
+    QCOMPARE(answerRows(s.db()), QStringList());
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+// 次の問題 in the header goes on without an answer; at the set's end it stays.
+void TestStudy::nextQuestionButtonSkips()
+{
+    TempDb t;
+    for (int i = 1; i <= 2; ++i)
+        t.addQuestion(100 + i);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    click(w, "btnNextQuestion");
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("102"));
+    QCOMPARE(text(w, "edtSnow"), QStringLiteral("2"));
+    QVERIFY(control(w, "Button1")->isEnabled());
+    click(w, "btnNextQuestion");
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("102"));
+    QCOMPARE(answerRows(s.db()), QStringList());
+}
+
+// A question answered in this set shows, when returned to, the answer given, its judgement, the
+// explanation and its check mark; only もう一度解答する answers it again, on purpose.
+void TestStudy::returningShowsTheAnswerGiven()
+{
+    TempDb t;
+    for (int i = 1; i <= 2; ++i)
+        t.addQuestion(100 + i);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QWidget *w = s.w();
+    s.tick(12);
+    choose(w, QStringLiteral("イ"));
+    click(w, "Button1");
+    click(w, "Button11"); // ◆
+    click(w, "Button2");
+    QVERIFY(!control(w, "btnAnswerAgain")->isVisible());
+    click(w, "Button3"); // back
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("101"));
+    QCOMPARE(text(w, "edtHantei"), QStringLiteral("×"));
+    QCOMPARE(control<QComboBox>(w, "cbxAns")->currentText(), QStringLiteral("イ"));
+    QCOMPARE(text(w, "edtTimer"), QStringLiteral("00:00:12"));
+    QCOMPARE(text(w, "dbeCheck"), kChecked);
+    QVERIFY(!unreadable(w, "dbmExplain_state"));
+    QVERIFY(!unreadable(w, "dbeCorrect"));
+    QVERIFY(!control(w, "Button1")->isEnabled());
+    QVERIFY(!s.running());
+    // Enter goes on, it does not answer again.
+    typeNamed(w, QStringLiteral("Enter"));
+    QCOMPARE(text(w, "dbeID"), QStringLiteral("102"));
+    click(w, "Button3");
+    QCOMPARE(answerRows(s.db()).size(), 1);
+    click(w, "btnAnswerAgain");
+    QVERIFY(control(w, "Button1")->isEnabled());
+    QCOMPARE(text(w, "edtHantei"), QString());
+    QVERIFY(s.running());
+    choose(w, QStringLiteral("ア"));
+    click(w, "Button1");
+    QCOMPARE(text(w, "edtHantei"), QStringLiteral("○"));
+    QCOMPARE(answerRows(s.db()).size(), 2);
     QCOMPARE(s.log.texts, QStringList());
 }
 

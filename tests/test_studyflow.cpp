@@ -36,6 +36,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -89,12 +90,17 @@ void onModal(std::function<void(T *)> act)
     timer->start();
 }
 
-// Whether the control lies wholly inside the part of the pages the window shows.
-bool inView(TForm1 &window, QWidget *widget)
+// Whether the control (or its top `height` pixels) lies wholly inside what the window shows: the page's
+// header, or the part of the page's content its scroll area shows.
+bool inView(TForm1 &window, QWidget *widget, int height = -1)
 {
+    const QRect at(widget->mapTo(&window, QPoint(0, 0)), QSize(widget->width(), height < 0 ? widget->height() : height));
+    if (!window.rect().contains(at))
+        return false;
     QScrollArea *scroller = window.pageScroller();
-    const QRect shown = scroller->viewport()->rect();
-    const QRect at(widget->mapTo(scroller->viewport(), QPoint(0, 0)), widget->size());
+    if (!scroller->isAncestorOf(widget))
+        return true;
+    const QRect shown(scroller->viewport()->mapTo(&window, QPoint(0, 0)), scroller->viewport()->size());
     return shown.contains(at);
 }
 
@@ -143,7 +149,8 @@ void TestStudyFlow::examDateAskedAtStartUp_data()
     QTest::newRow("built-in day passed") << "" << QDate(2025, 1, 10) << true;
     QTest::newRow("built-in day ahead") << "" << QDate(2024, 5, 1) << false;
     QTest::newRow("built-in day is today") << "" << defaultExamDate() << false;
-    QTest::newRow("learner's own day passed") << "2024-04-21" << QDate(2025, 1, 10) << false;
+    QTest::newRow("learner's own day passed") << "2024-04-21" << QDate(2025, 1, 10) << true;
+    QTest::newRow("learner's own day ahead") << "2025-04-21" << QDate(2025, 1, 10) << false;
 }
 
 void TestStudyFlow::examDateAskedAtStartUp()
@@ -185,19 +192,32 @@ void TestStudyFlow::examDateDialogCancelledKeepsTheDefault()
         return askExamDate(parent, session, prompt);
     });
     QString shownPrompt;
+    QDate offered, refused;
     int dialogs = 0;
     onModal<QDialog>([&](QDialog *dialog) {
         ++dialogs;
         for (const QLabel *label : dialog->findChildren<QLabel *>())
             shownPrompt += label->text();
-        QVERIFY(dialog->findChild<QDateEdit *>(QStringLiteral("dteExamDate")));
+        auto *date = dialog->findChild<QDateEdit *>(QStringLiteral("dteExamDate"));
+        QVERIFY(date);
+        // The next exam day is offered, and no past day can be chosen.
+        offered = date->date();
+        date->setDate(QDate(2024, 12, 1));
+        refused = date->date();
         dialog->reject();
     });
     WindowSession s(t, tokyo(2025, 1, 10, 9));
     QTRY_COMPARE(dialogs, 1);
     QVERIFY2(shownPrompt.contains(QStringLiteral("試験日が過ぎています。")), qPrintable(shownPrompt));
+    QCOMPARE(offered, QDate(2025, 10, 13));
+    QCOMPARE(refused, QDate(2025, 1, 10));
     QVERIFY(!s.window->session().examDateSet());
     QCOMPARE(s.window->session().examDate(), defaultExamDate());
+    // The menu says the day has passed, with no count below zero, and offers the button.
+    QVERIFY(!control(s.w(), "edtRemainderday")->isVisibleTo(s.w()));
+    QCOMPARE(text(s.w(), "Label47"), QStringLiteral("です。　試験日 2024/10/13 は過ぎました"));
+    QVERIFY(control(s.w(), "btnExamDate")->isVisibleTo(s.w()));
+    QVERIFY_THROWS_EXCEPTION(DbError, s.window->session().setExamDate(QDate(2025, 1, 9)));
     s.window->askExamDateAtStart();
     QTest::qWait(20);
     QCOMPARE(dialogs, 1);
@@ -271,6 +291,7 @@ void TestStudyFlow::endOfSetSummary()
     Study s(t, tokyo(2024, 5, 1, 9));
     QWidget *w = s.w();
     auto *panel = control(w, "pnlSetSummary");
+    QTRY_VERIFY(s.window->pageScroller()->verticalScrollBar()->maximum() > 0); // laid out on the short screen
     for (int i = 0; i < 3; ++i) {
         QVERIFY(!panel->isVisible());
         s.tick(5 + 2 * i);
@@ -280,6 +301,13 @@ void TestStudyFlow::endOfSetSummary()
             click(w, "Button2");
     }
     QVERIFY(panel->isVisible());
+    // It covers nothing of the last question: its text, figure, choices or judgement; and it is in view.
+    const QRect summary(panel->mapTo(w, QPoint(0, 0)), panel->size());
+    for (const char *read : {"dbmQuest_state", "dbiQuest_fig", "dbmAnswer", "edtHantei", "dbeCorrect", "dbmExplain_state"}) {
+        QWidget *shown = control(w, read);
+        QVERIFY2(!summary.intersects(QRect(shown->mapTo(w, QPoint(0, 0)), shown->size())), read);
+    }
+    QTRY_VERIFY(inView(*s.window, panel));
     QCOMPARE(text(w, "lblSummaryAnswered"), QStringLiteral("解答 3 問"));
     QCOMPARE(text(w, "lblSummaryRight"), right);
     QCOMPARE(text(w, "lblSummaryWrong"), wrong);
@@ -350,6 +378,10 @@ void TestStudyFlow::smallScreenKeepsTheQuestionInView()
         click(w, "Button1");
         QVERIFY(inView(window, control(w, "edtHantei")));
         QVERIFY(inView(window, control(w, "Button2")));
+        // The header stays with the judgement.
+        QVERIFY(inView(window, control(w, "edtTimer")));
+        QVERIFY(inView(window, control(w, "edtSnow")));
+        QVERIFY(inView(window, control(w, "Button3")));
         click(w, "Button2");
     }
     click(w, "Button3"); // back: the top again
@@ -363,13 +395,15 @@ void TestStudyFlow::maximisedWindowKeepsThePages()
     TForm1 &window = *s.window;
     QVERIFY(window.maximumWidth() > 1366); // no fixed width left beside the window
     window.showMaximized();
-    QTRY_VERIFY(window.width() > 1270);
-    QCOMPARE(window.PageControl1()->size(), QSize(1270, 960));
-    // Centred across the width.
-    const int left = window.PageControl1()->mapTo(&window, QPoint(0, 0)).x();
-    QVERIFY2(qAbs(left - (window.width() - 1270 - window.pageScroller()->verticalScrollBar()->width()) / 2) <= 1
-                 || qAbs(left - (window.width() - 1270) / 2) <= 1,
-             qPrintable(QString::number(left)));
+    QTRY_VERIFY(window.width() > 1290);
+    // The tabs span the window; a page of fixed places keeps its laid-out size, centred across the width.
+    QCOMPARE(window.PageControl1()->width(), window.width());
+    QWidget *content = window.pageScroller()->widget();
+    QCOMPARE(content->width(), 1262);
+    const int left = content->mapTo(&window, QPoint(0, 0)).x();
+    const int right = window.width() - (left + content->width());
+    QVERIFY2(qAbs(left - right) <= window.pageScroller()->verticalScrollBar()->width() + 8,
+             qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
 }
 
 void TestStudyFlow::focusIsFramed()
@@ -439,13 +473,21 @@ void TestStudyFlow::exportOffersADatedNameAndSaysWhere()
     QVERIFY2(status->text().contains(QDir::toNativeSeparators(path)), qPrintable(status->text()));
     QTRY_VERIFY(!status->isVisible()); // it fades away by itself
 
-    // The next export is offered in the folder used last.
+    // The same export again offers the name the learner chose; another export its dated name in the
+    // folder used last.
     onModal<QFileDialog>([&](QFileDialog *dialog) {
         offered = dialog->selectedFiles().value(0);
         dialog->reject();
     });
     click(w, "Button30");
-    QCOMPARE(QFileInfo(offered).absoluteFilePath(), QFileInfo(t.folder() + QStringLiteral("/解答履歴_20250102.csv")).absoluteFilePath());
+    QCOMPARE(QFileInfo(offered).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+    s.window->PageControl1()->setCurrentWidget(control(w, "TabSheet10"));
+    onModal<QFileDialog>([&](QFileDialog *dialog) {
+        offered = dialog->selectedFiles().value(0);
+        dialog->reject();
+    });
+    click(w, "btnPointCSV");
+    QCOMPARE(QFileInfo(offered).absoluteFilePath(), QFileInfo(t.folder() + QStringLiteral("/ポイント_20250102.csv")).absoluteFilePath());
 }
 
 void TestStudyFlow::saveDialogListIsJapanese()
@@ -489,8 +531,9 @@ void TestStudyFlow::helpLinkOpensTheManual()
     QCOMPARE(page.manual(), manual);
     QTest::mouseClick(control<QLabel>(&page, "Label112"), Qt::LeftButton);
     QCOMPARE(opened, QUrl::fromLocalFile(manual));
-    QVERIFY(control<QLabel>(&page, "lblExamDateHelp")->text().contains(QStringLiteral("右クリック")));
-    QVERIFY(control<QLabel>(&page, "lblCheckKeyHelp")->text().contains(QStringLiteral("C キー")));
+    const QString help = control<QTextBrowser>(&page, "txtHelp")->toPlainText();
+    QVERIFY(help.contains(QStringLiteral("試験日…")));
+    QVERIFY(help.contains(QStringLiteral("チェックをつける・はずすを切り替える")));
 }
 
 QTEST_MAIN(TestStudyFlow)

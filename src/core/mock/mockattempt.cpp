@@ -223,6 +223,23 @@ int MockAttempt::unanswered() const
     return int(std::count_if(m_questions.begin(), m_questions.end(), [](const AttemptQuestion &a) { return !a.answered(); }));
 }
 
+int MockAttempt::flagged() const
+{
+    return int(std::count_if(m_questions.begin(), m_questions.end(), [](const AttemptQuestion &a) { return a.flagged; }));
+}
+
+int MockAttempt::resumePosition() const
+{
+    int position = 1;
+    int least = -1;
+    for (const AttemptQuestion &a : m_questions)
+        if (a.answered() && a.timeLeft >= 0 && (least < 0 || a.timeLeft <= least)) { // ties: the later place
+            least = a.timeLeft;
+            position = a.position;
+        }
+    return position;
+}
+
 void MockAttempt::choose(int position, const QString &letter)
 {
     AttemptQuestion &a = m_questions[position - 1];

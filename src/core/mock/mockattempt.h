@@ -110,6 +110,11 @@ public:
     const QList<AttemptQuestion> &questions() const { return m_questions; }
     const AttemptQuestion &question(int position) const { return m_questions.at(position - 1); }
     int unanswered() const;
+    // The questions marked "あとで見直す".
+    int flagged() const;
+    // Where a resumed paper opens: the place of the choice made last (the least time left at it), the
+    // first place while nothing is chosen.
+    int resumePosition() const;
 
     // Seconds left, never below 0.
     int timeLeft() const;

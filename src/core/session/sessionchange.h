@@ -31,6 +31,7 @@ struct SessionChange
         QuestionsEdited,  // the learner stored, deleted or set aside questions: `editedIds`
         MemoEdited,       // the learner's memo of one question was stored: `editedIds` holds it
         WeightsFitted,    // a fit of the memory weights was kept; when adopted, every memory was replayed
+        SettingChanged,   // the learner changed a choice kept in the settings (the display scale)
     };
     Kind kind = Kind::Opened;
     // The stored (or undone) answer, for AnswerRecorded and AnswerUndone.

@@ -9,6 +9,7 @@
 #include "core/runlog/runlog.h"
 #include "core/selection/statements.h"
 #include "core/session/followers.h"
+#include "core/settings/displayscale.h"
 #include "core/settings/settings.h"
 #include "core/storage/backup.h"
 #include "core/storage/clock.h"
@@ -232,7 +233,10 @@ int StudySession::daysUntilExam() const
 
 void StudySession::setExamDate(const QDate &day)
 {
-    mirevo::setExamDate(openDatabase(), day);
+    Database &db = openDatabase();
+    if (day.isValid() && day < m_clock.today())
+        throw DbError(QStringLiteral("試験日に過ぎた日 (%1) は設定できません").arg(day.toString(QStringLiteral("yyyy/MM/dd"))));
+    mirevo::setExamDate(db, day);
     m_examDate = day;
     m_examDateSet = true;
     emit changed({SessionChange::Kind::ExamDateChanged});
@@ -244,6 +248,39 @@ void StudySession::startNewDay()
     m_calendar->load(db);
     m_duePlan->load(db);
     emit changed({SessionChange::Kind::DayChanged});
+}
+
+int StudySession::displayScale() const
+{
+    return m_db ? displayscale::stored(*m_db) : 0;
+}
+
+void StudySession::setDisplayScale(int percent)
+{
+    displayscale::store(openDatabase(), percent);
+    emit changed({SessionChange::Kind::SettingChanged});
+}
+
+bool StudySession::opensStudyAfterSelection() const
+{
+    return m_db ? mirevo::opensStudyAfterSelection(*m_db) : true;
+}
+
+void StudySession::setOpensStudyAfterSelection(bool open)
+{
+    mirevo::setOpensStudyAfterSelection(openDatabase(), open);
+    emit changed({SessionChange::Kind::SettingChanged});
+}
+
+bool StudySession::applySelectionIfAny(const Statement &statement)
+{
+    Database &db = openDatabase();
+    Statement any = statement;
+    any.sql = QStringLiteral("SELECT EXISTS (SELECT 1 FROM (%1))").arg(statement.sql);
+    if (!db.scalar(any).toBool())
+        return false;
+    applySelection(statement);
+    return true;
 }
 
 void StudySession::applySelection(const Statement &statement)
@@ -324,7 +361,7 @@ study::RecordedAnswer StudySession::recordAnswer(const study::Answer &answer)
     const study::RecordedAnswer recorded = study::recordAnswer(db, *m_tblAnsRecord, answer);
     const QList<DbError> faults = walkFollowers([&](SessionFollower &f) { f.applyAnswer(db, recorded); });
     m_undoable << recorded;
-    m_setAnswers.record(answer.id, answer.judgement.right, answer.seconds);
+    m_setAnswers.record(answer.id, answer.judgement.right, answer.seconds, answer.chosen);
     SessionChange change{SessionChange::Kind::AnswerRecorded};
     change.answer = recorded;
     emitChange(change, faults);

@@ -137,13 +137,26 @@ public:
     QDate examDate() const { return m_examDate; }
     bool examDateSet() const { return m_examDateSet; }
     int daysUntilExam() const;
-    // Stores the learner's exam day. Throws DbError; on a failure nothing changes.
+    // Stores the learner's exam day; a day before today is refused. Throws DbError; on a failure nothing
+    // changes.
     void setExamDate(const QDate &day);
+
+    // The learner's display scale in percent (0 when never chosen), applied at the next start. Storing
+    // one throws DbError (nothing changes) and sends SettingChanged.
+    int displayScale() const;
+    void setDisplayScale(int percent);
+    // Whether a menu selection with questions opens the study page (see opensStudyAfterSelection); true
+    // while no file is open. Storing throws DbError (nothing changes) and sends SettingChanged.
+    bool opensStudyAfterSelection() const;
+    void setOpensStudyAfterSelection(bool open);
 
     // The one way a new set reaches the study page: the selection query takes the statement, then
     // SelectionApplied goes out. Throws DbError when the statement fails (the selection is then closed and
     // empty, and nothing goes out).
     void applySelection(const Statement &statement);
+    // A selection of the menu: applied as applySelection when it finds a question; when it finds none,
+    // nothing changes (the set the learner had stays) and false is returned. Throws DbError.
+    bool applySelectionIfAny(const Statement &statement);
     // A question picked in a list becomes the one question of the set.
     void jumpToQuestion(qint64 id);
     // The study page's set: the retry list and summary of what this run answered of it. Cleared with each

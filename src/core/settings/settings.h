@@ -19,6 +19,11 @@ void setValue(Database &db, const QString &name, const QVariant &value);
 
 } // namespace settings
 
+// Whether a selection of the menu that finds questions opens the study page on its first question (on
+// until the learner turns it off).
+bool opensStudyAfterSelection(Database &db);
+void setOpensStudyAfterSelection(Database &db, bool open);
+
 // The exam day the countdown counts to until the learner sets their own.
 inline QDate defaultExamDate() { return QDate(2024, 10, 13); }
 
@@ -29,6 +34,10 @@ QDate examDate(Database &db);
 bool examDateSet(Database &db);
 // Stores the learner's exam day (an invalid date is refused with an error, nothing is stored).
 void setExamDate(Database &db, const QDate &day);
+
+// The exam day to offer a learner whose day has passed (or who has none): the given day's month and day
+// in the first year in which it is today or later (29 February becomes the 28th in other years).
+QDate nextExamDay(const QDate &today, const QDate &day = defaultExamDate());
 
 // Whole days from today to the exam day: 165 on 2024-05-01 for 2024-10-13, 0 on the day, -1 the day after.
 int daysUntilExam(const QDate &today, const QDate &exam);

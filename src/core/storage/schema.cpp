@@ -253,13 +253,23 @@ const QList<Step> &steps()
                            "correct TEXT,"
                            "PRIMARY KEY (attempt, position))"),
         }),
-        // The learner's own questions: a source line beside the bank's fields, which questions the learner
+        // 8: the learner's own questions: a source line beside the bank's fields, which questions the learner
         // edited (a bank update keeps them) or set aside, and a memo per question.
         [](Database &db, const Progress &progress) {
             // A column is added only where it is missing: ADD COLUMN has no IF NOT EXISTS.
             if (db.scalar(Statement("SELECT count(*) FROM pragma_table_info('qbpm') WHERE lower(name)='source'")).toInt() == 0)
                 db.exec(Statement(QStringLiteral("ALTER TABLE qbpm ADD COLUMN %1 TEXT").arg(question::kSource.name())));
             statements(editorSchema())(db, progress);
+        },
+        // 9: the questions answered on one day (a click on the study calendar) are found through this index
+        // instead of a scan of the whole history.
+        // About a second at a million answers: the progress dialog says the program is working.
+        [](Database &db, const Progress &progress) {
+            if (progress)
+                progress(0, 1);
+            db.exec(Statement("CREATE INDEX IF NOT EXISTS qbrecord_study_date ON \"qbpm:qbrecord\"(study_date, ID)"));
+            if (progress)
+                progress(1, 1);
         },
     };
     return all;

@@ -17,13 +17,15 @@ namespace schema {
 inline const QString kDatabaseFileName = QStringLiteral("qbpm.db");
 
 // Bumped whenever the schema changes; each step of upgrade() moves one version on.
-constexpr int kVersion = 8;
+constexpr int kVersion = 9;
 // The version whose step added the statistics kept per answer.
 constexpr int kStatisticsVersion = 4;
 // The version whose step added the review memory kept per answer.
 constexpr int kReviewVersion = 6;
 // The version whose step added the source line, the learner's edits and set-aside questions, and memos.
 constexpr int kEditorVersion = 8;
+// The version whose step indexed the history by study date.
+constexpr int kStudyDateIndexVersion = 9;
 
 // The three tables. SQLite's table and column names are case-insensitive, so statements may write "qbpm"
 // or "QBPM" for the same table. The colon in the other two names needs the double quotes.

@@ -4,14 +4,22 @@
 
 namespace mirevo::study {
 
-void SetAnswers::record(qint64 id, bool right, int seconds)
+void SetAnswers::record(qint64 id, bool right, int seconds, const QString &chosen)
 {
-    const Given given{id, right, seconds};
+    const Given given{id, right, seconds, chosen};
     auto same = std::find_if(m_answers.begin(), m_answers.end(), [&](const Given &a) { return a.id == id; });
     if (same != m_answers.end())
         *same = given;
     else
         m_answers << given;
+}
+
+std::optional<SetAnswers::Given> SetAnswers::answerTo(qint64 id) const
+{
+    for (const Given &a : m_answers)
+        if (a.id == id)
+            return a;
+    return std::nullopt;
 }
 
 void SetAnswers::forget(qint64 id)

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace mirevo::study {
 
 // The answers given to the questions of one set in this run, the newest of each question: what the end
@@ -21,7 +23,16 @@ public:
     // A new set: nothing answered yet.
     void clear() { m_answers.clear(); }
     // An answer to a question of the set; a question answered again counts with its newest answer.
-    void record(qint64 id, bool right, int seconds);
+    void record(qint64 id, bool right, int seconds, const QString &chosen = QString());
+    // What was answered to a question of the set last, shown when the learner comes back to it.
+    struct Given
+    {
+        qint64 id = 0;
+        bool right = false;
+        int seconds = 0;
+        QString chosen; // the letter
+    };
+    std::optional<Given> answerTo(qint64 id) const;
     // The question's answer was taken back.
     void forget(qint64 id);
     bool isEmpty() const { return m_answers.isEmpty(); }
@@ -31,12 +42,6 @@ public:
     QList<qint64> wrongInOrder(const QList<qint64> &setOrder) const;
 
 private:
-    struct Given
-    {
-        qint64 id = 0;
-        bool right = false;
-        int seconds = 0;
-    };
     QList<Given> m_answers;
 };
 

@@ -3,11 +3,14 @@
 #include "core/bank/bankimport.h"
 #include "core/bank/pngcheck.h"
 #include "core/storage/database.h"
+#include "core/settings/displayscale.h"
 #include "core/storage/databaselocation.h"
 #include "ui/widgets/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -27,6 +30,40 @@ bool useJapanese(QCoreApplication &app, const QString &translationsFolder)
         return false;
     QCoreApplication::installTranslator(translator.release());
     return true;
+}
+
+namespace {
+int &scaleAtStart()
+{
+    static int percent = 0;
+    return percent;
+}
+} // namespace
+
+int chooseDisplayScale(int &argc, char **argv, const QString &applicationName)
+{
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        return scaleAtStart() = 0;
+    int percent = 0;
+    {
+        // A short-lived application object: the executable's folder, the data folder and the screen are
+        // known only through one, and the window's own must be made after the factor is set.
+        QGuiApplication probe(argc, argv);
+        QCoreApplication::setApplicationName(applicationName);
+        const QString bin = QCoreApplication::applicationDirPath();
+        percent = displayscale::storedIn(locateDatabase(bin, userDataFolder()).path);
+        if (percent == 0)
+            percent = QGuiApplication::primaryScreen() ? displayscale::fitting(QGuiApplication::primaryScreen()->size())
+                                                       : displayscale::choices().constFirst();
+    }
+    if (percent != 100)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(percent / 100.0));
+    return scaleAtStart() = percent;
+}
+
+int displayScaleAtStart()
+{
+    return scaleAtStart();
 }
 
 PreparedDatabase prepareDatabase(const QString &executableFolder, const QString &userDataFolder,

@@ -16,6 +16,15 @@ QString qtTranslationsFolder();
 // nothing. Returns whether Qt's texts were loaded.
 bool useJapanese(QCoreApplication &app, const QString &translationsFolder = qtTranslationsFolder());
 
+// The display scale (percent) this run starts with, decided before the application object is made, since
+// Qt takes its scale factor then: a QT_SCALE_FACTOR the desktop or the learner set wins (0 is returned,
+// nothing changed); else the scale stored in the learner's database, else the one that fits the primary
+// screen (a first start). Sets QT_SCALE_FACTOR for a scale above 100. `applicationName` names the data
+// folder, as in the program.
+int chooseDisplayScale(int &argc, char **argv, const QString &applicationName);
+// The scale chooseDisplayScale decided for this run; 0 when it was left to the desktop.
+int displayScaleAtStart();
+
 // The database this run uses, and what the first start made.
 struct PreparedDatabase
 {

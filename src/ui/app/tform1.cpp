@@ -3,6 +3,7 @@
 #include "core/session/studysession.h"
 #include "core/storage/backup.h"
 #include "core/storage/clock.h"
+#include "ui/widgets/pagescroller.h"
 #include "ui/menu/examdatedialog.h"
 #include "ui/editor/bankeditpage.h"
 #include "ui/help/helppage.h"
@@ -29,6 +30,7 @@
 #include "ui/widgets/statusline.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QScrollArea>
@@ -67,7 +69,7 @@ private:
 };
 
 // The window's client area as the pages are laid out, for a 1280 x 1024 screen.
-constexpr QSize kClientSize(1270, 960);
+constexpr QSize kClientSize(1290, 960);
 // Until the window manager has framed the window its frame is unknown: assume a title bar and thin
 // borders of about this size.
 constexpr QMargins kAssumedFrame(4, 32, 4, 4);
@@ -119,6 +121,11 @@ TForm1::TForm1(const QString &databasePath, const Clock &clock, QWidget *parent)
     connect(m_saveDialog, &CsvSaveDialog::saved, this, [this](const QString &path) {
         m_status->showMessage(QStringLiteral("保存しました: %1").arg(QDir::toNativeSeparators(path)));
     });
+    // An undo is said in words: the page alone would only blank the answer.
+    connect(m_session, &StudySession::changed, this, [this](const SessionChange &change) {
+        if (change.kind == SessionChange::Kind::AnswerUndone && change.answer)
+            m_status->showMessage(QStringLiteral("問%1 の解答を取り消しました").arg(change.answer->answer.number));
+    });
     FormCreate();
     // The day's backup once the window is painted: the first start of a day shows as fast as any other.
     new AfterFirstPaint(m_pages, [this] {
@@ -140,33 +147,38 @@ void TForm1::buildPages()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroller = new QScrollArea(this);
-    m_scroller->setObjectName(QStringLiteral("pageScroller"));
-    m_scroller->setFrameShape(QFrame::NoFrame);
-    m_scroller->setWidgetResizable(true);
-    layout->addWidget(m_scroller);
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     // Thirteen captions in one row at the window's width, with no scroll arrows: a smaller face than
     // the pages' own.
     m_pages->tabBar()->setFont(uiFont(18));
-    // The pages keep their laid-out size: a larger (maximised) window shows them centred.
-    m_pages->setMinimumSize(kClientSize);
-    m_pages->setMaximumSize(kClientSize);
-    m_scroller->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_pages->tabBar()->setElideMode(Qt::ElideNone);
+    m_pages->tabBar()->setExpanding(false);
     // Twelve captions fit the window's width side by side only with narrower tab margins than the
     // style's own; scroll arrows would hide the last tabs.
     m_pages->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 7px; }"));
-    m_scroller->setWidget(m_pages);
+    // The tab strip stays at the top of the window: each page scrolls its own content below its header.
+    layout->addWidget(m_pages);
 
     StudySession &session = *m_session;
-    auto addPage = [this](auto *page, const char *name, const QString &caption) {
+    auto addPage = [this](auto *page, const char *name, const QString &caption, int headerItems = 0,
+                          int headerHeight = 0) {
         page->setObjectName(QString::fromLatin1(name));
+        scrollBelowHeader(page, headerItems, headerHeight);
         m_pages->addTab(page, caption);
         return page;
     };
-    addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"));
-    auto *study = addPage(new StudyPage(session), "TabSheet2", QStringLiteral("問題と解答"));
+    // The menu's strip of counts and the countdown stays in view; a first start's three steps come below it.
+    auto *menu = addPage(new MenuPage(session), "TabSheet1", QStringLiteral("メニュー"), 0, 36);
+    if (auto *rows = qobject_cast<QBoxLayout *>(menu->layout()))
+    {
+        rows->insertWidget(1, menu->setWhat());
+        rows->insertWidget(2, menu->firstSteps());
+        rows->insertWidget(3, menu->openPaper());
+    }
+    // The study page's header (position, stopwatch, moves) and the mock paper's (time left, scoring) stay
+    // in view above the question.
+    auto *study = addPage(new StudyPage(session), "TabSheet2", QStringLiteral("問題と解答"), 1);
     auto *list = addPage(new QuestionListPage(session), "TabSheet3", QStringLiteral("選択問題一覧"));
     addPage(new HistoryPage(session, *m_saveDialog), "TabSheet4", QStringLiteral("全解答履歴"));
     addPage(new QuestionRatePage(session), "TabSheet7", QStringLiteral("問題別正解率"));
@@ -177,7 +189,7 @@ void TForm1::buildPages()
     addPage(new HelpPage(session), "TabSheet6", QStringLiteral("学習方法"));
     auto *forecast = addPage(new ForecastPage(session), "TabSheet11", QStringLiteral("合格予測"));
     auto *review = addPage(new ReviewPage(session), "TabSheet12", QStringLiteral("復習"));
-    auto *mock = addPage(new MockExamPage(session), "TabSheet13", QStringLiteral("模擬試験"));
+    auto *mock = addPage(new MockExamPage(session), "TabSheet13", QStringLiteral("模擬試験"), 1);
     auto *bankEdit = addPage(new BankEditPage(session), "TabSheet14", QStringLiteral("問題の編集"));
     m_pages->setCurrentIndex(0);
 
@@ -189,6 +201,7 @@ void TForm1::buildPages()
             study->focusAnswerList();
     });
     connect(list, &QuestionListPage::answerPanelClearingWanted, study, [study] { study->clearAnswerPanel(true); });
+    connect(menu, &MenuPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(forecast, &ForecastPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(review, &ReviewPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
     connect(runLog, &RunLogPage::studyWanted, this, [this, study] { m_pages->setCurrentWidget(study); });
@@ -273,6 +286,11 @@ void TForm1::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+QScrollArea *TForm1::pageScroller() const
+{
+    return m_pages->currentWidget() ? contentScrollerOf(m_pages->currentWidget()) : nullptr;
+}
+
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -286,8 +304,8 @@ void TForm1::askExamDateAtStart()
         return;
     m_examDateAsked = true; // cancelled or not, asked once in a run
     const StudySession &session = *m_session;
-    if (!session.isOpen() || session.readOnly() || session.examDateSet()
-        || session.examDate() >= session.clock().today())
+    // The built-in day or the learner's own: once it has passed, the next exam day is offered.
+    if (!session.isOpen() || session.readOnly() || session.examDate() >= session.clock().today())
         return;
     examDateAsker()(this, *m_session, QStringLiteral("試験日が過ぎています。受験する試験日を設定してください。"));
 }
@@ -304,8 +322,8 @@ void TForm1::placeOnScreen()
     if (frame.isNull())
         frame = kAssumedFrame;
     const QRect client = fitWindow(kClientSize, frame, screen->availableGeometry());
-    // Smaller than the pages: scroll bars around them. Any size up to the whole screen (maximised) can be
-    // chosen; the pages stay at their laid-out size.
+    // Smaller than the pages: scroll bars in each page below its header. Any size up to the whole screen
+    // (maximised) can be chosen.
     setMinimumSize(QSize(200, 150));
     // A window's position is its frame's: the title bar lands on the screen whatever its real height.
     resize(client.size());

@@ -34,8 +34,9 @@ public:
 
     StudySession &session() const { return *m_session; }
     QTabWidget *PageControl1() const { return m_pages; }
-    // Holds the pages at their laid-out size; scroll bars appear when the window is smaller.
-    QScrollArea *pageScroller() const { return m_scroller; }
+    // The scroll area of the page in front: its content below its header, scroll bars when the window is
+    // smaller than the page.
+    QScrollArea *pageScroller() const;
     CsvSaveDialog *saveDialog() const { return m_saveDialog; }
     // The page of the given class (each page is there once).
     template<typename Page>
@@ -74,7 +75,6 @@ private:
 
     StudySession *m_session;
     CsvSaveDialog *m_saveDialog;
-    QScrollArea *m_scroller = nullptr;
     QTabWidget *m_pages = nullptr;
     StatusLine *m_status = nullptr;
     bool m_centred = false;

@@ -3,19 +3,32 @@
 #include "ui_helppage.h"
 
 #include "core/session/studysession.h"
+#include "core/settings/displayscale.h"
+#include "ui/app/startup.h"
 #include "ui/help/mergeflow.h"
 #include "ui/help/syncflow.h"
 #include "ui/widgets/readonlyguard.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/messages.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QMouseEvent>
+
+// The help text's resource, linked from a static library: registered by hand.
+static void initHelpResource()
+{
+    Q_INIT_RESOURCE(help);
+}
 
 namespace mirevo {
 
@@ -47,13 +60,17 @@ HelpPage::HelpPage(StudySession &session, QWidget *parent)
     link.setUnderline(true);
     ui->Label112->setFont(link);
     setTextColour(ui->Label112, Qt::blue);
-    // Coloured texts: the timer's slow colour, the two red study rules and the blue notes.
-    for (auto *label : {ui->Label65})
-        setTextColour(label, kSlowAnswerColour);
-    for (auto *label : {ui->Label80, ui->Label81})
-        setTextColour(label, Qt::red);
-    for (auto *label : {ui->Label82, ui->Label84})
-        setTextColour(label, Qt::blue);
+    // The help is carried inside the program, so it is there wherever the program was copied.
+    initHelpResource();
+    QFile help(QStringLiteral(":/help/help.html"));
+    if (help.open(QIODevice::ReadOnly))
+        ui->txtHelp->setHtml(QString::fromUtf8(help.readAll()));
+    ui->txtHelp->setFont(uiFont(16));
+    for (const int percent : displayscale::choices())
+        ui->cbxDisplayScale->addItem(displayscale::text(percent), percent);
+    showDisplayScale();
+    connect(ui->cbxDisplayScale, &QComboBox::activated, this, &HelpPage::cbxDisplayScaleChange);
+    connect(ui->chkOpenStudy, &QCheckBox::clicked, this, &HelpPage::chkOpenStudyClick);
     ui->Label112->installEventFilter(this);
     setProgramFolder(QCoreApplication::applicationDirPath());
     m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
@@ -70,11 +87,64 @@ HelpPage::HelpPage(StudySession &session, QWidget *parent)
         if (change.kind == SessionChange::Kind::Opened) {
             ui->btnMergeOther->setEnabled(m_session.isOpen() && !m_session.readOnly());
             showSync();
+            keepFirstStartScale();
+            showDisplayScale();
         }
     });
 }
 
 HelpPage::~HelpPage() = default;
+
+int HelpPage::scaleInEffect() const
+{
+    return m_scaleInEffect >= 0 ? m_scaleInEffect : startup::displayScaleAtStart();
+}
+
+void HelpPage::setScaleInEffect(int percent)
+{
+    m_scaleInEffect = percent;
+    showDisplayScale();
+}
+
+void HelpPage::keepFirstStartScale()
+{
+    // The scale a first start chose to fit the screen becomes the learner's own, shown and kept.
+    const int atStart = scaleInEffect();
+    if (atStart <= 0 || !m_session.isOpen() || m_session.readOnly() || m_session.displayScale() != 0)
+        return;
+    guarded(this, [&] { m_session.setDisplayScale(atStart); });
+}
+
+void HelpPage::showDisplayScale()
+{
+    const int stored = m_session.isOpen() ? m_session.displayScale() : 0;
+    const int inEffect = scaleInEffect();
+    const int shown = stored > 0 ? stored : (inEffect > 0 ? inEffect : displayscale::choices().constFirst());
+    ui->cbxDisplayScale->setCurrentIndex(ui->cbxDisplayScale->findData(shown));
+    ui->cbxDisplayScale->setEnabled(m_session.isOpen() && !m_session.readOnly());
+    ui->chkOpenStudy->setChecked(m_session.opensStudyAfterSelection());
+    ui->chkOpenStudy->setEnabled(m_session.isOpen() && !m_session.readOnly());
+    if (inEffect == 0)
+        ui->lblDisplayScaleNote->setText(QStringLiteral("デスクトップの拡大率 (QT_SCALE_FACTOR) で表示しています"));
+    else if (shown != inEffect)
+        ui->lblDisplayScaleNote->setText(QStringLiteral("次回の起動から %1 で表示します").arg(displayscale::text(shown)));
+    else
+        ui->lblDisplayScaleNote->setText(QStringLiteral("画面全体の大きさ（次回の起動から変わります）"));
+}
+
+void HelpPage::chkOpenStudyClick()
+{
+    const bool open = ui->chkOpenStudy->isChecked();
+    guarded(this, [&] { m_session.setOpensStudyAfterSelection(open); }, QStringLiteral("設定は変わりません。"));
+    showDisplayScale(); // a failed store shows the stored choice again
+}
+
+void HelpPage::cbxDisplayScaleChange()
+{
+    const int percent = ui->cbxDisplayScale->currentData().toInt();
+    guarded(this, [&] { m_session.setDisplayScale(percent); }, QStringLiteral("表示倍率は変わりません。"));
+    showDisplayScale(); // a failed store shows the stored scale again
+}
 
 bool HelpPage::eventFilter(QObject *watched, QEvent *event)
 {
@@ -95,8 +165,10 @@ void HelpPage::showDatabaseFile(const QString &path)
 void HelpPage::setProgramFolder(const QString &folder)
 {
     m_manual = manualPath(folder);
-    ui->Label112->setText(m_manual.isEmpty() ? QStringLiteral("（説明書が見つかりません）")
-                                             : QDir::toNativeSeparators(m_manual));
+    // Without the file beside this copy the help above is all there is: no link to nowhere.
+    ui->Label83->setVisible(!m_manual.isEmpty());
+    ui->Label112->setVisible(!m_manual.isEmpty());
+    ui->Label112->setText(QDir::toNativeSeparators(m_manual));
     ui->Label112->setEnabled(!m_manual.isEmpty());
     ui->Label112->setToolTip(m_manual.isEmpty() ? QString() : QStringLiteral("クリックすると説明書を開きます"));
 }

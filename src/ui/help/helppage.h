@@ -19,7 +19,9 @@ class SyncFlow;
 // Empty when none is there.
 QString manualPath(const QString &programFolder);
 
-// "学習方法": how to study with the application, and the link to its manual.
+// "学習方法": how to study with the application, every page and key (a text inside the program), the
+// display scale, the database file in use, bringing in another computer's data, and the link to the
+// installed manual when there is one.
 class HelpPage : public QWidget
 {
     Q_OBJECT
@@ -54,6 +56,12 @@ public:
     void startSync(bool byItself = false);
     void finishSync();
     void snapshotAtClose();
+    // "表示倍率": stored for the next start; the note says when it differs from the scale of this run.
+    void cbxDisplayScaleChange();
+    // "選択実行の後、［問題と解答］を開く": kept in the database at once.
+    void chkOpenStudyClick();
+    // For tests: the scale this run started with (else the one main chose).
+    void setScaleInEffect(int percent);
 
     // Tests replace the opener so that no browser starts; it returns whether the address opened.
     using Opener = std::function<bool(const QUrl &)>;
@@ -63,6 +71,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int scaleInEffect() const;
+    void keepFirstStartScale();
+    // The settings row: the display scale and its note, and the study page after a selection.
+    void showDisplayScale();
+
     std::unique_ptr<Ui::HelpPage> ui;
     StudySession &m_session;
     Opener m_opener;
@@ -70,6 +83,7 @@ private:
     QString m_databasePath;
     SyncFlow *m_sync = nullptr;
     void showSync();
+    int m_scaleInEffect = -1; // -1: the one main chose
 };
 
 } // namespace mirevo

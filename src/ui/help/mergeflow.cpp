@@ -45,8 +45,11 @@ bool confirm(QWidget *parent, const merge::Counts &counts, const QString &path)
     QMessageBox box(QMessageBox::Question, kTitle, merge::countsText(counts) + QStringLiteral("を取り込みます"),
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setObjectName(QStringLiteral("msgMergeConfirm"));
-    box.setInformativeText(QStringLiteral("取り込むファイル: %1\n取り込む前に、使用中の学習データのコピーを backups フォルダに作ります。")
-                               .arg(QDir::toNativeSeparators(path)));
+    box.setInformativeText(QStringLiteral("取り込むファイル:\n%1\n\n"
+                                          "問題ごとの最後の解答の ○／× は、2台の解答のうち新しいほうになります。"
+                                          "このPCで ○ の問題が × に変わることがあります。\n"
+                                          "取り込む前に、使用中の学習データのコピーを backups フォルダに作ります。")
+                               .arg(messages::pathText(path)));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("取り込む"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
     box.setDefaultButton(QMessageBox::Ok);
@@ -130,8 +133,8 @@ bool MergeFlow::run(QWidget *parent, const QString &startFolder) const
     if (!endedWell(parent, end))
         return false;
     if (counts->nothing()) {
-        messages::info(parent, QStringLiteral("「%1」の解答と起動履歴は、すべて取り込み済みです。取り込むものはありません。")
-                                   .arg(QDir::toNativeSeparators(path)));
+        messages::info(parent, QStringLiteral("解答と起動履歴は、すべて取り込み済みです。取り込むものはありません。\n%1")
+                                   .arg(messages::pathText(path)));
         return false;
     }
     if (!confirm(parent, *counts, path))
@@ -149,8 +152,8 @@ bool MergeFlow::run(QWidget *parent, const QString &startFolder) const
     if (merged->backup.isEmpty()) {
         messages::info(parent, QStringLiteral("%1を取り込みました。").arg(merge::countsText(merged->counts)));
     } else {
-        messages::info(parent, QStringLiteral("%1を取り込みました。\n取り込む前の学習データのコピー: %2")
-                                   .arg(merge::countsText(merged->counts), QDir::toNativeSeparators(merged->backup)));
+        messages::info(parent, QStringLiteral("%1を取り込みました。\n取り込む前の学習データのコピー:\n%2")
+                                   .arg(merge::countsText(merged->counts), messages::pathText(merged->backup)));
     }
     return !merged->counts.nothing();
 }

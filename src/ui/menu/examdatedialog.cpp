@@ -1,6 +1,8 @@
 #include "ui/menu/examdatedialog.h"
 
 #include "core/session/studysession.h"
+#include "core/settings/settings.h"
+#include "core/storage/clock.h"
 #include "ui/widgets/messages.h"
 
 #include <QDateEdit>
@@ -11,11 +13,14 @@
 
 namespace mirevo {
 
-ExamDateDialog::ExamDateDialog(const QDate &current, QWidget *parent, const QString &prompt) : QDialog(parent)
+ExamDateDialog::ExamDateDialog(const QDate &current, const QDate &today, QWidget *parent, const QString &prompt)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("ExamDateDialog"));
     setWindowTitle(QStringLiteral("試験日を設定"));
-    m_date = new QDateEdit(current, this);
+    m_date = new QDateEdit(this);
+    m_date->setMinimumDate(today);
+    m_date->setDate(current >= today ? current : nextExamDay(today, current));
     m_date->setObjectName(QStringLiteral("dteExamDate"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
@@ -44,7 +49,7 @@ bool askExamDate(QWidget *parent, StudySession &session, const QString &prompt)
 {
     if (!session.isOpen())
         return false;
-    ExamDateDialog dialog(session.examDate(), parent, prompt);
+    ExamDateDialog dialog(session.examDate(), session.clock().today(), parent, prompt);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     return guarded(parent, [&] { session.setExamDate(dialog.date()); });

@@ -9,13 +9,14 @@ namespace mirevo {
 
 class StudySession;
 
-// "試験日を設定": the learner picks the day of their own exam in a date field with a calendar.
+// "試験日を設定": the learner picks the day of their own exam in a date field with a calendar. A past day
+// cannot be chosen: a day that has passed is offered as the next exam day (nextExamDay).
 class ExamDateDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit ExamDateDialog(const QDate &current, QWidget *parent = nullptr, const QString &prompt = QString());
+    ExamDateDialog(const QDate &current, const QDate &today, QWidget *parent = nullptr, const QString &prompt = QString());
 
     QDate date() const;
 

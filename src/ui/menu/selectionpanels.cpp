@@ -10,6 +10,9 @@
 
 #include "ui_selectionpanels.h"
 
+#include <QLineEdit>
+#include <QLabel>
+#include <QComboBox>
 #include <QRadioButton>
 
 namespace mirevo {
@@ -66,13 +69,46 @@ void SelectionPanels::attach(Apply apply, const Clock &clock)
     m_clock = &clock;
 }
 
+namespace {
+// The caption of the panel that holds the button and what is chosen in it, in the form's order.
+QString choiceOf(const QWidget *button)
+{
+    const QWidget *panel = button ? button->parentWidget() : nullptr;
+    if (!panel)
+        return QStringLiteral("メニューの選択");
+    QString caption;
+    QStringList chosen;
+    for (const QObject *child : panel->findChildren<QObject *>()) {
+        if (const auto *label = qobject_cast<const QLabel *>(child)) {
+            if (caption.isEmpty() && label->font().bold())
+                caption = QString(label->text()).remove(u'\n');
+        } else if (const auto *list = qobject_cast<const QComboBox *>(child)) {
+            // The exam list shows "name（N問）" and holds the name itself: the set is named by the name.
+            const QString name = list->currentData().toString();
+            if (!name.isEmpty())
+                chosen << name;
+            else if (!list->currentText().isEmpty())
+                chosen << list->currentText();
+        } else if (const auto *edit = qobject_cast<const QLineEdit *>(child)) {
+            if (!edit->text().isEmpty() && !qobject_cast<const QComboBox *>(edit->parent()))
+                chosen << QStringLiteral("「%1」").arg(edit->text());
+        } else if (const auto *item = qobject_cast<const QRadioButton *>(child)) {
+            if (item->isChecked())
+                chosen << QString(item->text()).remove(u'※').trimmed();
+        }
+    }
+    return chosen.isEmpty() ? caption : caption + QStringLiteral("：") + chosen.join(QStringLiteral("・"));
+}
+} // namespace
+
 void SelectionPanels::apply(const Statement &statement)
 {
+    m_lastChoice = choiceOf(qobject_cast<const QWidget *>(sender()));
     guarded(this, [&] {
         if (!m_apply)
             throw DbError(QStringLiteral("データベースが開かれていません"));
-        m_apply(statement);
-        emit selectionApplied();
+        if (m_apply(statement))
+            emit selectionApplied();
     });
 }
 

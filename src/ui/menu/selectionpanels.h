@@ -32,8 +32,8 @@ public:
     ~SelectionPanels() override;
 
     // What a selection does with its statement (the session's selection: the study page starts over with
-    // the new set), and the clock that says which day is "today".
-    using Apply = std::function<void(const Statement &)>;
+    // the new set), returning whether a new set came of it, and the clock that says which day is "today".
+    using Apply = std::function<bool(const Statement &)>;
     void attach(Apply apply, const Clock &clock);
 
     // The exams the bank holds, with their question counts; the chosen one stays chosen while it is there.
@@ -49,6 +49,10 @@ public:
     void Button18Click(); // 全解答履歴の問題別正解率から選択
     void Button28Click(); // 全解答履歴の間違い、正解の回数から選択
 
+    // What the learner chose for the selection applied last: the panel's caption and its choices
+    // ("全てから問題選択：未解答の問題"); empty before the first.
+    QString lastChoice() const { return m_lastChoice; }
+
 signals:
     // The selection query holds a new set. Handlers run inside the error guard, so a failing reset is
     // reported too.
@@ -63,6 +67,7 @@ private:
 
     std::unique_ptr<Ui::SelectionPanels> ui;
     Apply m_apply;
+    QString m_lastChoice;
     const Clock *m_clock = nullptr;
 };
 

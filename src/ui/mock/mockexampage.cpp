@@ -92,7 +92,7 @@ void MockExamPage::load()
     if (attempt()) {
         buildStrip();
         showSitting(true);
-        showQuestion(1);
+        showQuestion(attempt()->resumePosition()); // where the learner stood
         if (isVisible())
             m_session.resumeMockPaper();
         showCountdown();
@@ -128,8 +128,18 @@ void MockExamPage::btnMockFinishClick()
         finish(true);
         return;
     }
-    if (const int n = attempt()->unanswered()) {
-        if (!m_confirm(this, QStringLiteral("未解答の問題が%1問あります。\n採点しますか？（未解答の問題は不正解になり、解答履歴には記録されません）").arg(n)))
+    const int unanswered = attempt()->unanswered();
+    const int flagged = attempt()->flagged();
+    if (unanswered || flagged) {
+        QStringList open;
+        if (unanswered)
+            open << QStringLiteral("未解答の問題が%1問").arg(unanswered);
+        if (flagged)
+            open << QStringLiteral("「あとで見直す」の問題が%1問").arg(flagged);
+        QString question = open.join(QStringLiteral("、")) + QStringLiteral("あります。\n採点しますか？");
+        if (unanswered)
+            question += QStringLiteral("（未解答の問題は不正解になり、解答履歴には記録されません）");
+        if (!m_confirm(this, question))
             return;
     }
     finish(false);

@@ -9,6 +9,7 @@
 #include "core/stats/forecast.h"
 #include "core/storage/database.h"
 #include "core/study/answering.h"
+#include "ui/widgets/zoomchartview.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/messages.h"
@@ -245,6 +246,7 @@ void MockExamPage::buildChart()
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     for (QLegendMarker *marker : m_chart->legend()->markers())
         marker->setVisible(marker->series() == m_scores || marker->series() == m_expected);
+    keepAxisLabelsWhole(m_chart);
 }
 
 void MockExamPage::btnMockSelectWrongClick()

@@ -148,7 +148,7 @@ void ReviewPage::buildChart()
     m_chart->addSeries(bars);
 
     m_dayAxis = new QBarCategoryAxis;
-    m_dayAxis->setLabelsFont(uiFont(10));
+    m_dayAxis->setLabelsFont(uiFont(12)); // 30 days down the chart: one line each
     m_chart->addAxis(m_dayAxis, Qt::AlignLeft);
     bars->attachAxis(m_dayAxis);
 
@@ -159,6 +159,7 @@ void ReviewPage::buildChart()
     m_countAxis->setTickCount(6);
     m_chart->addAxis(m_countAxis, Qt::AlignBottom);
     bars->attachAxis(m_countAxis);
+    keepAxisLabelsWhole(m_chart);
 }
 
 void ReviewPage::load()

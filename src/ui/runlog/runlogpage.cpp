@@ -74,6 +74,13 @@ RunLogPage::RunLogPage(StudySession &session, QWidget *parent)
 
     ui->lblCalendar->setFont(uiFont(20, true));
     ui->calStudy->setCalendar(&session.calendar());
+    // Today's minutes include the run going on: the learner is studying now.
+    ui->calStudy->setRunningMinutes([&session](const QDate &day) {
+        const RunLog &log = session.runLog();
+        if (!log.started() || day != session.clock().today())
+            return 0.0;
+        return runSeconds(log.startTime(), session.clock().now()) / 60.0;
+    });
     connect(ui->calStudy, &StudyCalendarView::dayClicked, this, &RunLogPage::selectDay);
     m_dayTimer = new QTimer(this);
     m_dayTimer->setObjectName(QStringLiteral("tmrCalendarDay"));
@@ -210,6 +217,7 @@ void RunLogPage::rebuildChart()
         series->attachAxis(axis);
     }
     m_valueLabels->show(series, set);
+    keepAxisLabelsWhole(m_chart);
 }
 
 } // namespace mirevo

@@ -99,8 +99,12 @@ bool StudyCalendarView::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QDate day = dayAt(help->pos());
-        if (day.isValid())
-            QToolTip::showText(help->globalPos(), stats::dayText(day, m_calendar->day(day)), this, dayRect(day));
+        if (day.isValid()) {
+            stats::StudyDay figures = m_calendar->day(day);
+            if (m_running)
+                figures.minutes += m_running(day);
+            QToolTip::showText(help->globalPos(), stats::dayText(day, figures), this, dayRect(day));
+        }
         else
             QToolTip::hideText();
         return true;

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QWidget>
 
+#include <functional>
+
 namespace mirevo {
 
 namespace stats {
@@ -21,6 +23,9 @@ public:
 
     // The figures to show; the view keeps the pointer and paints what it holds (null: nothing).
     void setCalendar(const stats::StudyCalendar *calendar);
+    // Minutes a day has beyond its finished runs (the run going on now counts for today).
+    using RunningMinutes = std::function<double(const QDate &day)>;
+    void setRunningMinutes(RunningMinutes minutes) { m_running = std::move(minutes); }
 
     // Where a day's square is (empty for a day not shown), and the day under a point (invalid when none).
     QRect dayRect(const QDate &day) const;
@@ -50,6 +55,7 @@ private:
     bool clickable(const QDate &day) const;
 
     const stats::StudyCalendar *m_calendar = nullptr;
+    RunningMinutes m_running;
 };
 
 } // namespace mirevo

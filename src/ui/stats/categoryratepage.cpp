@@ -140,6 +140,7 @@ void CategoryRatePage::buildChart()
     QLabel *rateCaption = caption(QStringLiteral("正解率（％）"), uiFont(16, true), Qt::black, QPoint(0, 0));
     rateCaption->move((ui->DBChart1->width() - rateCaption->width()) / 2,
                       ui->DBChart1->height() - rateCaption->height() - 2);
+    keepAxisLabelsWhole(m_chart);
 }
 
 // The points keep clear of the plot's frame: 10 pixels beyond each end of the rate axis and 27 beyond each

@@ -61,6 +61,10 @@ CsvSaveDialog::CsvSaveDialog(const Clock &clock, QObject *parent) : QObject(pare
 
 QString CsvSaveDialog::suggestedPath(const QString &title) const
 {
+    // The same export again in this run: the name chosen for it last, which may be the learner's own.
+    const QString again = m_lastNames.value(title);
+    if (!again.isEmpty() && QFileInfo(QFileInfo(again).absolutePath()).isDir())
+        return again;
     QString folder = m_lastName.isEmpty() ? QString() : QFileInfo(m_lastName).absolutePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -109,6 +113,7 @@ QString CsvSaveDialog::choose(QWidget *parent, const QString &title)
             }
         }
         m_lastName = path;
+        m_lastNames.insert(title, path);
         return path;
     }
 }

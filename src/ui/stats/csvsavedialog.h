@@ -2,6 +2,7 @@
 
 #include "core/csv/csvwriter.h"
 
+#include <QHash>
 #include <QIdentityProxyModel>
 #include <QObject>
 #include <QString>
@@ -28,7 +29,7 @@ public:
 
 // The one save dialog of both CSV exports ("SaveDialog1"), and the way an export runs: the learner picks
 // a file (".csv" added when the name has none; the export's name with the day, 解答履歴_yyyymmdd.csv, offered
-// in the documents folder first, then in the folder last used; replacing an existing file asked first), a long export shows its progress and can be cancelled, and a
+// in the documents folder first, then in the folder last used, and the name chosen last for the same export; replacing an existing file asked first), a long export shows its progress and can be cancelled, and a
 // failure is reported with the file and the reason.
 class CsvSaveDialog : public QObject
 {
@@ -37,8 +38,9 @@ class CsvSaveDialog : public QObject
 public:
     explicit CsvSaveDialog(const Clock &clock, QObject *parent = nullptr);
 
-    // The name offered for an export called `title` ("解答履歴"): title_yyyymmdd.csv on the clock's day, in
-    // the folder last used, else in the documents folder.
+    // The name offered for an export called `title` ("解答履歴"): the name chosen for the same export last
+    // in this run; the first time, title_yyyymmdd.csv on the clock's day, in the folder last used, else in
+    // the documents folder.
     QString suggestedPath(const QString &title) const;
     // Asks for the file to write, offering suggestedPath(title); empty when the learner cancels.
     QString choose(QWidget *parent, const QString &title);
@@ -57,6 +59,7 @@ signals:
 private:
     const Clock &m_clock;
     QString m_lastName;
+    QHash<QString, QString> m_lastNames; // by export title
 };
 
 } // namespace mirevo

@@ -159,6 +159,7 @@ void ExamDayRatePage::buildChart()
     m_passCaption->adjustSize();
     connect(m_chart, &QChart::plotAreaChanged, this, &ExamDayRatePage::placeCaptions);
     placeCaptions();
+    keepAxisLabelsWhole(m_chart);
 }
 
 void ExamDayRatePage::placeCaptions()

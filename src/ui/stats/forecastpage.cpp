@@ -194,6 +194,7 @@ void ForecastPage::buildChart()
         line->attachAxis(rate);
         line->attachAxis(across);
     }
+    keepAxisLabelsWhole(m_chart);
 }
 
 void ForecastPage::showExamDay(const QDate &examDay, int daysLeft)

@@ -16,6 +16,7 @@
 #include "ui/widgets/radiogroup.h"
 
 #include <QHeaderView>
+#include <QRadioButton>
 
 namespace mirevo {
 
@@ -60,10 +61,28 @@ PointsPage::PointsPage(StudySession &session, CsvSaveDialog &saveDialog, QWidget
     connect(ui->btnPointcategory, &QPushButton::clicked, this, &PointsPage::btnPointcategoryClick);
     connect(ui->btnPointSelectDisp, &QPushButton::clicked, this, &PointsPage::btnPointSelectDispClick);
     connect(ui->btnPointCSV, &QPushButton::clicked, this, &PointsPage::btnPointCSVClick);
+    // The list opens with every point; the first group's choice says so.
+    showWhatIsListed(QStringLiteral("全ての問題"));
     showCurrent();
 }
 
 PointsPage::~PointsPage() = default;
+
+void PointsPage::showWhatIsListed(const QString &what)
+{
+    ui->lblPointShowing->setText(QStringLiteral("表示中：") + what);
+}
+
+namespace {
+// A choice's caption without its footnote mark.
+QString choiceText(const QGroupBox *group, int index)
+{
+    const QList<QRadioButton *> items = group->findChildren<QRadioButton *>(QString(), Qt::FindDirectChildrenOnly);
+    if (index < 0 || index >= items.size())
+        return {};
+    return QString(items.at(index)->text()).remove(u'※');
+}
+} // namespace
 
 void PointsPage::showPointCount(int count)
 {
@@ -110,7 +129,10 @@ void PointsPage::showEvent(QShowEvent *event)
 void PointsPage::btnPointAllClick()
 {
     const int mode = chosenOrFirst(ui->rgpPointAll);
-    guarded(this, [&] { m_points.refresh(pointsByMode(SelectionMode(mode))); });
+    if (guarded(this, [&] { m_points.refresh(pointsByMode(SelectionMode(mode))); }))
+        showWhatIsListed(choiceText(ui->rgpPointAll, mode));
+    else
+        showWhatIsListed(QStringLiteral("なし（読み込めませんでした）"));
     showPointCount(m_points.recordCount()); // a list that failed to open is empty
 }
 
@@ -122,7 +144,10 @@ void PointsPage::btnPointcategoryClick()
         return;
     }
     const int mode = chosenOrFirst(ui->rgpPointCategory);
-    guarded(this, [&] { m_points.refresh(pointsByCategory(category, SelectionMode(mode))); });
+    if (guarded(this, [&] { m_points.refresh(pointsByCategory(category, SelectionMode(mode))); }))
+        showWhatIsListed(QStringLiteral("%1 の%2").arg(category, choiceText(ui->rgpPointCategory, mode)));
+    else
+        showWhatIsListed(QStringLiteral("なし（読み込めませんでした）"));
     showPointCount(m_points.recordCount()); // a list that failed to open is empty
 }
 

@@ -40,6 +40,8 @@ protected:
 
 private:
     void showCurrent();
+    // "表示中：…": which choice the list holds.
+    void showWhatIsListed(const QString &what);
     void showFigure();
 
     std::unique_ptr<Ui::PointsPage> ui;

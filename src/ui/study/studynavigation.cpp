@@ -54,6 +54,7 @@ void StudyPage::Button2Click()
         return;
     }
     clearAnswerPanel(true);
+    showGivenAnswer();
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -65,7 +66,7 @@ void StudyPage::Button3Click()
         return;
     clearAnswerPanel(true);
     m_selection.prior();
-    startStopwatch();
+    showGivenAnswer();
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -77,7 +78,7 @@ void StudyPage::Button4Click()
         return;
     clearAnswerPanel(true);
     m_selection.first();
-    startStopwatch();
+    showGivenAnswer();
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -89,7 +90,28 @@ void StudyPage::Button5Click()
         return;
     clearAnswerPanel(false);
     m_selection.last();
-    startStopwatch();
+    showGivenAnswer();
+    showPosition();
+    focusAnswerList();
+    scrollToQuestionTop();
+}
+
+void StudyPage::btnNextQuestionClick()
+{
+    if (!hasQuestion() || position() >= m_selection.recordCount())
+        return;
+    goToPosition(position() + 1);
+}
+
+void StudyPage::goToPosition(int wanted)
+{
+    if (!hasQuestion() || wanted < 1 || wanted > m_selection.recordCount()) {
+        showPosition();
+        return;
+    }
+    clearAnswerPanel(wanted < m_selection.recordCount());
+    m_selection.moveTo(wanted - 1);
+    showGivenAnswer();
     showPosition();
     focusAnswerList();
     scrollToQuestionTop();
@@ -114,6 +136,15 @@ bool StudyPage::eventFilter(QObject *watched, QEvent *event)
 
 bool StudyPage::studyKey(QObject *watched, const QEvent *event)
 {
+    // The position box takes its digits itself, and Enter goes to the position typed: never an answer
+    // (a line edit would pass Enter on to the page).
+    if (watched == ui->edtSnow) {
+        const int key = static_cast<const QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        goToPosition(ui->edtSnow->text().toInt());
+        return true;
+    }
     const AnswerKey key = answerKey(watched, static_cast<const QKeyEvent *>(event));
     switch (key.kind) {
     case AnswerKey::Kind::Check:
@@ -135,10 +166,11 @@ bool StudyPage::studyKey(QObject *watched, const QEvent *event)
             Button2Click();
         return true;
     case AnswerKey::Kind::Next:
-        if (ui->Button1->isEnabled() || !ui->Button2->isEnabled())
+        // On to the next question, answered or not; at the set's end → is the answer list's own.
+        if (!hasQuestion() || position() >= m_selection.recordCount())
             return false;
         if (!key.repeat)
-            Button2Click();
+            btnNextQuestionClick();
         return true;
     case AnswerKey::Kind::Previous:
         Button3Click();
@@ -196,6 +228,7 @@ void StudyPage::showPosition()
 void StudyPage::clearAnswerPanel(bool nextEnabled)
 {
     ui->pnlSetSummary->setVisible(false);
+    ui->btnAnswerAgain->setVisible(false);
     hideText(ui->dbmExplain_state);
     hideText(ui->dbmPoint);
     ui->dbiExpain_fig->setVisible(false);

@@ -8,15 +8,19 @@
 #include "core/session/studysession.h"
 #include "core/storage/clock.h"
 #include "core/storage/dataset.h"
+#include "core/memory/slowanswer.h"
 #include "core/storage/timetext.h"
 #include "core/study/answering.h"
 #include "core/answer/marks.h"
 #include "ui/study/questionbinding.h"
 #include "ui/study/studystyle.h"
+#include "ui/widgets/colours.h"
+#include "ui/widgets/pagescroll.h"
 #include "ui/widgets/answerkeys.h"
 #include "ui/widgets/messages.h"
 #include "ui/widgets/readonlyguard.h"
 
+#include <QIntValidator>
 #include <QShortcut>
 #include <QTimer>
 
@@ -53,6 +57,12 @@ StudyPage::StudyPage(StudySession &session, QWidget *parent)
     connect(ui->Button3, &QPushButton::clicked, this, &StudyPage::Button3Click);
     connect(ui->Button4, &QPushButton::clicked, this, &StudyPage::Button4Click);
     connect(ui->Button5, &QPushButton::clicked, this, &StudyPage::Button5Click);
+    connect(ui->btnNextQuestion, &QPushButton::clicked, this, &StudyPage::btnNextQuestionClick);
+    connect(ui->btnAnswerAgain, &QPushButton::clicked, this, &StudyPage::btnAnswerAgainClick);
+    // The position box takes a position: a number and Enter go there (see studyKey), anything else is
+    // put back when it is left.
+    ui->edtSnow->setValidator(new QIntValidator(0, 999999, ui->edtSnow));
+    connect(ui->edtSnow, &QLineEdit::editingFinished, this, &StudyPage::showPosition);
     connect(ui->Button11, &QPushButton::clicked, this, &StudyPage::Button11Click);
     connect(ui->btnUndoAnswer, &QPushButton::clicked, this, &StudyPage::btnUndoAnswerClick);
     auto *undo = new QShortcut(QKeySequence::Undo, this, this, &StudyPage::btnUndoAnswerClick,
@@ -179,14 +189,7 @@ void StudyPage::Button1Click()
         return;
     }
 
-    setTextColour(ui->dbmExplain_state, kStudyText);
-    setTextColour(ui->dbmPoint, kStudyNavy);
-    ui->dbiExpain_fig->setVisible(true);
-    ui->Button1->setEnabled(false);
-    ui->cbxAns->setEnabled(false);
-    setTextColour(ui->dbeCorrect, kStudyText);
-    ui->edtHantei->setText(judgement.mark());
-    setTextColour(ui->edtHantei, judgement.right ? kStudyBlue : kStudyRed);
+    showJudgement(judgement.right);
     if (recorded.memoryAfter.due.isValid())
         ui->lblNextReview->setText(
             QStringLiteral("次回の復習 %1").arg(recorded.memoryAfter.due.toString(QStringLiteral("yyyy/MM/dd"))));
@@ -196,9 +199,48 @@ void StudyPage::Button1Click()
     else
         setFocus(Qt::OtherFocusReason);
 
+    scrollToJudgement();
     if (!m_oneQuestion && position() >= m_selection.recordCount())
         showSetSummary();
-    scrollToJudgement();
+}
+
+void StudyPage::showJudgement(bool right)
+{
+    const study::Judgement judgement{right};
+    setTextColour(ui->dbmExplain_state, kStudyText);
+    setTextColour(ui->dbmPoint, kStudyNavy);
+    ui->dbiExpain_fig->setVisible(true);
+    ui->Button1->setEnabled(false);
+    ui->cbxAns->setEnabled(false);
+    setTextColour(ui->dbeCorrect, kStudyText);
+    ui->edtHantei->setText(judgement.mark());
+    setTextColour(ui->edtHantei, judgement.right ? kStudyBlue : kStudyRed);
+}
+
+bool StudyPage::showGivenAnswer()
+{
+    const std::optional<study::SetAnswers::Given> given
+        = hasQuestion() ? m_session.setAnswers().answerTo(m_selection.field(list::kId).toLongLong()) : std::nullopt;
+    ui->btnAnswerAgain->setVisible(given.has_value());
+    if (!given) {
+        startStopwatch();
+        return false;
+    }
+    stopStopwatch();
+    ui->edtTimer->setText(timetext::storeTime(given->seconds % 86400)); // the answer's own time
+    setTextColour(ui->edtTimer, isSlowAnswer(given->seconds) ? kSlowAnswerColour : kStudyGreen);
+    ui->cbxAns->setCurrentIndex(int(kLetters.indexOf(given->chosen)));
+    showJudgement(given->right);
+    return true;
+}
+
+void StudyPage::btnAnswerAgainClick()
+{
+    if (!hasQuestion())
+        return;
+    clearAnswerPanel(ui->Button2->isEnabled());
+    startStopwatch();
+    focusAnswerList();
 }
 
 void StudyPage::setCheck(bool checked)
@@ -242,8 +284,13 @@ void StudyPage::showSetSummary()
     ui->lblSummaryWrong->setText(QStringLiteral("不正解 %1").arg(s.wrong()));
     ui->lblSummaryTime->setText(QStringLiteral("解答時間 %1").arg(timetext::storeTime(s.seconds % 86400)));
     ui->btnRetryWrong->setEnabled(s.wrong() > 0);
-    ui->pnlSetSummary->raise();
+    // Below the question, its figure and its choices: it covers nothing the learner is reading.
     ui->pnlSetSummary->setVisible(true);
+    // Once the panel is laid out, which would otherwise bring the page back to its top.
+    QTimer::singleShot(0, this, [this] {
+        if (ui->pnlSetSummary->isVisible())
+            keepInView(this, ui->edtHantei, ui->pnlSetSummary);
+    });
     // Nothing comes after the last question: Enter goes on to the wrong ones when there are some.
     ui->Button2->setEnabled(false);
     if (ui->btnRetryWrong->isEnabled())

@@ -53,6 +53,12 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    // "もう一度解答する": the question answered in this set is answerable again, timed from now.
+    void btnAnswerAgainClick();
+    // 次の問題 (and →): on to the next question of the set, answered or not.
+    void btnNextQuestionClick();
+    // The question at a 1-based position of the set; any other number changes nothing.
+    void goToPosition(int position);
     // Any page change of the window: a question that can still be answered is timed from now.
     void PageControl1Change();
 
@@ -101,6 +107,11 @@ private:
     // The page's parts kept in view on a screen shorter than the page: the question's top after a move,
     // the judgement and "次問題" after an answer.
     void scrollToQuestionTop();
+    // A question answered in this set shows, when returned to, the answer given, its judgement and the
+    // explanation; returns whether it was one. Else it is answerable, timed from now.
+    bool showGivenAnswer();
+    // The judgement and the explanation of an answered question; nothing more can be chosen.
+    void showJudgement(bool right);
     void scrollToJudgement();
 
     std::unique_ptr<Ui::StudyPage> ui;

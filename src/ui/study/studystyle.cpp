@@ -36,6 +36,9 @@ void styleStudyForm(Ui::StudyPage &form)
         counter->setFont(uiFont(24, true));
         setTextColour(counter, kStudyNavy);
     }
+    // Four moves side by side in the header's corner: a face that keeps their captions whole.
+    for (QWidget *move : {ui->Button3, ui->Button4, ui->btnNextQuestion, ui->Button5})
+        move->setFont(uiFont(15));
     ui->Label110->setFont(uiFont(20, true));
     ui->Label133->setFont(uiFont(20, true));
     ui->Label4->setFont(uiFont(18)); // "キーワード" keeps within its place before the keyword

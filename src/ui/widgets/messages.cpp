@@ -1,5 +1,7 @@
 #include "ui/widgets/messages.h"
 
+#include <QDir>
+
 #include <QApplication>
 
 namespace mirevo::messages {
@@ -25,6 +27,22 @@ void show(QWidget *parent, QMessageBox::Icon icon, const QString &text)
     box.exec();
 }
 } // namespace
+
+QString pathText(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    QString wrapped;
+    wrapped.reserve(native.size() + 8);
+    for (const QChar c : native) {
+        // Every other character is joined to the next (a word joiner), so names stay whole.
+        if (!wrapped.isEmpty() && wrapped.back() != QChar(0x200B))
+            wrapped += QChar(0x2060);
+        wrapped += c;
+        if (c == QDir::separator())
+            wrapped += QChar(0x200B);
+    }
+    return wrapped;
+}
 
 void info(QWidget *parent, const QString &text)
 {

@@ -19,6 +19,10 @@ namespace messages {
 
 using Sink = std::function<void(QMessageBox::Icon icon, const QString &text)>;
 
+// A file's path for a message box: native separators, and a line may break only after a separator (a
+// zero-width space follows each), never inside a folder's or the file's name.
+QString pathText(const QString &path);
+
 void info(QWidget *parent, const QString &text);
 void warning(QWidget *parent, const QString &text);
 void critical(QWidget *parent, const QString &text);

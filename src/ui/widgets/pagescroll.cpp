@@ -1,27 +1,22 @@
 #include "ui/widgets/pagescroll.h"
 
+#include "ui/widgets/pagescroller.h"
+
 #include <QScrollArea>
 #include <QScrollBar>
 
 namespace mirevo {
 
-namespace {
-
-QScrollArea *scrollerOf(QWidget *widget)
-{
-    for (QWidget *p = widget->parentWidget(); p; p = p->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(p))
-            return area;
-    return nullptr;
-}
-
-} // namespace
-
 void scrollToPageTop(QWidget *page)
 {
-    QScrollArea *area = scrollerOf(page);
+    QScrollArea *area = contentScrollerOf(page);
     if (!area || !area->widget())
         return;
+    // The page's header stays above its own scroll area: the content's top is the page's first line.
+    if (!area->isAncestorOf(page)) {
+        area->verticalScrollBar()->setValue(0);
+        return;
+    }
     QScrollBar *bar = area->verticalScrollBar();
     const int top = page->mapTo(area->widget(), QPoint(0, 0)).y();
     if (bar->value() > top)
@@ -30,7 +25,7 @@ void scrollToPageTop(QWidget *page)
 
 void keepInView(QWidget *page, QWidget *first, QWidget *below)
 {
-    QScrollArea *area = scrollerOf(page);
+    QScrollArea *area = contentScrollerOf(page);
     if (!area || !area->widget())
         return;
     area->ensureWidgetVisible(below, 0, 4);

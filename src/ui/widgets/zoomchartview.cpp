@@ -1,5 +1,7 @@
 #include "ui/widgets/zoomchartview.h"
 
+#include <QAbstractAxis>
+
 #include "ui/widgets/colours.h"
 
 #include <QLabel>
@@ -75,6 +77,12 @@ void ZoomChartView::mouseReleaseEvent(QMouseEvent *event)
     }
     m_button = Qt::NoButton;
     event->accept();
+}
+
+void keepAxisLabelsWhole(QChart *chart)
+{
+    for (QAbstractAxis *axis : chart->axes())
+        axis->setTruncateLabels(false);
 }
 
 void replaceChart(QChartView *view, QChart *chart)

@@ -47,4 +47,8 @@ private:
 // QChartView::setChart only lets go of the old one (every view starts with an empty chart of its own).
 void replaceChart(QChartView *view, QChart *chart);
 
+// Every axis of the chart shows its labels whole: Qt Charts would otherwise cut a label that does not fit
+// its share of the axis down to "…", which tells the learner nothing. Call once the axes are added.
+void keepAxisLabelsWhole(QChart *chart);
+
 } // namespace mirevo

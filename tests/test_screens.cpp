@@ -1,0 +1,92 @@
+// The window on the screen the test runs on (see CMakeLists.txt: 1280x720, 1366x768 and 1920x1080): the tab
+// strip and each page's header stay in view with every caption whole; only a page's content scrolls.
+#include "fixtures.h"
+
+#include "ui/app/tform1.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+// Whether the widget lies wholly inside the window.
+bool inWindow(const QWidget *window, const QWidget *widget)
+{
+    return window->rect().contains(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+}
+} // namespace
+
+class TestScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tabsAndHeadersStayInView_data();
+    void tabsAndHeadersStayInView();
+};
+
+void TestScreens::tabsAndHeadersStayInView_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("header");
+    QTest::newRow("menu") << "TabSheet1" << QStringList{"edtAllRC", "edtRC", "edtRemainderday", "btnExamDate"};
+    QTest::newRow("study") << "TabSheet2"
+                           << QStringList{"dbeID", "edtSnow", "edtSall", "edtTimer", "Button11", "Button12",
+                                          "Button4", "Button3", "btnNextQuestion", "Button5"};
+    QTest::newRow("mock") << "TabSheet13" << QStringList{"btnMockStart", "btnMockFinish"};
+    QTest::newRow("history") << "TabSheet4" << QStringList{};
+    QTest::newRow("help") << "TabSheet6" << QStringList{};
+}
+
+void TestScreens::tabsAndHeadersStayInView()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, header);
+    TempDb t;
+    for (int id = 1; id <= 3; ++id)
+        t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id);
+    WindowSession s(t, tokyo(2024, 5, 1, 9));
+    TForm1 &window = *s.window;
+    const QSize screen = window.screen()->size();
+    QVERIFY2(window.screen()->availableGeometry().contains(window.frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())));
+    QTabWidget *pages = window.PageControl1();
+    pages->setCurrentWidget(control(&window, page.toLatin1().constData()));
+    QTRY_VERIFY(window.pageScroller()->isVisible());
+
+    // Every tab whole on screen, no scroll arrows to find one.
+    QTabBar *bar = pages->tabBar();
+    QVERIFY(inWindow(&window, bar));
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        QVERIFY2(bar->rect().contains(tab) && tab.right() < window.width(), qPrintable(bar->tabText(i)));
+        QVERIFY2(bar->fontMetrics().horizontalAdvance(bar->tabText(i)) <= tab.width(), qPrintable(bar->tabText(i)));
+    }
+    for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+        QVERIFY(!arrow->isVisible());
+
+    // The page's header above its scroll area, in view however far the content is scrolled.
+    QScrollArea *content = window.pageScroller();
+    QVERIFY(inWindow(&window, content));
+    content->verticalScrollBar()->setValue(content->verticalScrollBar()->maximum());
+    for (const QString &name : header) {
+        QWidget *w = control(&window, name.toLatin1().constData());
+        QVERIFY2(!content->isAncestorOf(w) && inWindow(&window, w), qPrintable(name));
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= button->width() - 4,
+                     qPrintable(button->text()));
+    }
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+QTEST_MAIN(TestScreens)
+#include "test_screens.moc"
