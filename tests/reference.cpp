@@ -2,6 +2,8 @@
 
 #include "core/answer/marks.h"
 #include "core/bank/bankdomain.h"
+#include "core/bank/examlist.h"
+#include "core/bank/examname.h"
 #include "core/storage/database.h"
 #include "core/storage/schema.h"
 
@@ -27,11 +29,16 @@ Statement categoryRates()
                      "ORDER BY category_number,category_main,category");
 }
 
+// Ordered as the menu's list of exams orders them.
 Statement examRates()
 {
-    return Statement("SELECT exam_name,count(id) AS ansa,(count(id)-sum(mis)) AS coa,sum(mis) AS misa,"
-                     "round((1-CAST(sum(mis) AS REAL)/count(id))*100) AS corate "
-                     "FROM \"qbpm:qbrecord\" GROUP BY exam_name ORDER BY exam_name");
+    const ExamOrderKeys keys = examOrderKeys(QStringLiteral("r.exam_name"));
+    return Statement(QStringLiteral("SELECT r.exam_name,count(id) AS ansa,(count(id)-sum(mis)) AS coa,sum(mis) AS misa,"
+                                    "round((1-CAST(sum(mis) AS REAL)/count(id))*100) AS corate,%1 AS questions,"
+                                    "%2 AS own_exam,%3 AS paper_order "
+                                    "FROM \"qbpm:qbrecord\" r GROUP BY r.exam_name ORDER BY %4")
+                         .arg(questionsInUse(QStringLiteral("r.exam_name")), keys.own, keys.paper,
+                              examOrder(QStringLiteral("r.exam_name"))));
 }
 
 Statement dayRates()

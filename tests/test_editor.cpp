@@ -173,12 +173,14 @@ void TestEditor::examNames()
 
 void TestEditor::examOrderPutsPapersFirst()
 {
+    // The last two sort apart by UTF-8 (as the engine compares) and the other way round by UTF-16.
     const QStringList want{QStringLiteral("2024年プロマネ2"), QStringLiteral("2024年プロマネ1"),
                            QStringLiteral("2023年プロマネ2"), QStringLiteral("2008年プロマネ"),
-                           QStringLiteral("参考書A"), QStringLiteral("自作問題")};
+                           QStringLiteral("参考書A"), QStringLiteral("自作問題"),
+                           QStringLiteral("ｱｲ問題集"), QStringLiteral("𠮷野問題集")};
     TempDb t;
     int id = 1;
-    for (const QString &exam : {want[4], want[2], want[5], want[0], want[3], want[1]})
+    for (const QString &exam : {want[7], want[4], want[2], want[5], want[0], want[6], want[3], want[1]})
         t.addQuestion(id++, exam);
     QStringList got;
     QSqlQuery q = t.db().exec(Statement(QStringLiteral("SELECT EXAM_NAME FROM qbpm ORDER BY %1").arg(examOrder())));

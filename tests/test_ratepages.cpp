@@ -150,6 +150,7 @@ private slots:
     void currentCellIsFramedAndReadable_data();
     void currentCellIsFramedAndReadable();
     void examNamesAreWhole();
+    void examRowsTakeTheirPlaceAfterAnAnswerAndAnUndo();
     void panelTextsFitTheirBoxes();
     void panelWithNothingAnswered();
     void panelRates_data();
@@ -161,7 +162,7 @@ private slots:
 };
 
 // One question answered 100 times with `rate` right gives that whole rate in every grid; a second question
-// answered wrong once, the day before, in another exam and category, holds the current rows.
+// answered wrong once, the day before, in a newer exam and a lower category, holds the current rows.
 void TestRatePages::gridsPaintRowsInTheirBand_data()
 {
     QTest::addColumn<int>("rate");
@@ -178,8 +179,8 @@ void TestRatePages::gridsPaintRowsInTheirBand()
     QFETCH(int, rate);
     QFETCH(QColor, colour);
     TempDb t;
-    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 14);
-    t.addQuestion(2, QStringLiteral("2004年プロマネ"), 2, 1);
+    t.addQuestion(1, QStringLiteral("2004年プロマネ"), 1, 14);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 1);
     t.answer(2, 1, kDay1);
     answerMany(t, 1, 100, 100 - rate, kDay2);
     Session s(t, tokyo(2024, 5, 1, 20));
@@ -566,8 +567,8 @@ void TestRatePages::currentCellIsFramedAndReadable()
     QFETCH(int, rate);
     QFETCH(QColor, colour);
     TempDb t;
-    t.addQuestion(1, QStringLiteral("2023年プロマネ1"), 1, 14);
-    t.addQuestion(2, QStringLiteral("2004年プロマネ"), 2, 1);
+    t.addQuestion(1, QStringLiteral("2004年プロマネ"), 1, 14);
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 2, 1);
     t.answer(2, 1, kDay1);
     answerMany(t, 1, 100, 100 - rate, kDay2);
     Session s(t, tokyo(2024, 5, 1, 20));
@@ -604,7 +605,7 @@ void TestRatePages::currentCellIsFramedAndReadable()
     QCOMPARE(s.log.texts, QStringList());
 }
 
-// The per-exam grid shows every exam name whole, so the papers of one year read apart.
+// The per-exam grid shows every exam name whole with its questions, so the papers of one year read apart.
 void TestRatePages::examNamesAreWhole()
 {
     TempDb t;
@@ -618,9 +619,11 @@ void TestRatePages::examNamesAreWhole()
     QTableView *grid = s.grid("dbgExamCRate");
     QCOMPARE(grid->model()->rowCount(), 3);
     const int room = grid->columnWidth(0) - 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const QStringList shown{QStringLiteral("2023年プロマネ2（1問）"), QStringLiteral("2023年プロマネ1（1問）"),
+                            QStringLiteral("2004年プロマネ（1問）")};
     for (int row = 0; row < 3; ++row) {
         const QString name = cell(grid, row, 0);
-        QVERIFY(exams.contains(name));
+        QCOMPARE(name, shown[row]);
         QVERIFY2(grid->fontMetrics().horizontalAdvance(name) <= room, qPrintable(name));
     }
     // The figures keep their columns within the grid.
@@ -628,6 +631,37 @@ void TestRatePages::examNamesAreWhole()
     for (int column = 0; column < grid->model()->columnCount(); ++column)
         total += grid->columnWidth(column);
     QVERIFY(total <= grid->viewport()->width());
+}
+
+// A first answer to a newer paper puts its row above the older one, the learner's own exam staying last;
+// taking the answer back takes the row out again. Each row shows the exam's questions beside its name.
+void TestRatePages::examRowsTakeTheirPlaceAfterAnAnswerAndAnUndo()
+{
+    TempDb t;
+    t.addQuestion(1, QStringLiteral("2024年プロマネ2"), 1, 14); // the study page's first question
+    t.addQuestion(2, QStringLiteral("2023年プロマネ1"), 1, 14);
+    t.addQuestion(3, QStringLiteral("自作問題"), 1, 14);
+    t.addQuestion(4, QStringLiteral("2023年プロマネ1"), 2, 14);
+    t.answer(2, 1, kDay1);
+    t.answer(3, 0, kDay1);
+    Session s(t, tokyo(2024, 5, 1, 9));
+    QTableView *grid = s.grid("dbgExamCRate");
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto rows = [&] {
+        QStringList out;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            out << cell(grid, row, 0) + u' ' + cell(grid, row, 4);
+        return out;
+    };
+    QCOMPARE(rows(), QStringList({"2023年プロマネ1（2問） 0", "自作問題（1問） 100"}));
+
+    s.answer(QStringLiteral("ア"));
+    QCOMPARE(rows(), QStringList({"2024年プロマネ2（1問） 100", "2023年プロマネ1（2問） 0", "自作問題（1問） 100"}));
+    QCOMPARE(s.window->session().qryExamCRate().position(), 0);
+
+    click(s.w(), "btnUndoAnswer");
+    QCOMPARE(rows(), QStringList({"2023年プロマネ1（2問） 0", "自作問題（1問） 100"}));
+    QCOMPARE(s.log.texts, QStringList());
 }
 
 // Every text of the menu's category panel fits its box: one line across, or the lines it wraps to.

@@ -3,6 +3,7 @@
 #include "fixtures.h"
 
 #include "reference.h"
+#include "core/bank/examlist.h"
 #include "core/selection/statements.h"
 #include "core/stats/lastanswercounts.h"
 #include "core/stats/questioncounts.h"
@@ -13,6 +14,7 @@
 #include "core/study/answering.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -185,6 +187,9 @@ private slots:
     void ratesAreRealQuotients();
     void questionOrderDiffersAtStartUpAndAfterAnswer();
     void dayRowsOldestFirst();
+    void examRowsInTheListOrder();
+    void examRowsPatchedEqualFreshRead_data();
+    void examRowsPatchedEqualFreshRead();
 
     void countsNothingAnswered();
     void countsFollowLastMarks();
@@ -277,7 +282,8 @@ void TestStats::emptyHistoryGivesNoRows()
              QStringList({"id", "exam_name", "number", "category", "keyword", "ansa", "coa", "misa", "corate"}));
     QCOMPARE(columnsOf(t.db(), categoryRates()),
              QStringList({"category_number", "category_main", "category", "ansa", "coa", "misa", "corate"}));
-    QCOMPARE(columnsOf(t.db(), examRates()), QStringList({"exam_name", "ansa", "coa", "misa", "corate"}));
+    QCOMPARE(columnsOf(t.db(), examRates()),
+             QStringList({"exam_name", "ansa", "coa", "misa", "corate", "questions", "own_exam", "paper_order"}));
     QCOMPARE(columnsOf(t.db(), dayRates()),
              QStringList({"study_date", "ansc", "correctc", "misc", "crate", "pass"}));
     // ... the names their grids and charts take.
@@ -363,6 +369,109 @@ void TestStats::dayRowsOldestFirst()
     for (const QVariantList &row : rowsOf(t.db(), dayRates()))
         days << row[0].toString();
     QCOMPARE(days, QStringList({"2023-11-30", "2023-12-31", "2024-01-01", "2024-02-01"}));
+}
+
+namespace {
+
+// Past papers of every shape and the learner's own names, among them two whose UTF-8 and UTF-16 orders
+// differ (a character beyond the basic plane against a half-width one).
+const QStringList kManyExams{QStringLiteral("自作問題"),         QStringLiteral("2009年プロマネ1"),
+                             QStringLiteral("𠮷野問題集"),       QStringLiteral("2024年プロマネ1"),
+                             QStringLiteral("2008年プロマネ"),   QStringLiteral("ｱｲ問題集"),
+                             QStringLiteral("2023年プロマネ2"),  QStringLiteral("2009年プロマネ2"),
+                             QStringLiteral("参考書A"),          QStringLiteral("2025年プロマネ2"),
+                             QStringLiteral("2004年プロマネ"),   QStringLiteral("2010年プロマネ1")};
+
+QStringList column(const Rows &rows, int c)
+{
+    QStringList out;
+    for (const QVariantList &row : rows)
+        out << row.value(c).toString();
+    return out;
+}
+
+} // namespace
+
+void TestStats::examRowsInTheListOrder()
+{
+    // The per-exam rates list the exams as the menu's list does: the newest paper first, the learner's own
+    // names after them, each with the bank's questions in use (one of 𠮷野問題集's three is set aside). An
+    // exam that only the history still names (the bank renamed it) keeps its place by its name, with none.
+    TempDb t;
+    int id = 0;
+    for (int e = 0; e < kManyExams.size(); ++e)
+        for (int n = 0; n <= e % 3; ++n) {
+            t.addQuestion(++id, kManyExams[e], n + 1);
+            t.answer(id, n % 2, QDate(2024, 5, 1));
+        }
+    t.db().exec(Statement("INSERT INTO question_unused (ID) VALUES (4)"));
+    t.addQuestion(++id, QStringLiteral("2015年プロマネ1"));
+    t.answer(id, 0, QDate(2024, 5, 1));
+    t.db().exec(Statement("UPDATE qbpm SET EXAM_NAME='2016年プロマネ1' WHERE ID=:id").bind(":id", id));
+
+    const Rows rows = rowsOf(t.db(), examRates());
+    const QStringList want{"2025年プロマネ2", "2024年プロマネ1", "2023年プロマネ2", "2015年プロマネ1",
+                           "2010年プロマネ1", "2009年プロマネ2", "2009年プロマネ1", "2008年プロマネ",
+                           "2004年プロマネ",  "参考書A",         "自作問題",        "ｱｲ問題集",
+                           "𠮷野問題集"};
+    QCOMPARE(column(rows, 0), want);
+    const QStringList questions{"1", "1", "1", "0", "3", "2", "2", "2", "2", "3", "1", "3", "2"};
+    QCOMPARE(column(rows, columnsOf(t.db(), examRates()).indexOf(examrate::kQuestions.name())), questions);
+
+    // The menu's list: the same order and counts, with the bank's name for the renamed exam.
+    QStringList listed, counts;
+    for (const ExamEntry &e : examList(t.db()))
+        listed << e.name, counts << QString::number(e.questions);
+    QCOMPARE(listed, QStringList(want).replaceInStrings("2015年プロマネ1", "2016年プロマネ1"));
+    QCOMPARE(counts, QStringList(questions).replaceInStrings(QRegularExpression("^0$"), "1"));
+}
+
+void TestStats::examRowsPatchedEqualFreshRead_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {3u, 31u, 20241231u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestStats::examRowsPatchedEqualFreshRead()
+{
+    // Random answers and undos over many exams: a first answer to an exam puts its row in among the others,
+    // an undo of an exam's only answer takes it out. After each step every patched result equals a fresh
+    // read (and the reference) row for row, the per-exam rates in the order of the menu's list.
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    TempDb t;
+    const int questions = 2 * int(kManyExams.size());
+    for (int id = 1; id <= questions; ++id)
+        t.addQuestion(id, kManyExams[(id - 1) / 2], (id - 1) % 2 + 1, 1 + id % 23);
+    t.db().exec(Statement("INSERT INTO question_unused (ID) VALUES (4)"));
+    Recorder r(t.db());
+    ShownRates shown(t.db());
+    QList<study::RecordedAnswer> standing;
+    QDateTime at = tokyo(2024, 5, 1, 23, 50);
+    int undos = 0;
+    for (int step = 1; step <= 120; ++step) {
+        QString what;
+        if (!standing.isEmpty() && random.bounded(10) < 4) {
+            const study::RecordedAnswer last = standing.takeLast();
+            study::undoAnswer(t.db(), last);
+            r.answers.forget(last.rowid);
+            applyUndo(shown.all, last.answer);
+            what = QStringLiteral("undo of %1").arg(last.answer.examName);
+            ++undos;
+        } else {
+            const int id = 1 + int(random.bounded(questions));
+            standing << r.answer(id, random.bounded(2) == 0, at);
+            applyAnswer(shown.all, standing.last().rowid);
+            what = QStringLiteral("answer to %1").arg(standing.last().answer.examName);
+            at = at.addSecs(20 + random.bounded(600));
+        }
+        const QString diff = differences(t.db(), LastAnswerCounts::load(t.db()), shown);
+        if (!diff.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("seed %1, step %2 (%3): %4").arg(seed).arg(step).arg(what, diff)));
+    }
+    QVERIFY(undos >= 20);
+    QVERIFY(shown.exams.recordCount() > 6);
 }
 
 void TestStats::countsNothingAnswered()

@@ -8,7 +8,7 @@
 
 namespace mirevo {
 
-QString ExamEntry::label() const
+QString examLabel(const QString &name, int questions)
 {
     return QStringLiteral("%1（%2問）").arg(name).arg(questions);
 }
@@ -24,6 +24,12 @@ QList<ExamEntry> examList(Database &db)
         list.append({name, q.value(1).toInt(), isPastPaper(name)});
     }
     return list;
+}
+
+QString questionsInUse(const QString &exam)
+{
+    return QStringLiteral("(SELECT count(*) FROM %1 q WHERE q.EXAM_NAME=%2 AND q.ID NOT IN (SELECT ID FROM %3))")
+        .arg(schema::kQuestionTable, exam, schema::kUnusedTable);
 }
 
 } // namespace mirevo

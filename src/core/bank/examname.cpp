@@ -76,11 +76,20 @@ QString pastPaperCondition(const QString &column)
         .arg(kFirstTwoPaperYear - 1);
 }
 
+ExamOrderKeys examOrderKeys(const QString &column)
+{
+    const QString paper = pastPaperCondition(column);
+    // A paper's name is four digits, 年プロマネ and for 2009 on the paper's digit: the tenth character,
+    // empty (cast to 0) for the one paper of a year before.
+    return {QStringLiteral("(CASE WHEN %1 THEN 0 ELSE 1 END)").arg(paper),
+            QStringLiteral("(CASE WHEN %1 THEN -(CAST(substr(%2,1,4) AS INTEGER)*10+CAST(substr(%2,10) AS INTEGER)) END)")
+                .arg(paper, column)};
+}
+
 QString examOrder(const QString &column)
 {
-    // Past papers' names sort by their text (a later year, and paper 2 after 1); own names after them.
-    return QStringLiteral("(CASE WHEN %1 THEN 0 ELSE 1 END),(CASE WHEN %1 THEN %2 END) DESC,%2")
-        .arg(pastPaperCondition(column), column);
+    const ExamOrderKeys keys = examOrderKeys(column);
+    return QStringLiteral("%1,%2,%3").arg(keys.own, keys.paper, column);
 }
 
 bool examBefore(const QString &a, const QString &b)
@@ -91,7 +100,8 @@ bool examBefore(const QString &a, const QString &b)
         return pa;
     if (pa)
         return a > b;
-    return a < b;
+    // The engine compares text by its UTF-8 bytes, which differs from UTF-16 beyond the basic plane.
+    return a.toUtf8() < b.toUtf8();
 }
 
 } // namespace mirevo

@@ -22,9 +22,20 @@ constexpr int kMaxOwnExamNameLength = 40;
 // A SQL condition true for the past papers' names in column `column` (the same rule as examKind).
 QString pastPaperCondition(const QString &column = QStringLiteral("EXAM_NAME"));
 // The order every list of exams shows: past papers newest first (year, then paper 2 before 1), the
-// learner's own names after them by name. Sorts a text column named `column` in SQL.
+// learner's own names after them by name. It sorts by three keys, each ascending: `own` (0 for a past
+// paper, 1 for an own name), `paper` (minus year × 10 + paper for a past paper, so the newest comes first;
+// null for an own name), then the name itself. A statement sorts by them in SQL (examOrder); a list kept
+// in memory selects `own` and `paper` as columns and compares the values as the engine does, so the two
+// agree row for row. Expressions over a text column named `column`.
+struct ExamOrderKeys
+{
+    QString own;
+    QString paper;
+};
+ExamOrderKeys examOrderKeys(const QString &column = QStringLiteral("EXAM_NAME"));
+// The ORDER BY terms of that order.
 QString examOrder(const QString &column = QStringLiteral("EXAM_NAME"));
-// The same order in C++: whether a comes before b.
+// The same order in C++: whether a comes before b (own names by their UTF-8 bytes, as the engine sorts).
 bool examBefore(const QString &a, const QString &b);
 
 } // namespace mirevo

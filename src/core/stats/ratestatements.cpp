@@ -1,5 +1,7 @@
 #include "core/stats/ratestatements.h"
 
+#include "core/bank/examlist.h"
+#include "core/bank/examname.h"
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
 #include "core/answer/answer.h"
@@ -19,12 +21,14 @@ namespace {
 
 // One of the four results as read from its summary table: the columns, computed with the very expressions
 // the reference applies to count(ID) and sum(MIS), so the same integers give the same real rate to the last
-// bit and rows and ties sort alike; the group's key columns (named as in the history); the order.
+// bit and rows and ties sort alike; the group's key columns (named as in the history); the columns it is
+// ordered by, which set every row apart (the per-question rates take theirs from the order asked for).
 struct RateResult
 {
-    const char *columns;
-    const char *table;
+    QString columns;
+    QString table;
     QStringList keys;
+    QStringList order;
 };
 
 const RateResult &questionResult()
@@ -33,7 +37,8 @@ const RateResult &questionResult()
         "ID,EXAM_NAME,NUMBER,CATEGORY,KEYWORD,ansa,(ansa-misa) AS coa,misa,(1-CAST(misa AS REAL)/ansa)*100 AS corate",
         "stat_question",
         {QStringLiteral("ID"), QStringLiteral("EXAM_NAME"), QStringLiteral("NUMBER"), QStringLiteral("CATEGORY"),
-         QStringLiteral("KEYWORD")}};
+         QStringLiteral("KEYWORD")},
+        {}};
     return result;
 }
 
@@ -43,15 +48,27 @@ const RateResult &categoryResult()
         "category_number,CATEGORY_main,CATEGORY,ansa,(ansa-misa) AS coa,misa,"
         "round((1-CAST(misa AS REAL)/ansa)*100) AS corate",
         "stat_category",
+        {QStringLiteral("category_number"), QStringLiteral("CATEGORY_main"), QStringLiteral("CATEGORY")},
         {QStringLiteral("category_number"), QStringLiteral("CATEGORY_main"), QStringLiteral("CATEGORY")}};
     return result;
 }
 
+// The exams in the order of every list of exams, with the bank's questions of each beside its name; the
+// order's keys are columns of their own, so a patched row finds its place as the statement would put it.
 const RateResult &examResult()
 {
-    static const RateResult result{"EXAM_NAME,ansa,(ansa-misa) AS coa,misa,round((1-CAST(misa AS REAL)/ansa)*100) AS corate",
-                                   "stat_exam",
-                                   {QStringLiteral("EXAM_NAME")}};
+    using namespace examrate;
+    static const RateResult result = [] {
+        const ExamOrderKeys order = examOrderKeys();
+        return RateResult{
+            QStringLiteral("EXAM_NAME,ansa,(ansa-misa) AS coa,misa,round((1-CAST(misa AS REAL)/ansa)*100) AS corate,"
+                           "%1 AS %2,%3 AS %4,%5 AS %6")
+                .arg(questionsInUse(QStringLiteral("stat_exam.EXAM_NAME")), kQuestions.name(), order.own,
+                     kOwnExam.name(), order.paper, kPaperOrder.name()),
+            QStringLiteral("stat_exam"),
+            {QStringLiteral("EXAM_NAME")},
+            {kOwnExam.name(), kPaperOrder.name(), QStringLiteral("EXAM_NAME")}};
+    }();
     return result;
 }
 
@@ -60,6 +77,7 @@ const RateResult &dayResult()
     static const RateResult result{"study_date,ansa AS ansc,(ansa-misa) AS correctc,misa AS misc,"
                                    "round((CAST(ansa-misa AS REAL)/ansa)*100) AS crate,70 AS pass",
                                    "stat_day",
+                                   {QStringLiteral("study_date")},
                                    {QStringLiteral("study_date")}};
     return result;
 }
@@ -72,7 +90,7 @@ QStringList questionOrderColumns(QuestionRateOrder order)
 Statement whole(const RateResult &result, const QStringList &order)
 {
     return Statement(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                         .arg(QLatin1String(result.columns), QLatin1String(result.table), order.join(u',')));
+                         .arg(result.columns, result.table, order.join(u',')));
 }
 
 // The one group of a result that the history row with this rowid belongs to (no row when there is none).
@@ -83,7 +101,7 @@ Statement groupOf(const RateResult &result, qint64 rowid)
         same << QStringLiteral("s.%1 IS r.%1").arg(key);
     return Statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=(SELECT s.rowid FROM %2 s,\"qbpm:qbrecord\" r "
                                     "WHERE r.rowid=:rowid AND %3)")
-                         .arg(QLatin1String(result.columns), QLatin1String(result.table), same.join(" AND ")))
+                         .arg(result.columns, result.table, same.join(" AND ")))
         .bind(QStringLiteral(":rowid"), rowid);
 }
 
@@ -97,7 +115,7 @@ Statement groupWith(const RateResult &result, const QVariantList &values)
         s.bind(QStringLiteral(":k%1").arg(i), values.value(i));
     }
     s.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                .arg(QLatin1String(result.columns), QLatin1String(result.table), same.join(" AND "));
+                .arg(result.columns, result.table, same.join(" AND "));
     return s;
 }
 
@@ -129,7 +147,7 @@ const Columns &categoryRateColumns()
 const Columns &examRateColumns()
 {
     using namespace examrate;
-    static const Columns columns{kExamName, kAnswers, kCorrect, kWrong, kRate};
+    static const Columns columns{kExamName, kAnswers, kCorrect, kWrong, kRate, kQuestions, kOwnExam, kPaperOrder};
     return columns;
 }
 
@@ -147,17 +165,17 @@ Statement questionRates(QuestionRateOrder order)
 
 Statement categoryRates()
 {
-    return whole(categoryResult(), categoryResult().keys);
+    return whole(categoryResult(), categoryResult().order);
 }
 
 Statement examRates()
 {
-    return whole(examResult(), examResult().keys);
+    return whole(examResult(), examResult().order);
 }
 
 Statement dayRates()
 {
-    return whole(dayResult(), dayResult().keys);
+    return whole(dayResult(), dayResult().order);
 }
 
 void loadRates(const RateDatasets &shown, QuestionRateOrder order)
@@ -172,9 +190,9 @@ void applyAnswer(const RateDatasets &shown, qint64 rowid)
 {
     patch(shown.questions, questionResult(), questionOrderColumns(QuestionRateOrder::AfterAnswer),
           groupOf(questionResult(), rowid));
-    patch(shown.categories, categoryResult(), categoryResult().keys, groupOf(categoryResult(), rowid));
-    patch(shown.exams, examResult(), examResult().keys, groupOf(examResult(), rowid));
-    patch(shown.days, dayResult(), dayResult().keys, groupOf(dayResult(), rowid));
+    patch(shown.categories, categoryResult(), categoryResult().order, groupOf(categoryResult(), rowid));
+    patch(shown.exams, examResult(), examResult().order, groupOf(examResult(), rowid));
+    patch(shown.days, dayResult(), dayResult().order, groupOf(dayResult(), rowid));
 }
 
 void applyUndo(const RateDatasets &shown, const study::Answer &a)
@@ -183,10 +201,10 @@ void applyUndo(const RateDatasets &shown, const study::Answer &a)
     const QVariant day = timetext::storeDate(a.at.date());
     patch(shown.questions, questionResult(), questionOrderColumns(QuestionRateOrder::AfterAnswer),
           groupWith(questionResult(), {a.id, a.examName, a.number, a.category, a.keyword}));
-    patch(shown.categories, categoryResult(), categoryResult().keys,
+    patch(shown.categories, categoryResult(), categoryResult().order,
           groupWith(categoryResult(), {a.categoryNumber, a.categoryMain, a.category}));
-    patch(shown.exams, examResult(), examResult().keys, groupWith(examResult(), {a.examName}));
-    patch(shown.days, dayResult(), dayResult().keys, groupWith(dayResult(), {day}));
+    patch(shown.exams, examResult(), examResult().order, groupWith(examResult(), {a.examName}));
+    patch(shown.days, dayResult(), dayResult().order, groupWith(dayResult(), {day}));
 }
 
 } // namespace mirevo::stats

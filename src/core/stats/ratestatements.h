@@ -21,7 +21,10 @@ enum class QuestionRateOrder { StartUp, AfterAnswer };
 // history. Result columns, in this order:
 //   questionRates: id, exam_name, number, category, keyword, ansa, coa, misa, corate (real, not rounded)
 //   categoryRates: category_number, category_main, category, ansa, coa, misa, corate (rounded)
-//   examRates:     exam_name, ansa, coa, misa, corate (rounded)
+//   examRates:     exam_name, ansa, coa, misa, corate (rounded), questions, own_exam, paper_order; in the
+//                  order of every list of exams (examname.h): past papers newest first, the learner's own
+//                  names after them; questions are the bank's questions in use of that exam (0 for an exam
+//                  the bank no longer holds), own_exam and paper_order that order's keys
 //   dayRates:      study_date, ansc, correctc, misc, crate (rounded), pass (always 70); oldest day first
 // A group is keyed by the history row's own exam, category and keyword, which a later bank update may
 // change in the question table: old answers keep their group. Rates are real quotients (never SQLite's
@@ -61,6 +64,9 @@ inline constexpr Column kAnswers{"ansa"};
 inline constexpr Column kCorrect{"coa"};
 inline constexpr Column kWrong{"misa"};
 inline constexpr Column kRate{"corate"};
+inline constexpr Column kQuestions{"questions"};
+inline constexpr Column kOwnExam{"own_exam"};
+inline constexpr Column kPaperOrder{"paper_order"};
 } // namespace examrate
 namespace dayrate {
 inline constexpr Column kStudyDate{"study_date"};

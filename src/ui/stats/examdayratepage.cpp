@@ -2,6 +2,7 @@
 
 #include "ui_examdayratepage.h"
 
+#include "core/bank/examlist.h"
 #include "core/stats/ratestatements.h"
 #include "core/storage/dataset.h"
 #include "core/storage/timetext.h"
@@ -45,6 +46,13 @@ ExamDayRatePage::ExamDayRatePage(StudySession &session, QWidget *parent)
                                        {examrate::kRate, QStringLiteral("正解率（％）"), 113, centre},
                                    },
                                    this);
+    // Each exam with its bank's questions beside its name, as the menu's list of exams shows it.
+    exams->setRoleHook([&examRates](int row, int column, int role) -> QVariant {
+        if (column != 0 || role != Qt::DisplayRole)
+            return {};
+        return examLabel(examRates.value(row, examRates.columnIndex(examrate::kExamName)).toString(),
+                         examRates.value(row, examRates.columnIndex(examrate::kQuestions)).toInt());
+    });
     ui->dbgExamCRate->setCellSelection();
     ui->dbgExamCRate->bind(exams);
     // The exam names take all the room the figures leave, so 2023年プロマネ1 and 2 read apart.
