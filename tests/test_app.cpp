@@ -541,6 +541,11 @@ void TestApp::firstStepsShowUntilTheFirstAnswer()
     QCOMPARE(log.texts, QStringList());
 }
 
+static QString rectText(const QRect &r)
+{
+    return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 // The help inside the program names every page by its tab's caption, and every key.
 void TestApp::helpExplainsEveryPageAndKey()
 {
@@ -556,6 +561,21 @@ void TestApp::helpExplainsEveryPageAndKey()
         QVERIFY2(help.contains(QString::fromUtf8(key)), key);
     QVERIFY(help.contains(QStringLiteral("C")));
     QVERIFY(help.contains(QStringLiteral("表示倍率")));
+    for (const char *key : {"Ctrl+E", "Ctrl+S", "同期フォルダ"})
+        QVERIFY2(help.contains(QString::fromUtf8(key)), key);
+
+    // The help page's controls each have a place of their own: none covers the help text or another.
+    QWidget *page = window.findChild<QTextBrowser *>(QStringLiteral("txtHelp"))->parentWidget();
+    QList<QWidget *> placed;
+    for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!child->isHidden())
+            placed << child;
+    for (int i = 0; i < placed.size(); ++i)
+        for (int j = i + 1; j < placed.size(); ++j)
+            QVERIFY2(!placed[i]->geometry().intersects(placed[j]->geometry()),
+                     qPrintable(QStringLiteral("%1 %2 / %3 %4")
+                                    .arg(placed[i]->objectName(), rectText(placed[i]->geometry()), placed[j]->objectName(),
+                                         rectText(placed[j]->geometry()))));
 }
 
 // 表示倍率 is kept in the database for the next start; the page says when it differs from this run's.

@@ -168,6 +168,10 @@ void QuestionEditForm::setDraft(const BankQuestion &draft)
     ui->memEditExplain->setPlainText(draft.explainState);
     ui->memEditPoint->setPlainText(draft.point);
     ui->edtEditSource->setText(draft.source);
+    // A long text shows from its start, not scrolled to the cursor at its end.
+    for (QLineEdit *edit : {ui->edtEditKeyword, ui->edtEditChoice1, ui->edtEditChoice2, ui->edtEditChoice3,
+                            ui->edtEditChoice4, ui->edtEditSource})
+        edit->setCursorPosition(0);
     ui->figEditQuest->setImageData(draft.questFig);
     ui->figEditExplain->setImageData(draft.explainFig);
     m_questFigProblem = editor::figureProblem(draft.questFig, pngProblem);
