@@ -55,11 +55,7 @@ void benchFit(int answers)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {10000, 100000, 1000000};
+    const QList<int> sizes = bench::sizesFrom(argc, argv, {10000, 100000, 1000000});
     for (int answers : sizes)
         benchFit(answers);
     return 0;

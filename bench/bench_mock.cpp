@@ -63,11 +63,7 @@ void run(int answers)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {1000, 1000000};
+    const QList<int> sizes = bench::sizesFrom(argc, argv, {1000, 1000000});
     for (int n : sizes)
         run(n);
     return 0;

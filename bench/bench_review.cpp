@@ -139,11 +139,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     review::installUpgradeStep(); // the upgrade step replays the history
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {1000, 100000, 1000000};
+    const QList<int> sizes = bench::sizesFrom(argc, argv, {1000, 100000, 1000000});
     for (int answers : sizes)
         benchHistory(answers);
     return 0;

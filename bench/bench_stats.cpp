@@ -169,11 +169,7 @@ void benchHistory(int answers)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {0, 1000, 100000, 1000000};
+    const QList<int> sizes = bench::sizesFrom(argc, argv, {0, 1000, 100000, 1000000});
     for (int answers : sizes)
         benchHistory(answers);
     return 0;

@@ -132,11 +132,7 @@ int main(int argc, char **argv)
     messages::setSink([](QMessageBox::Icon, const QString &text) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     });
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {1000, 100000, 1000000};
+    const QList<int> sizes = bench::sizesFrom(argc, argv, {1000, 100000, 1000000});
 
     QTemporaryDir dir;
     FixedClock clock(benchNow());

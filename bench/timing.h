@@ -2,11 +2,21 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QString>
 
 #include <algorithm>
 #include <ctime>
 
 namespace mirevo::bench {
+
+// The history sizes a benchmark runs at: those given on its command line, else its own defaults.
+inline QList<int> sizesFrom(int argc, char **argv, const QList<int> &defaults)
+{
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    return sizes.isEmpty() ? defaults : sizes;
+}
 
 // The best of a few runs of work, in milliseconds: the least disturbed by the rest of the machine.
 template<typename Work>
