@@ -22,11 +22,25 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
 
 namespace mirevo::test {
+
+QList<QVariantList> rowsOf(Database &db, const Statement &statement)
+{
+    QSqlQuery query = db.exec(statement);
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        for (int c = 0; c < query.record().count(); ++c)
+            row << query.value(c);
+        rows << row;
+    }
+    return rows;
+}
 
 namespace {
 

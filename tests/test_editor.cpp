@@ -51,19 +51,6 @@ namespace {
 
 using Rows = QList<QVariantList>;
 
-Rows rowsOf(Database &db, const Statement &statement)
-{
-    QSqlQuery query = db.exec(statement);
-    Rows rows;
-    while (query.next()) {
-        QVariantList row;
-        for (int c = 0; c < query.record().count(); ++c)
-            row << query.value(c);
-        rows << row;
-    }
-    return rows;
-}
-
 // Every kept figure against the same figure counted over the whole history; the first difference.
 QString keptAgainstFresh(Database &db)
 {

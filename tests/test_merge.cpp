@@ -63,19 +63,6 @@ QVariantList row(Database &db, const Statement &statement)
     return values;
 }
 
-QList<QVariantList> rows(Database &db, const Statement &statement)
-{
-    QSqlQuery query = db.exec(statement);
-    QList<QVariantList> out;
-    while (query.next()) {
-        QVariantList values;
-        for (int c = 0; c < query.record().count(); ++c)
-            values << query.value(c);
-        out << values;
-    }
-    return out;
-}
-
 // A question's last-answer mark, day and check mark, "null" for a null.
 QStringList marksOf(Database &db, qint64 id)
 {
@@ -99,7 +86,7 @@ QByteArray contents(Database &db)
                              schema::kRunTable, QStringLiteral("stat_question"), QStringLiteral("stat_category"),
                              QStringLiteral("stat_exam"), QStringLiteral("stat_day"), QStringLiteral("question_counts")};
     for (const QString &table : tables) {
-        for (const QVariantList &values : rows(db, Statement(QStringLiteral("SELECT * FROM %1 ORDER BY 1,2").arg(table)))) {
+        for (const QVariantList &values : rowsOf(db, Statement(QStringLiteral("SELECT * FROM %1 ORDER BY 1,2").arg(table)))) {
             for (const QVariant &v : values)
                 hash.addData((v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '|');
             hash.addData("\n");
@@ -122,8 +109,8 @@ QString differencesFromFreshCount(Database &db)
         {questionCounts(), reference::questionCounts()},
     };
     for (const auto &[kept, fresh] : pairs) {
-        const auto got = rows(db, kept);
-        const auto want = rows(db, fresh);
+        const auto got = rowsOf(db, kept);
+        const auto want = rowsOf(db, fresh);
         if (got != want)
             return QStringLiteral("%1: %2 rows kept, %3 counted").arg(kept.sql).arg(got.size()).arg(want.size());
     }
@@ -134,7 +121,7 @@ QString differencesFromFreshCount(Database &db)
 // for histories without two answers of one question at the same moment; the first difference.
 QString marksAgainstNewestAnswers(Database &db)
 {
-    const auto wrong = rows(db, Statement(R"(SELECT q.ID FROM qbpm q LEFT JOIN
+    const auto wrong = rowsOf(db, Statement(R"(SELECT q.ID FROM qbpm q LEFT JOIN
         (SELECT ID,max(DATE_TIME),HANTEI,study_date FROM "qbpm:qbrecord" GROUP BY ID) r ON r.ID=q.ID
         WHERE q.HANTEI IS NOT r.HANTEI OR q.study_date IS NOT r.study_date)"));
     return wrong.isEmpty() ? QString() : QStringLiteral("question %1").arg(wrong.first().first().toLongLong());
@@ -356,11 +343,11 @@ void TestMerge::mergingTwiceAddsNothing()
     QCOMPARE(back.answers, 3); // questions 2, 3 and 6 as answered here
     f.t.reopen();
     const Statement history("SELECT ID,DATE_TIME,ANS,HANTEI FROM \"qbpm:qbrecord\" ORDER BY ID,DATE_TIME,ANS");
-    QCOMPARE(rows(f.o.db(), history), rows(f.t.db(), history));
+    QCOMPARE(rowsOf(f.o.db(), history), rowsOf(f.t.db(), history));
     // Each file keeps its own marks of question 5 (answered on neither) and 6 (answered on both at the
     // same moment).
     const Statement marks("SELECT ID,HANTEI,study_date,CKMARK FROM qbpm WHERE ID<5 ORDER BY ID");
-    QCOMPARE(rows(f.o.db(), marks), rows(f.t.db(), marks));
+    QCOMPARE(rowsOf(f.o.db(), marks), rowsOf(f.t.db(), marks));
     QCOMPARE(differencesFromFreshCount(f.o.db()), QString());
 }
 
@@ -505,7 +492,7 @@ void TestMerge::olderOtherIsReadAsItIs()
     // The first version's own columns, as its file has them.
     for (const QString &table : {QStringLiteral("qbpm"), QStringLiteral("qbpm:qbrecord"), QStringLiteral("qbpm:gcount")}) {
         QStringList fields;
-        for (const QVariantList &column : rows(f.o.db(), Statement("SELECT name FROM pragma_table_info(:t,'older')")
+        for (const QVariantList &column : rowsOf(f.o.db(), Statement("SELECT name FROM pragma_table_info(:t,'older')")
                                                              .bind(QStringLiteral(":t"), table)))
             fields << column.first().toString();
         f.o.db().exec(Statement(QStringLiteral("INSERT INTO older.\"%1\" (%2) SELECT %2 FROM main.\"%1\"")
@@ -729,7 +716,7 @@ void TestMerge::helpPageButton()
             values << session.qryQuestCRate().value(row, c);
         shown << values;
     });
-    QCOMPARE(shown, rows(db, stats::reference::questionRates(stats::QuestionRateOrder::StartUp)));
+    QCOMPARE(shown, rowsOf(db, stats::reference::questionRates(stats::QuestionRateOrder::StartUp)));
     QVERIFY(*session.counts() == stats::reference::lastAnswerCounts(db));
     QCOMPARE(differencesFromFreshCount(db), QString());
 }
@@ -877,7 +864,7 @@ void TestMerge::finishedRunCompletesStoredOne()
     const merge::Counts counts = merge::mergeFrom(f.t.db(), f.o.path(), kNow).counts;
     QCOMPARE(counts.runs, 1);          // the one started on 04-05
     QCOMPARE(counts.completedRuns, 1); // the one started on 04-10
-    QCOMPARE(rows(f.t.db(), Statement("SELECT END_DATE_TIME,STUDY_TIME,STUDY_DATE,STUDY_SEC FROM \"qbpm:gcount\" "
+    QCOMPARE(rowsOf(f.t.db(), Statement("SELECT END_DATE_TIME,STUDY_TIME,STUDY_DATE,STUDY_SEC FROM \"qbpm:gcount\" "
                                       "WHERE START_DATE_TIME='2024-04-10 09:00:00'")),
              (QList<QVariantList>{{QStringLiteral("2024-04-10 09:45:00"), QStringLiteral("00:45:00"),
                                    QStringLiteral("2024-04-10"), 2700}}));

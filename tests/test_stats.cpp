@@ -28,19 +28,7 @@ Q_DECLARE_METATYPE(mirevo::RateBand)
 namespace {
 
 using Rows = QList<QVariantList>;
-
-Rows rowsOf(Database &db, const Statement &statement)
-{
-    QSqlQuery query = db.exec(statement);
-    Rows rows;
-    while (query.next()) {
-        QVariantList row;
-        for (int c = 0; c < query.record().count(); ++c)
-            row << query.value(c);
-        rows << row;
-    }
-    return rows;
-}
+using mirevo::test::rowsOf; // beside the dataset overload below
 
 QStringList columnsOf(Database &db, const Statement &statement)
 {
