@@ -3,6 +3,7 @@
 #include "core/bank/bankdomain.h"
 #include "core/memory/memory.h"
 #include "core/review/reviewstate.h"
+#include "core/storage/answerorder.h"
 #include "core/storage/database.h"
 
 #include <QHash>
@@ -20,8 +21,9 @@ std::vector<HistoryAnswer> readHistory(Database &db, const std::function<void(in
     std::vector<HistoryAnswer> history;
     history.reserve(size_t(rows));
     QHash<QString, int> categories;
-    QSqlQuery q = db.exec(Statement(R"(SELECT ID,MIS,study_date,ans_time,CATEGORY FROM "qbpm:qbrecord" )"
-                                    "ORDER BY DATE_TIME,rowid"));
+    // The memory's own replay order, so the walk and the fit see the answers as the schedule does, the
+    // same on two computers whose merged histories are stored in other orders.
+    QSqlQuery q = db.exec(schema::answersInTimeOrder(QStringLiteral("ID,MIS,study_date,ans_time,CATEGORY")));
     qint64 read = 0;
     while (q.next()) {
         if (++read % kSlice == 0 && progress)
