@@ -87,7 +87,9 @@ void MockExamPage::updateStrip()
                                   .arg(p == m_position ? QStringLiteral("navy") : QStringLiteral("gray")));
         button->setToolTip(q.answered() ? QStringLiteral("解答済み") : QStringLiteral("未解答"));
     }
-    ui->lblMockProgress->setText(QStringLiteral("解答済み %1／%2問　見直し %3問")
+    const QString paper = attempt()->exam().isEmpty() ? QString() : attempt()->exam() + QStringLiteral("　");
+    ui->lblMockProgress->setText(QStringLiteral("%1解答済み %2／%3問　見直し %4問")
+                                     .arg(paper)
                                      .arg(attempt()->size() - attempt()->unanswered())
                                      .arg(attempt()->size())
                                      .arg(std::count_if(attempt()->questions().begin(), attempt()->questions().end(),
@@ -98,6 +100,7 @@ void MockExamPage::showSitting(bool sitting)
 {
     ui->stkMock->setCurrentWidget(sitting ? ui->pageMockSitting : ui->pageMockResults);
     ui->btnMockStart->setEnabled(!sitting && m_session.database());
+    ui->cbxMockPaper->setEnabled(!sitting && m_session.database());
     ui->btnMockFinish->setEnabled(sitting);
     ui->lblMockTime->setVisible(sitting);
     ui->lblMockTimeCaption->setVisible(sitting);
