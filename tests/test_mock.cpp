@@ -807,7 +807,7 @@ void TestMock::sitAPastPaperInTheWindow()
             ids << q.id;
         QCOMPARE(ids, examIds({107}));
         QCOMPARE(s.time(), QStringLiteral("40:00"));
-        QVERIFY(!papers->isEnabled());
+        QVERIFY(!papers->isVisibleTo(s.w()));
         QVERIFY(text(s.w(), "lblMockProgress").startsWith(exam));
         // Places 1-3 are questions 2-4: イ, ア, イ.
         s.key(Qt::Key_2, '2');
@@ -843,6 +843,7 @@ void TestMock::sitAPastPaperInTheWindow()
     QCOMPARE(control<QTableWidget>(s.w(), "tblMockReview")->rowCount(), 24);
     // The next paper is offered the same way.
     QVERIFY(control(s.w(), "btnMockStart")->isEnabled());
+    QVERIFY(control(s.w(), "cbxMockPaper")->isVisibleTo(s.w()));
     QVERIFY(s.log.criticals().isEmpty());
 }
 

@@ -100,7 +100,10 @@ void MockExamPage::showSitting(bool sitting)
 {
     ui->stkMock->setCurrentWidget(sitting ? ui->pageMockSitting : ui->pageMockResults);
     ui->btnMockStart->setEnabled(!sitting && m_session.database());
-    ui->cbxMockPaper->setEnabled(!sitting && m_session.database());
+    // While a paper runs, the progress line names it.
+    ui->lblMockPaper->setVisible(!sitting);
+    ui->cbxMockPaper->setVisible(!sitting);
+    ui->cbxMockPaper->setEnabled(m_session.database());
     ui->btnMockFinish->setEnabled(sitting);
     ui->lblMockTime->setVisible(sitting);
     ui->lblMockTimeCaption->setVisible(sitting);
