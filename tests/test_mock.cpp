@@ -809,6 +809,7 @@ void TestMock::sitAPastPaperInTheWindow()
         QCOMPARE(s.time(), QStringLiteral("40:00"));
         QVERIFY(!papers->isVisibleTo(s.w()));
         QVERIFY(text(s.w(), "lblMockProgress").startsWith(exam));
+        QCOMPARE(text(s.w(), "lblMockNumber"), QStringLiteral("問1（本番の問2）")); // question 1 is set aside
         // Places 1-3 are questions 2-4: イ, ア, イ.
         s.key(Qt::Key_2, '2');
         s.key(Qt::Key_Return);
@@ -820,6 +821,7 @@ void TestMock::sitAPastPaperInTheWindow()
     QVERIFY(s.page()->attempt());
     QCOMPARE(s.page()->attempt()->exam(), exam);
     QCOMPARE(s.page()->currentPosition(), 2);
+    QCOMPARE(s.page()->attempt()->question(2).number, 3);
     QCOMPARE(s.time(), QStringLiteral("38:20"));
     s.window->PageControl1()->setCurrentIndex(0);
     QVERIFY2(text(s.w(), "lblOpenPaper").startsWith(QStringLiteral("模擬試験（2023年プロマネ2）の途中です")),

@@ -72,8 +72,11 @@ AttemptScore readScore(const QSqlQuery &q)
 
 QList<AttemptQuestion> readQuestions(Database &db, qint64 attempt)
 {
-    QSqlQuery q = db.exec(Statement("SELECT position,ID,category_number,chosen,time_left,flagged,correct "
-                                    "FROM mock_question WHERE attempt=:a ORDER BY position")
+    // A past exam's own numbers come from the bank as it is now.
+    QSqlQuery q = db.exec(Statement("SELECT m.position,m.ID,m.category_number,m.chosen,m.time_left,m.flagged,m.correct,"
+                                    "CASE WHEN a.exam_name=b.EXAM_NAME THEN b.NUMBER END "
+                                    "FROM mock_question m JOIN mock_attempt a ON a.id=m.attempt "
+                                    "LEFT JOIN qbpm b ON b.ID=m.ID WHERE m.attempt=:a ORDER BY m.position")
                               .bind(QStringLiteral(":a"), attempt));
     QList<AttemptQuestion> questions;
     while (q.next()) {
@@ -85,6 +88,7 @@ QList<AttemptQuestion> readQuestions(Database &db, qint64 attempt)
         a.timeLeft = q.isNull(4) ? -1 : q.value(4).toInt();
         a.flagged = q.value(5).toInt() != 0;
         a.correct = q.value(6).toString();
+        a.number = q.value(7).toInt();
         questions << a;
     }
     return questions;
@@ -167,6 +171,7 @@ MockAttempt MockAttempt::start(Database &db, const Clock &clock, const QList<Pap
             a.position = i + 1;
             a.id = paper[i].id;
             a.category = paper[i].category;
+            a.number = exam.isEmpty() ? 0 : paper[i].number;
             db.exec(Statement("INSERT INTO mock_question (attempt,position,ID,category_number) VALUES (:a,:p,:id,:c)")
                         .bind(QStringLiteral(":a"), attempt.m_id)
                         .bind(QStringLiteral(":p"), a.position)

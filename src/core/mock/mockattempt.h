@@ -36,6 +36,7 @@ struct AttemptQuestion
     int timeLeft = -1;  // seconds left on the countdown when it was chosen
     bool flagged = false;
     QString correct;    // the right letter, kept when the attempt is scored
+    int number = 0;     // the question's number in its exam on a paper of one past exam; else 0
     bool answered() const { return !chosen.isEmpty(); }
     bool right() const { return study::judge(chosen, correct).right; }
 };

@@ -119,14 +119,14 @@ QList<ExamEntry> pastPapers(Database &db)
 
 QList<PaperQuestion> examPaper(Database &db, const QString &exam)
 {
-    QSqlQuery q = db.exec(Statement(QStringLiteral("SELECT ID,CATEGORY FROM %1 WHERE EXAM_NAME=:exam AND ID NOT IN (SELECT ID FROM %2) "
+    QSqlQuery q = db.exec(Statement(QStringLiteral("SELECT ID,CATEGORY,NUMBER FROM %1 WHERE EXAM_NAME=:exam AND ID NOT IN (SELECT ID FROM %2) "
                                                    "ORDER BY NUMBER,ID")
                                         .arg(schema::kQuestionTable, schema::kUnusedTable))
                               .bind(QStringLiteral(":exam"), exam));
     QList<PaperQuestion> paper;
     // By CATEGORY text, as a drawn paper groups its questions; 0 for a category outside the 23.
     while (q.next())
-        paper << PaperQuestion{q.value(0).toLongLong(), middleCategoryNumber(q.value(1).toString())};
+        paper << PaperQuestion{q.value(0).toLongLong(), middleCategoryNumber(q.value(1).toString()), q.value(2).toInt()};
     return paper;
 }
 

@@ -49,6 +49,7 @@ struct PaperQuestion
 {
     qint64 id = 0;
     int category = 0;
+    int number = 0; // its number in its exam, for a paper of one past exam; 0 on a drawn paper
 };
 
 // Takes counts[c] questions of each category: never answered first, then those answered longest ago;

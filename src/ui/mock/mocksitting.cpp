@@ -153,7 +153,9 @@ void MockExamPage::showQuestion(int position)
         return;
     m_position = position;
     const mock::AttemptQuestion &q = attempt()->question(position);
-    ui->lblMockNumber->setText(QStringLiteral("問%1").arg(position));
+    // A past exam with questions set aside: the place on the paper and the exam's own number differ.
+    ui->lblMockNumber->setText(q.number && q.number != position ? QStringLiteral("問%1（本番の問%2）").arg(position).arg(q.number)
+                                                                : QStringLiteral("問%1").arg(position));
     ui->edtMockID->setText(QString::number(q.id));
     ui->cbxMockAns->setCurrentIndex(int(kLetters.indexOf(q.chosen)));
     ui->chkMockFlag->setChecked(q.flagged);
