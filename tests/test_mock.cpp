@@ -3,6 +3,8 @@
 // only when the paper is scored, all in one transaction.
 #include "fixtures.h"
 
+#include "core/bank/examlist.h"
+#include "core/editor/draftstore.h"
 #include "core/mock/mockattempt.h"
 #include "core/mock/mockdraw.h"
 #include "core/stats/forecast.h"
@@ -93,6 +95,40 @@ struct History
 
 const QDateTime kStart = QDateTime(QDate(2024, 5, 1), QTime(23, 50, 0));
 
+// Three 午前Ⅱ papers beside paperBank's 2023年プロマネ1 (the first part, never a paper of its own here):
+// 2023年プロマネ2 stored out of number order (its question n has id 100 + (n × 7) % 25, answer ア for the
+// odd numbers, イ for the even ones, categories 14 and 3 by turns), 2022年プロマネ2 with three questions,
+// 2008年プロマネ with one, and an own set.
+void pastPapersBank(TempDb &t)
+{
+    paperBank(t);
+    for (int n = 25; n >= 1; --n)
+        t.addQuestion(100 + (n * 7) % 25, QStringLiteral("2023年プロマネ2"), n, n % 2 ? kPM : 3, QStringLiteral("WBS"),
+                      n % 2 ? QStringLiteral("ア") : QStringLiteral("イ"));
+    for (int n = 1; n <= 3; ++n)
+        t.addQuestion(200 + n, QStringLiteral("2022年プロマネ2"), n);
+    t.addQuestion(250, QStringLiteral("2008年プロマネ"), 1);
+    t.addQuestion(300, QStringLiteral("自作問題"), 1);
+}
+
+// 2023年プロマネ2's ids in number order, without those set aside.
+QList<qint64> examIds(const QList<int> &aside = {})
+{
+    QList<qint64> ids;
+    for (int n = 1; n <= 25; ++n)
+        if (!aside.contains(100 + (n * 7) % 25))
+            ids << 100 + (n * 7) % 25;
+    return ids;
+}
+
+QList<qint64> paperIds(const QList<PaperQuestion> &paper)
+{
+    QList<qint64> ids;
+    for (const PaperQuestion &q : paper)
+        ids << q.id;
+    return ids;
+}
+
 } // namespace
 
 class TestMock : public QObject
@@ -118,6 +154,11 @@ private slots:
     void timeRunsOutInTheWindow();
     void wrongOnesGoToTheStudyPage();
     void everyTabFitsTheWindow();
+    void pastPaperInNumberOrder();
+    void pastPaperRefused_data();
+    void pastPaperRefused();
+    void olderAttemptsWereDrawn();
+    void sitAPastPaperInTheWindow();
 };
 
 void TestMock::countsFromWeights_data()
@@ -547,7 +588,7 @@ void TestMock::sitAPaperInTheWindow()
     QCOMPARE(text(s.w(), "lblMockScore"), QStringLiteral("1/25問（4%） 不合格"));
     QCOMPARE(s.historyRows(), 2);
     QCOMPARE(control<QTableWidget>(s.w(), "dbgMockResults")->rowCount(), 1);
-    QCOMPARE(control<QTableWidget>(s.w(), "dbgMockResults")->item(0, 1)->text(), QStringLiteral("1/25（4%）"));
+    QCOMPARE(control<QTableWidget>(s.w(), "dbgMockResults")->item(0, 2)->text(), QStringLiteral("1/25（4%）"));
     // The score chart sets what the attempt got beside what the forecast expected at its start.
     const QList<mock::AttemptScore> scored = mock::scoredAttempts(*s.window->session().database());
     QVERIFY(scored.value(0).expectedScore);
@@ -673,6 +714,139 @@ void TestMock::everyTabFitsTheWindow()
     QVERIFY2(right < s.window->PageControl1()->width(), qPrintable(QStringLiteral("tabs end at %1").arg(right)));
     for (QToolButton *arrow : bar->findChildren<QToolButton *>())
         QVERIFY(!arrow->isVisible());
+}
+
+
+// One exam's questions in their number order, whatever order the bank stored them in; those set aside are
+// left out, and the list offers every past paper with what it holds.
+void TestMock::pastPaperInNumberOrder()
+{
+    TempDb t;
+    pastPapersBank(t);
+    const QList<PaperQuestion> paper = examPaper(t.db(), QStringLiteral("2023年プロマネ2"));
+    QCOMPARE(paperIds(paper), examIds());
+    QCOMPARE(paper.first().category, kPM);
+    QCOMPARE(paper.at(1).category, 3);
+
+    editor::setUnused(t.db(), 107, true); // question 1
+    editor::setUnused(t.db(), 114, true); // question 2
+    QCOMPARE(paperIds(examPaper(t.db(), QStringLiteral("2023年プロマネ2"))), examIds({107, 114}));
+    QStringList labels;
+    for (const ExamEntry &e : pastPapers(t.db()))
+        labels << e.label();
+    QCOMPARE(labels, (QStringList{QStringLiteral("2023年プロマネ2（23問）"), QStringLiteral("2022年プロマネ2（3問）"),
+                                  QStringLiteral("2008年プロマネ（1問）")}));
+}
+
+// A paper is started only from a past exam with a question in use; nothing runs after a refusal.
+void TestMock::pastPaperRefused_data()
+{
+    QTest::addColumn<QString>("exam");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("own set") << QStringLiteral("自作問題") << QStringLiteral("過去の午前Ⅱの試験ではありません");
+    QTest::newRow("first part") << QStringLiteral("2023年プロマネ1") << QStringLiteral("過去の午前Ⅱの試験ではありません");
+    QTest::newRow("not in the bank") << QStringLiteral("2019年プロマネ2") << QStringLiteral("出せる問題がありません");
+    QTest::newRow("all set aside") << QStringLiteral("2022年プロマネ2") << QStringLiteral("出せる問題がありません");
+}
+
+void TestMock::pastPaperRefused()
+{
+    QFETCH(QString, exam);
+    QFETCH(QString, reason);
+    TempDb t;
+    pastPapersBank(t);
+    for (int id = 201; id <= 203; ++id)
+        editor::setUnused(t.db(), id, true);
+    WindowSession s(t, kStart);
+    StudySession &session = s.window->session();
+    try {
+        session.startPastPaper(exam);
+        QFAIL("started");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(reason), qPrintable(e.text()));
+    }
+    QVERIFY(!session.mockPaper());
+    QCOMPARE(scalar(*session.database(), "SELECT count(*) FROM mock_attempt"), 0);
+}
+
+// Attempts kept before papers of one exam were offered were all drawn.
+void TestMock::olderAttemptsWereDrawn()
+{
+    auto db = Database::openInMemory();
+    schema::createAt(*db, schema::kPastPaperVersion - 1);
+    db->exec(Statement("INSERT INTO mock_attempt(started,finished,time_limit,time_left,questions,score) "
+                       "VALUES ('2024-04-01 10:00:00','2024-04-01 10:35:00',2400,300,25,16)"));
+    schema::upgrade(*db);
+    const QList<AttemptScore> all = scoredAttempts(*db);
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all[0].exam, QString());
+    QCOMPARE(all[0].paperName(), QStringLiteral("出題傾向"));
+    QCOMPARE(all[0].right, 16);
+}
+
+// Picked from the list, sat, taken up again after the window closed and scored exactly like a drawn
+// paper; the attempts list names the exam.
+void TestMock::sitAPastPaperInTheWindow()
+{
+    TempDb t;
+    pastPapersBank(t);
+    editor::setUnused(t.db(), 107, true); // question 1
+    const QString exam = QStringLiteral("2023年プロマネ2");
+    {
+        MockWindow s(t, kStart);
+        auto *papers = control<QComboBox>(s.w(), "cbxMockPaper");
+        QCOMPARE(papers->count(), 4); // the drawn paper, then the three 午前Ⅱ papers
+        QCOMPARE(papers->currentIndex(), 0);
+        QCOMPARE(papers->itemText(1), QStringLiteral("2023年プロマネ2（24問）"));
+        papers->setCurrentIndex(1);
+        click(s.w(), "btnMockStart");
+        QVERIFY(s.page()->attempt());
+        QCOMPARE(s.page()->attempt()->exam(), exam);
+        QList<qint64> ids;
+        for (const AttemptQuestion &q : s.page()->attempt()->questions())
+            ids << q.id;
+        QCOMPARE(ids, examIds({107}));
+        QCOMPARE(s.time(), QStringLiteral("40:00"));
+        QVERIFY(!papers->isVisibleTo(s.w()));
+        QVERIFY(text(s.w(), "lblMockProgress").startsWith(exam));
+        QCOMPARE(text(s.w(), "lblMockNumber"), QStringLiteral("問1（本番の問2）")); // question 1 is set aside
+        // Places 1-3 are questions 2-4: イ, ア, イ.
+        s.key(Qt::Key_2, '2');
+        s.key(Qt::Key_Return);
+        s.key(Qt::Key_2, '2');
+        s.wait(100);
+        s.window->close();
+    }
+    MockWindow s(t, kStart.addSecs(3600));
+    QVERIFY(s.page()->attempt());
+    QCOMPARE(s.page()->attempt()->exam(), exam);
+    QCOMPARE(s.page()->currentPosition(), 2);
+    QCOMPARE(s.page()->attempt()->question(2).number, 3);
+    QCOMPARE(s.time(), QStringLiteral("38:20"));
+    s.window->PageControl1()->setCurrentIndex(0);
+    QVERIFY2(text(s.w(), "lblOpenPaper").startsWith(QStringLiteral("模擬試験（2023年プロマネ2）の途中です")),
+             qPrintable(text(s.w(), "lblOpenPaper")));
+    s.window->PageControl1()->setCurrentWidget(s.page());
+    s.key(Qt::Key_Return);
+    s.key(Qt::Key_2, '2');
+    click(s.w(), "btnMockFinish");
+    QCOMPARE(s.asked.size(), 1);
+    QVERIFY(!s.page()->attempt());
+    QCOMPARE(text(s.w(), "lblMockScore"), QStringLiteral("2/24問（8%） 不合格"));
+    QVERIFY(text(s.w(), "lblMockUsed").startsWith(exam));
+    QCOMPARE(s.historyRows(), 3);
+    auto *attempts = control<QTableWidget>(s.w(), "dbgMockResults");
+    QCOMPARE(attempts->rowCount(), 1);
+    QCOMPARE(attempts->item(0, 1)->text(), exam);
+    QCOMPARE(attempts->item(0, 2)->text(), QStringLiteral("2/24（8%）"));
+    const QList<AttemptScore> scored = scoredAttempts(*s.window->session().database());
+    QCOMPARE(scored.value(0).exam, exam);
+    QVERIFY(scored.value(0).expectedScore);
+    QCOMPARE(control<QTableWidget>(s.w(), "tblMockReview")->rowCount(), 24);
+    // The next paper is offered the same way.
+    QVERIFY(control(s.w(), "btnMockStart")->isEnabled());
+    QVERIFY(control(s.w(), "cbxMockPaper")->isVisibleTo(s.w()));
+    QVERIFY(s.log.criticals().isEmpty());
 }
 
 QTEST_MAIN(TestMock)

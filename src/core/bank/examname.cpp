@@ -49,6 +49,11 @@ ExamKind examKind(const QString &name)
     return ExamKind::Own;
 }
 
+bool isMorningTwoPaper(const QString &name)
+{
+    return isPastPaper(name) && !name.endsWith(u'1');
+}
+
 QString examNameProblem(const QString &name)
 {
     if (examKind(name) != ExamKind::Invalid)

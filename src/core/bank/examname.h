@@ -13,6 +13,10 @@ enum class ExamKind { PastPaper, Own, Invalid };
 
 ExamKind examKind(const QString &name);
 inline bool isPastPaper(const QString &name) { return examKind(name) == ExamKind::PastPaper; }
+// A past paper of the morning's second part (午前Ⅱ, the 25 questions of this examination's own field):
+// "YYYY年プロマネ2" from 2009, and the one paper "YYYY年プロマネ" of 2004–2008. "YYYY年プロマネ1" is the
+// first part, common to several examinations.
+bool isMorningTwoPaper(const QString &name);
 // Why the name cannot be an exam name, in the bank tool's words; empty when it can.
 QString examNameProblem(const QString &name);
 

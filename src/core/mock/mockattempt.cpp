@@ -44,9 +44,14 @@ QString AttemptScore::scoreText() const
     return QStringLiteral("%1/%2問（%3%） %4").arg(right).arg(questions).arg(percent()).arg(verdict());
 }
 
+QString AttemptScore::paperName() const
+{
+    return exam.isEmpty() ? QStringLiteral("出題傾向") : exam;
+}
+
 namespace {
 
-const QString kScoreColumns = QStringLiteral("id,started,finished,questions,score,time_limit,time_left,pass_chance,expected_score");
+const QString kScoreColumns = QStringLiteral("id,started,finished,questions,score,time_limit,time_left,pass_chance,expected_score,exam_name");
 
 AttemptScore readScore(const QSqlQuery &q)
 {
@@ -61,13 +66,17 @@ AttemptScore readScore(const QSqlQuery &q)
         s.passChance = q.value(7).toDouble();
     if (!q.isNull(8))
         s.expectedScore = q.value(8).toDouble();
+    s.exam = q.value(9).toString();
     return s;
 }
 
 QList<AttemptQuestion> readQuestions(Database &db, qint64 attempt)
 {
-    QSqlQuery q = db.exec(Statement("SELECT position,ID,category_number,chosen,time_left,flagged,correct "
-                                    "FROM mock_question WHERE attempt=:a ORDER BY position")
+    // A past exam's own numbers come from the bank as it is now.
+    QSqlQuery q = db.exec(Statement("SELECT m.position,m.ID,m.category_number,m.chosen,m.time_left,m.flagged,m.correct,"
+                                    "CASE WHEN a.exam_name=b.EXAM_NAME THEN b.NUMBER END "
+                                    "FROM mock_question m JOIN mock_attempt a ON a.id=m.attempt "
+                                    "LEFT JOIN qbpm b ON b.ID=m.ID WHERE m.attempt=:a ORDER BY m.position")
                               .bind(QStringLiteral(":a"), attempt));
     QList<AttemptQuestion> questions;
     while (q.next()) {
@@ -79,6 +88,7 @@ QList<AttemptQuestion> readQuestions(Database &db, qint64 attempt)
         a.timeLeft = q.isNull(4) ? -1 : q.value(4).toInt();
         a.flagged = q.value(5).toInt() != 0;
         a.correct = q.value(6).toString();
+        a.number = q.value(7).toInt();
         questions << a;
     }
     return questions;
@@ -136,28 +146,32 @@ MockResult loadResult(Database &db, qint64 attempt)
 }
 
 MockAttempt MockAttempt::start(Database &db, const Clock &clock, const QList<PaperQuestion> &paper,
-                               std::optional<double> passChance, std::optional<double> expectedScore)
+                               std::optional<double> passChance, std::optional<double> expectedScore,
+                               const QString &exam)
 {
     if (paper.isEmpty())
         throw DbError(QStringLiteral("模擬試験に出せる問題がありません"));
     MockAttempt attempt(db, clock);
     attempt.m_started = clock.now();
+    attempt.m_exam = exam;
     db.transaction([&] {
         if (db.scalar(Statement("SELECT count(*) FROM mock_attempt WHERE finished IS NULL")).toInt())
             throw DbError(QStringLiteral("採点していない模擬試験があります"));
-        Statement insert("INSERT INTO mock_attempt (started,time_limit,time_left,questions,pass_chance,expected_score) "
-                         "VALUES (:started,:limit,:limit,:questions,:pass,:expected)");
+        Statement insert("INSERT INTO mock_attempt (started,time_limit,time_left,questions,pass_chance,expected_score,exam_name) "
+                         "VALUES (:started,:limit,:limit,:questions,:pass,:expected,:exam)");
         insert.bind(QStringLiteral(":started"), timetext::storeDateTime(attempt.m_started))
             .bind(QStringLiteral(":limit"), kTimeLimitSeconds)
             .bind(QStringLiteral(":questions"), int(paper.size()))
             .bind(QStringLiteral(":pass"), passChance ? QVariant(*passChance) : QVariant())
-            .bind(QStringLiteral(":expected"), expectedScore ? QVariant(*expectedScore) : QVariant());
+            .bind(QStringLiteral(":expected"), expectedScore ? QVariant(*expectedScore) : QVariant())
+            .bind(QStringLiteral(":exam"), exam.isEmpty() ? QVariant() : QVariant(exam));
         attempt.m_id = db.exec(insert).lastInsertId().toLongLong();
         for (int i = 0; i < paper.size(); ++i) {
             AttemptQuestion a;
             a.position = i + 1;
             a.id = paper[i].id;
             a.category = paper[i].category;
+            a.number = exam.isEmpty() ? 0 : paper[i].number;
             db.exec(Statement("INSERT INTO mock_question (attempt,position,ID,category_number) VALUES (:a,:p,:id,:c)")
                         .bind(QStringLiteral(":a"), attempt.m_id)
                         .bind(QStringLiteral(":p"), a.position)
@@ -172,13 +186,14 @@ MockAttempt MockAttempt::start(Database &db, const Clock &clock, const QList<Pap
 
 std::optional<MockAttempt> MockAttempt::running(Database &db, const Clock &clock)
 {
-    QSqlQuery q = db.exec(Statement("SELECT id,started,time_left FROM mock_attempt WHERE finished IS NULL"));
+    QSqlQuery q = db.exec(Statement("SELECT id,started,time_left,exam_name FROM mock_attempt WHERE finished IS NULL"));
     if (!q.next())
         return std::nullopt;
     MockAttempt attempt(db, clock);
     attempt.m_id = q.value(0).toLongLong();
     attempt.m_started = timetext::readDateTime(q.value(1).toString());
     const int left = q.value(2).toInt();
+    attempt.m_exam = q.value(3).toString();
     q.finish();
     attempt.m_questions = readQuestions(db, attempt.m_id);
     attempt.resumeCountdown(left);

@@ -36,6 +36,7 @@ struct AttemptQuestion
     int timeLeft = -1;  // seconds left on the countdown when it was chosen
     bool flagged = false;
     QString correct;    // the right letter, kept when the attempt is scored
+    int number = 0;     // the question's number in its exam on a paper of one past exam; else 0
     bool answered() const { return !chosen.isEmpty(); }
     bool right() const { return study::judge(chosen, correct).right; }
 };
@@ -59,6 +60,10 @@ struct AttemptScore
     int secondsUsed = 0;
     std::optional<double> passChance; // the forecast's chance of passing when the attempt began
     std::optional<double> expectedScore; // and its expected score, in points of 100
+    QString exam; // the past exam the paper was; empty for a drawn paper
+
+    // What the paper was, as the attempts list names it: the exam's name, or 出題傾向 for a drawn one.
+    QString paperName() const;
 
     int percent() const;
     // 15 right of 25: the real exam's 60 %.
@@ -98,14 +103,18 @@ MockResult loadResult(Database &db, qint64 attempt);
 class MockAttempt
 {
 public:
-    // Stores a new attempt on the drawn paper with the forecast's figures of the moment. Throws DbError
-    // when an attempt is running already or the paper is empty.
+    // Stores a new attempt on the paper with the forecast's figures of the moment; `exam` names the past
+    // exam it is (empty: a drawn paper). Throws DbError when an attempt is running already or the paper
+    // is empty.
     static MockAttempt start(Database &db, const Clock &clock, const QList<PaperQuestion> &paper,
-                             std::optional<double> passChance, std::optional<double> expectedScore = {});
+                             std::optional<double> passChance, std::optional<double> expectedScore = {},
+                             const QString &exam = {});
     // The running attempt, if there is one, suspended at the seconds stored.
     static std::optional<MockAttempt> running(Database &db, const Clock &clock);
 
     qint64 id() const { return m_id; }
+    // The past exam the paper is; empty for a drawn paper.
+    const QString &exam() const { return m_exam; }
     int size() const { return int(m_questions.size()); }
     const QList<AttemptQuestion> &questions() const { return m_questions; }
     const AttemptQuestion &question(int position) const { return m_questions.at(position - 1); }
@@ -147,6 +156,7 @@ private:
     const Clock *m_clock;
     qint64 m_id = 0;
     QDateTime m_started;
+    QString m_exam;
     QList<AttemptQuestion> m_questions;
     int m_leftAtResume = kTimeLimitSeconds;
     QDateTime m_resumedAt;

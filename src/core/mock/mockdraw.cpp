@@ -1,6 +1,8 @@
 #include "core/mock/mockdraw.h"
 
 #include "core/bank/bankdomain.h"
+#include "core/bank/examlist.h"
+#include "core/bank/examname.h"
 #include "core/storage/database.h"
 #include "core/storage/schema.h"
 #include "core/storage/timetext.h"
@@ -106,6 +108,26 @@ QList<PaperQuestion> drawPaper(Database &db, const CategoryPlaces &paperQuestion
     for (const Candidate &c : candidates)
         ++available[c.category - 1];
     return drawPaper(candidates, paperCounts(paperQuestions, available), seed);
+}
+
+QList<ExamEntry> pastPapers(Database &db)
+{
+    QList<ExamEntry> papers = examList(db);
+    papers.removeIf([](const ExamEntry &e) { return !isMorningTwoPaper(e.name); });
+    return papers;
+}
+
+QList<PaperQuestion> examPaper(Database &db, const QString &exam)
+{
+    QSqlQuery q = db.exec(Statement(QStringLiteral("SELECT ID,CATEGORY,NUMBER FROM %1 WHERE EXAM_NAME=:exam AND ID NOT IN (SELECT ID FROM %2) "
+                                                   "ORDER BY NUMBER,ID")
+                                        .arg(schema::kQuestionTable, schema::kUnusedTable))
+                              .bind(QStringLiteral(":exam"), exam));
+    QList<PaperQuestion> paper;
+    // By CATEGORY text, as a drawn paper groups its questions; 0 for a category outside the 23.
+    while (q.next())
+        paper << PaperQuestion{q.value(0).toLongLong(), middleCategoryNumber(q.value(1).toString()), q.value(2).toInt()};
+    return paper;
 }
 
 } // namespace mirevo::mock

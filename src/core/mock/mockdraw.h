@@ -11,6 +11,7 @@
 namespace mirevo {
 
 class Database;
+struct ExamEntry;
 
 namespace mock {
 
@@ -48,6 +49,7 @@ struct PaperQuestion
 {
     qint64 id = 0;
     int category = 0;
+    int number = 0; // its number in its exam, for a paper of one past exam; 0 on a drawn paper
 };
 
 // Takes counts[c] questions of each category: never answered first, then those answered longest ago;
@@ -56,6 +58,14 @@ QList<PaperQuestion> drawPaper(const QList<Candidate> &candidates, const Categor
 
 // The whole draw on the database: the recent papers' weights, the bank's questions.
 QList<PaperQuestion> drawPaper(Database &db, const CategoryPlaces &paperQuestions, std::uint64_t seed);
+
+// A paper of one past exam: its questions in their number order, as the exam set them, with the same
+// time. The 午前Ⅱ papers the bank holds (isMorningTwoPaper), newest first, each with its questions in
+// use (examList's order and counts); a paper missing some questions is offered with what it has, its
+// label saying how many.
+QList<ExamEntry> pastPapers(Database &db);
+// The questions in use of the exam, by number (then ID); those set aside (使わない) are left out.
+QList<PaperQuestion> examPaper(Database &db, const QString &exam);
 
 } // namespace mock
 } // namespace mirevo

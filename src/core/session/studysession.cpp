@@ -3,6 +3,7 @@
 #include "core/forecast/history.h"
 #include "core/memory/fsrs.h"
 #include "core/merge/merge.h"
+#include "core/bank/examname.h"
 #include "core/mock/mockattempt.h"
 #include "core/mock/mockdraw.h"
 #include "core/review/reviewstate.h"
@@ -399,6 +400,24 @@ void StudySession::startMockPaper()
     const stats::PaperWeights *weights = m_papers->weights(&db);
     if (!weights || weights->papers.isEmpty())
         throw DbError(QStringLiteral("問題集に試験の問題がないため、模擬試験を作れません"));
+    startPaper(mock::drawPaper(db, weights->paperQuestions, quint64(m_clock.now().toMSecsSinceEpoch())), {});
+}
+
+void StudySession::startPastPaper(const QString &exam)
+{
+    Database &db = openDatabase();
+    if (m_mockPaper)
+        throw DbError(QStringLiteral("模擬試験はすでに始まっています"));
+    if (!isMorningTwoPaper(exam))
+        throw DbError(QStringLiteral("「%1」は過去の午前Ⅱの試験ではありません").arg(exam));
+    const QList<mock::PaperQuestion> paper = mock::examPaper(db, exam);
+    if (paper.isEmpty())
+        throw DbError(QStringLiteral("%1 には出せる問題がありません（問題集にないか、すべて「使わない」にしてあります）").arg(exam));
+    startPaper(paper, exam);
+}
+
+void StudySession::startPaper(const QList<mock::PaperQuestion> &paper, const QString &exam)
+{
     // The forecast of this moment is kept with the attempt, to be compared with its score.
     const std::optional<stats::Forecast> now = modelForecast(m_clock.today());
     std::optional<double> pass, expected;
@@ -406,9 +425,7 @@ void StudySession::startMockPaper()
         pass = now->passChance;
         expected = now->expectedScore;
     }
-    const QList<mock::PaperQuestion> paper =
-        mock::drawPaper(db, weights->paperQuestions, quint64(m_clock.now().toMSecsSinceEpoch()));
-    m_mockPaper = std::make_unique<mock::MockAttempt>(mock::MockAttempt::start(db, m_clock, paper, pass, expected));
+    m_mockPaper = std::make_unique<mock::MockAttempt>(mock::MockAttempt::start(*m_db, m_clock, paper, pass, expected, exam));
     emit changed({SessionChange::Kind::MockPaperChanged});
 }
 

@@ -49,6 +49,7 @@ class ExamDayData;
 } // namespace review
 namespace mock {
 class MockAttempt;
+struct PaperQuestion;
 struct MockResult;
 } // namespace mock
 class SessionFollower;
@@ -198,6 +199,10 @@ public:
     // Draws a paper as the recent papers spread theirs and starts it, with the forecast's figures of this
     // moment. Throws DbError (nothing runs then).
     void startMockPaper();
+    // Starts a paper of one past exam (mock::pastPapers): its questions in use in number order, with the
+    // same time and the forecast's figures of this moment. Throws DbError when the name is no 午前Ⅱ paper
+    // or none of its questions is in use (nothing runs then).
+    void startPastPaper(const QString &exam);
     // A choice (an empty letter takes it back) or a flag at a place of the running paper. Throws DbError.
     void chooseOnPaper(int position, const QString &letter);
     void flagOnPaper(int position, bool flagged);
@@ -272,6 +277,8 @@ signals:
 private:
     QList<Dataset *> datasets() const;
     Database &openDatabase() const;
+    // Starts the attempt on the paper with the forecast's figures of this moment.
+    void startPaper(const QList<mock::PaperQuestion> &paper, const QString &exam);
     // Runs one follower step on every follower in order; returns the first error (each later follower still runs).
     using FollowerStep = std::function<void(SessionFollower &follower)>;
     QList<DbError> walkFollowers(const FollowerStep &step);

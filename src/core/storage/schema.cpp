@@ -271,6 +271,12 @@ const QList<Step> &steps()
             if (progress)
                 progress(1, 1);
         },
+        // 10: a mock paper may be one past exam's questions in their order; its name is kept with the
+        // attempt (null: a drawn paper).
+        [](Database &db, const Progress &) {
+            if (db.scalar(Statement("SELECT count(*) FROM pragma_table_info('mock_attempt') WHERE name='exam_name'")).toInt() == 0)
+                db.exec(Statement("ALTER TABLE mock_attempt ADD COLUMN exam_name TEXT"));
+        },
     };
     return all;
 }

@@ -17,7 +17,7 @@ namespace schema {
 inline const QString kDatabaseFileName = QStringLiteral("qbpm.db");
 
 // Bumped whenever the schema changes; each step of upgrade() moves one version on.
-constexpr int kVersion = 9;
+constexpr int kVersion = 10;
 // The version whose step added the statistics kept per answer.
 constexpr int kStatisticsVersion = 4;
 // The version whose step added the review memory kept per answer.
@@ -26,6 +26,8 @@ constexpr int kReviewVersion = 6;
 constexpr int kEditorVersion = 8;
 // The version whose step indexed the history by study date.
 constexpr int kStudyDateIndexVersion = 9;
+// The version whose step kept which past exam a mock paper was, if it was one.
+constexpr int kPastPaperVersion = 10;
 
 // The three tables. SQLite's table and column names are case-insensitive, so statements may write "qbpm"
 // or "QBPM" for the same table. The colon in the other two names needs the double quotes.

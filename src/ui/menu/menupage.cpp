@@ -171,8 +171,9 @@ void MenuPage::showOpenPaper()
     const mock::MockAttempt *paper = m_session.mockPaper();
     m_openPaper->setVisible(paper);
     if (paper)
-        m_openPaper->setText(QStringLiteral("模擬試験の途中です（残り %1、解答済み %2／%3問）。【模擬試験】で続きから再開できます。")
-                                 .arg(mock::countdownText(paper->timeLeft()))
+        m_openPaper->setText(QStringLiteral("模擬試験%1の途中です（残り %2、解答済み %3／%4問）。【模擬試験】で続きから再開できます。")
+                                 .arg(paper->exam().isEmpty() ? QString() : QStringLiteral("（%1）").arg(paper->exam()),
+                                      mock::countdownText(paper->timeLeft()))
                                  .arg(paper->size() - paper->unanswered())
                                  .arg(paper->size()));
 }

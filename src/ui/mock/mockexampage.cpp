@@ -2,6 +2,7 @@
 
 #include "ui_mockexampage.h"
 
+#include "core/bank/examlist.h"
 #include "core/selection/statements.h"
 #include "core/session/studysession.h"
 #include "core/stats/forecast.h"
@@ -72,6 +73,23 @@ void MockExamPage::sessionChanged(const SessionChange &change)
     // this page; a new start reads everything.
     if (change.kind == SessionChange::Kind::Opened)
         load();
+    // A question stored, deleted or set aside changes what a past paper holds.
+    else if (change.kind == SessionChange::Kind::QuestionsEdited)
+        fillPapers();
+}
+
+void MockExamPage::fillPapers()
+{
+    QList<ExamEntry> papers;
+    if (Database *db = m_session.database())
+        guarded(this, [&] { papers = mock::pastPapers(*db); });
+    // The learner's choice stays while the list is read again.
+    const QString chosen = ui->cbxMockPaper->currentData().toString();
+    ui->cbxMockPaper->clear();
+    ui->cbxMockPaper->addItem(QStringLiteral("出題傾向に合わせて%1問").arg(mock::kPaperQuestions), QString());
+    for (const ExamEntry &paper : papers)
+        ui->cbxMockPaper->addItem(paper.label(), paper.name);
+    ui->cbxMockPaper->setCurrentIndex(std::max(0, ui->cbxMockPaper->findData(chosen)));
 }
 
 void MockExamPage::load()
@@ -82,6 +100,7 @@ void MockExamPage::load()
         showSitting(false);
         return;
     }
+    fillPapers();
     guarded(this, [&] {
         if (!attempt()) {
             const QList<mock::AttemptScore> all = mock::scoredAttempts(*db);
@@ -110,7 +129,13 @@ void MockExamPage::btnMockStartClick()
         return;
     if (!canStore(this, m_session, QStringLiteral("模擬試験を始められません。")))
         return;
-    const bool started = guarded(this, [&] { m_session.startMockPaper(); });
+    const QString exam = ui->cbxMockPaper->currentData().toString();
+    const bool started = guarded(this, [&] {
+        if (exam.isEmpty())
+            m_session.startMockPaper();
+        else
+            m_session.startPastPaper(exam);
+    });
     if (!started)
         return;
     m_savedLeft = attempt()->timeLeft();

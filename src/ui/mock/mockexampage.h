@@ -24,7 +24,8 @@ namespace mirevo {
 class StudySession;
 struct SessionChange;
 
-// "模擬試験": a timed paper of 25 questions drawn as the recent papers spread theirs, answered without
+// "模擬試験": a timed paper of 25 questions drawn as the recent papers spread theirs (or one past exam's
+// paper as it was set), answered without
 // judgement, scored at the end into the answer history, and every attempt kept with the forecast's
 // chance of passing at its start.
 class MockExamPage : public QWidget
@@ -73,6 +74,8 @@ private:
     void sessionChanged(const SessionChange &change);
     // Reads the running attempt and the scored ones after the database opened.
     void load();
+    // The papers cbxMockPaper offers: a drawn one, then every past paper the bank holds.
+    void fillPapers();
     void buildStrip();
     void clearStrip();
     void updateStrip();

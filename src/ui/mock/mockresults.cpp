@@ -35,7 +35,7 @@ namespace {
 
 enum ReviewColumn { RvNumber, RvId, RvCategory, RvChosen, RvCorrect, RvMark, ReviewColumns };
 enum CategoryColumn { CtName, CtQuestions, CtRight, CtRate, CategoryColumns };
-enum AttemptColumn { AtDate, AtScore, AtVerdict, AtUsed, AtForecast, AttemptColumns };
+enum AttemptColumn { AtDate, AtPaper, AtScore, AtVerdict, AtUsed, AtForecast, AttemptColumns };
 
 QString categoryName(int number)
 {
@@ -75,7 +75,7 @@ void MockExamPage::setUpResults()
                      QStringLiteral("正解"), QStringLiteral("判定")},
                     17, RvCategory);
     setUpPanelTable(ui->dbgMockResults,
-                    {QStringLiteral("実施日"), QStringLiteral("得点"), QStringLiteral("合否"), QStringLiteral("所要時間"),
+                    {QStringLiteral("実施日"), QStringLiteral("問題"), QStringLiteral("得点"), QStringLiteral("合否"), QStringLiteral("所要時間"),
                      QStringLiteral("開始時の合格予測")},
                     17, AtForecast);
     buildChart();
@@ -83,7 +83,8 @@ void MockExamPage::setUpResults()
     ui->explainLayout->setStretch(1, 2);
     ui->dbiMockExplainFig->hide();
     ui->lblMockScore->setText(QStringLiteral("まだ模擬試験を受けていません"));
-    ui->lblMockUsed->setText(QStringLiteral("「模擬試験を開始」で%1問・%2分の試験が始まります。合格は%3問以上です。")
+    ui->lblMockUsed->setText(QStringLiteral("「模擬試験を開始」で%1問・%2分の試験が始まります。合格は%3問以上です。\n"
+                                            "「問題」で過去の試験を選ぶと、その回の問題を問番号の順に解きます。")
                                  .arg(mock::kPaperQuestions).arg(mock::kTimeLimitSeconds / 60)
                                  .arg(stats::questionsFor(stats::kPassMark)));
 }
@@ -93,8 +94,9 @@ void MockExamPage::showResult(const mock::MockResult &result)
     const mock::AttemptScore &s = result.score;
     ui->lblMockScore->setText(s.scoreText());
     setColour(ui->lblMockScore, QPalette::WindowText, s.passed() ? kPassLineColour : kPassMarkLineColour);
-    ui->lblMockUsed->setText(QStringLiteral("%1 実施　所要時間 %2（制限 %3分）")
-                                 .arg(s.started.toString(QStringLiteral("yyyy/MM/dd HH:mm")), mock::usedText(s.secondsUsed))
+    ui->lblMockUsed->setText(QStringLiteral("%1　%2 実施　所要時間 %3（制限 %4分）")
+                                 .arg(s.paperName(), s.started.toString(QStringLiteral("yyyy/MM/dd HH:mm")),
+                                      mock::usedText(s.secondsUsed))
                                  .arg(mock::kTimeLimitSeconds / 60));
 
     ui->tblMockCategories->setRowCount(int(result.categories.size()));
@@ -160,6 +162,7 @@ void MockExamPage::showAttempts()
     for (int i = 0; i < all.size(); ++i) {
         const mock::AttemptScore &s = all[all.size() - 1 - i];
         setCell(ui->dbgMockResults, i, AtDate, s.started.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+        setCell(ui->dbgMockResults, i, AtPaper, s.paperName());
         setCell(ui->dbgMockResults, i, AtScore, QStringLiteral("%1/%2（%3%）").arg(s.right).arg(s.questions).arg(s.percent()));
         setCell(ui->dbgMockResults, i, AtVerdict, s.verdict());
         setCell(ui->dbgMockResults, i, AtUsed, mock::usedText(s.secondsUsed));

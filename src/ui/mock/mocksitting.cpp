@@ -87,7 +87,9 @@ void MockExamPage::updateStrip()
                                   .arg(p == m_position ? QStringLiteral("navy") : QStringLiteral("gray")));
         button->setToolTip(q.answered() ? QStringLiteral("解答済み") : QStringLiteral("未解答"));
     }
-    ui->lblMockProgress->setText(QStringLiteral("解答済み %1／%2問　見直し %3問")
+    const QString paper = attempt()->exam().isEmpty() ? QString() : attempt()->exam() + QStringLiteral("　");
+    ui->lblMockProgress->setText(QStringLiteral("%1解答済み %2／%3問　見直し %4問")
+                                     .arg(paper)
                                      .arg(attempt()->size() - attempt()->unanswered())
                                      .arg(attempt()->size())
                                      .arg(std::count_if(attempt()->questions().begin(), attempt()->questions().end(),
@@ -98,6 +100,10 @@ void MockExamPage::showSitting(bool sitting)
 {
     ui->stkMock->setCurrentWidget(sitting ? ui->pageMockSitting : ui->pageMockResults);
     ui->btnMockStart->setEnabled(!sitting && m_session.database());
+    // While a paper runs, the progress line names it.
+    ui->lblMockPaper->setVisible(!sitting);
+    ui->cbxMockPaper->setVisible(!sitting);
+    ui->cbxMockPaper->setEnabled(m_session.database());
     ui->btnMockFinish->setEnabled(sitting);
     ui->lblMockTime->setVisible(sitting);
     ui->lblMockTimeCaption->setVisible(sitting);
@@ -147,7 +153,9 @@ void MockExamPage::showQuestion(int position)
         return;
     m_position = position;
     const mock::AttemptQuestion &q = attempt()->question(position);
-    ui->lblMockNumber->setText(QStringLiteral("問%1").arg(position));
+    // A past exam with questions set aside: the place on the paper and the exam's own number differ.
+    ui->lblMockNumber->setText(q.number && q.number != position ? QStringLiteral("問%1（本番の問%2）").arg(position).arg(q.number)
+                                                                : QStringLiteral("問%1").arg(position));
     ui->edtMockID->setText(QString::number(q.id));
     ui->cbxMockAns->setCurrentIndex(int(kLetters.indexOf(q.chosen)));
     ui->chkMockFlag->setChecked(q.flagged);
