@@ -5,12 +5,14 @@
 #include "ui/app/tform1.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -32,6 +34,8 @@ class TestScreens : public QObject
 private slots:
     void tabsAndHeadersStayInView_data();
     void tabsAndHeadersStayInView();
+    void rateGridTextsAreWhole_data();
+    void rateGridTextsAreWhole();
 };
 
 void TestScreens::tabsAndHeadersStayInView_data()
@@ -84,6 +88,52 @@ void TestScreens::tabsAndHeadersStayInView()
         if (auto *button = qobject_cast<QAbstractButton *>(w))
             QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= button->width() - 4,
                      qPrintable(button->text()));
+    }
+    QCOMPARE(s.log.texts, QStringList());
+}
+
+void TestScreens::rateGridTextsAreWhole_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::newRow("categories") << "dbgMcatCRate";
+    QTest::newRow("exams") << "dbgExamCRate";
+    QTest::newRow("days") << "dbgAnsDateCRate";
+    QTest::newRow("questions") << "dbgQuestCRate";
+}
+
+// Every title and every cell of a rate grid reads whole in its column: the longest category names, an own
+// exam's name and a long keyword included.
+void TestScreens::rateGridTextsAreWhole()
+{
+    QFETCH(QString, grid);
+    TempDb t;
+    for (int category = 1; category <= 23; ++category) {
+        const QString exam = category == 2 ? QStringLiteral("自作問題（第二章の復習と応用）") : QStringLiteral("2023年プロマネ1");
+        const QString keyword = category == 2 ? QStringLiteral("クリティカルチェーン・プロジェクトマネジメントの緩衝")
+                                              : QStringLiteral("WBS");
+        t.addQuestion(category, exam, category, category, keyword);
+        t.answer(category, category % 3 == 0 ? 1 : 0, QDate(2024, 4, 30));
+    }
+    WindowSession s(t, tokyo(2024, 5, 1, 9));
+    auto *view = control<QTableView>(s.window.get(), grid.toLatin1().constData());
+    showPageOf(*s.window, view);
+    QTRY_VERIFY(view->isVisible());
+    QVERIFY(view->model()->rowCount() > 0);
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 1;
+    const int headerMargin = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->horizontalHeader());
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(view->horizontalHeader()->fontMetrics().horizontalAdvance(title) <= view->columnWidth(column) - headerMargin,
+                 qPrintable(title));
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, column);
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+            const QString shown = index.data().toString();
+            QVERIFY2(metrics.horizontalAdvance(shown) <= view->columnWidth(column) - margin,
+                     qPrintable(QStringLiteral("%1 needs %2 in %3").arg(shown)
+                                    .arg(metrics.horizontalAdvance(shown)).arg(view->columnWidth(column))));
+        }
     }
     QCOMPARE(s.log.texts, QStringList());
 }
