@@ -43,6 +43,7 @@ CategoryRatePage::CategoryRatePage(StudySession &session, QWidget *parent)
     m_model = new DatasetModel(rates, columns, this);
     ui->dbgMcatCRate->setCellSelection();
     ui->dbgMcatCRate->bind(m_model);
+    ui->dbgMcatCRate->fitColumnsToTexts();
     ui->dbgMcatCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(rates, categoryrate::kRate),
                                                            RateBandDelegate::Selected::ShowsBand, ui->dbgMcatCRate));
 

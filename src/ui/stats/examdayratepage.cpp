@@ -57,6 +57,7 @@ ExamDayRatePage::ExamDayRatePage(StudySession &session, QWidget *parent)
     ui->dbgExamCRate->bind(exams);
     // The exam names take all the room the figures leave, so 2023年プロマネ1 and 2 read apart.
     ui->dbgExamCRate->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ui->dbgExamCRate->fitColumnsToTexts();
     ui->dbgExamCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(examRates, examrate::kRate),
                                                            RateBandDelegate::Selected::ShowsBand, ui->dbgExamCRate));
 
@@ -71,6 +72,7 @@ ExamDayRatePage::ExamDayRatePage(StudySession &session, QWidget *parent)
                                   this);
     ui->dbgAnsDateCRate->setCellSelection();
     ui->dbgAnsDateCRate->bind(days);
+    ui->dbgAnsDateCRate->fitColumnsToTexts();
     ui->dbgAnsDateCRate->setItemDelegate(new RateBandDelegate(RateBandDelegate::wholeRate(dayRates, dayrate::kRate),
                                                               RateBandDelegate::Selected::ShowsBand, ui->dbgAnsDateCRate));
 

@@ -51,6 +51,7 @@ QuestionRatePage::QuestionRatePage(StudySession &session, QWidget *parent)
                                },
                                this);
     ui->dbgQuestCRate->bind(m_model);
+    ui->dbgQuestCRate->fitColumnsToTexts();
     // The rate is kept unrounded; its band is that of the nearest whole rate.
     auto bandOfRow = [this](int row) -> std::optional<RateBand> {
         const QVariant rate = m_rates.value(row, m_rates.columnIndex(questionrate::kRate));

@@ -9,8 +9,12 @@
 #include "ui/widgets/answerkeys.h"
 #include "ui/widgets/colours.h"
 #include "ui/widgets/pagescroll.h"
+#include "ui/widgets/pagescroller.h"
+
+#include <algorithm>
 
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QTimer>
 
 // Moving through the set, the study keys, the stopwatch and the counters of the study page.
@@ -35,8 +39,43 @@ void StudyPage::scrollToQuestionTop()
 
 void StudyPage::scrollToJudgement()
 {
-    // 次問題 lies below the judgement: both in view, the judgement first when they cannot be.
+    // 次問題 lies below the judgement: both in view, the judgement first when they cannot be; and above
+    // them the question's first line, for which the figure made room.
     keepInView(this, ui->edtHantei, ui->Button2);
+    keepInView(this, ui->dbmQuest_state, ui->dbeCorrect);
+}
+
+namespace {
+constexpr int kLeastFigure = 120;
+} // namespace
+
+void StudyPage::fitFigureToView()
+{
+    QScrollArea *area = contentScrollerOf(this);
+    if (!area || !area->widget())
+        return;
+    const int top = ui->pnlQuest->mapTo(area->widget(), QPoint(0, 0)).y();
+    const int needed = top + m_belowFigure.value(ui->Button2).bottom() + 1 + 4; // keepInView's margin
+    const int cut = std::clamp(needed - area->viewport()->height(), 0, m_figureHeight - kLeastFigure);
+    ui->dbiQuest_fig->resize(ui->dbiQuest_fig->width(), m_figureHeight - cut);
+    for (auto it = m_belowFigure.cbegin(); it != m_belowFigure.cend(); ++it)
+        it.key()->move(it.value().topLeft() - QPoint(0, cut));
+}
+
+void StudyPage::showEvent(QShowEvent *event)
+{
+    QWidget *view = nullptr;
+    if (QScrollArea *area = contentScrollerOf(this))
+        view = area->viewport();
+    if (view != m_watchedView) {
+        if (m_watchedView)
+            m_watchedView->removeEventFilter(this);
+        m_watchedView = view;
+        if (view)
+            view->installEventFilter(this);
+    }
+    fitFigureToView();
+    QWidget::showEvent(event);
 }
 
 void StudyPage::Button2Click()
@@ -129,6 +168,8 @@ void StudyPage::focusAnswerList()
 
 bool StudyPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_watchedView && event->type() == QEvent::Resize)
+        fitFigureToView();
     if (event->type() == QEvent::KeyPress && studyKey(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);

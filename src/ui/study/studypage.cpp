@@ -72,6 +72,11 @@ StudyPage::StudyPage(StudySession &session, QWidget *parent)
     connect(ui->Button12, &QPushButton::clicked, this, &StudyPage::Button12Click);
     connect(ui->btnRetryWrong, &QPushButton::clicked, this, &StudyPage::btnRetryWrongClick);
 
+    m_figureHeight = ui->dbiQuest_fig->height();
+    for (QWidget *below : ui->pnlQuest->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (below != ui->dbmQuest_state && below != ui->dbiQuest_fig)
+            m_belowFigure.insert(below, below->geometry());
+
     clearAnswerPanel(true);
 }
 

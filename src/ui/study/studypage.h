@@ -2,6 +2,8 @@
 
 #include "core/study/stopwatch.h"
 
+#include <QHash>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -87,6 +89,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void sessionChanged(const SessionChange &change);
@@ -113,6 +116,10 @@ private:
     // The judgement and the explanation of an answered question; nothing more can be chosen.
     void showJudgement(bool right);
     void scrollToJudgement();
+    // On a view shorter than the question's column, the question's figure gives up height (down to
+    // kLeastFigure) so that the question's first line, the judgement, the correct letter and 次問題 fit in
+    // the view together; everything below the figure moves up with it.
+    void fitFigureToView();
 
     std::unique_ptr<Ui::StudyPage> ui;
     StudySession &m_session;
@@ -123,6 +130,9 @@ private:
     QuestionBinding *m_binding;
     StudyNotes *m_notes;
     bool m_oneQuestion = false; // the set is one question picked from a list
+    int m_figureHeight = 0;            // the figure's full height, on a view tall enough
+    QHash<QWidget *, QRect> m_belowFigure; // the places of the controls below it then
+    QWidget *m_watchedView = nullptr;  // the scroll area's viewport, whose height the figure follows
 };
 
 } // namespace mirevo

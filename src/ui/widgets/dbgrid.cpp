@@ -265,6 +265,66 @@ void DbGrid::applyWidths()
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].width > 0)
             setColumnWidth(i, columns[i].width);
+    if (m_fit) {
+        for (int column = 0; column < m_model->columnCount(); ++column)
+            setColumnWidth(column, std::max(columnWidth(column), horizontalHeader()->sectionSizeHint(column)));
+        fitRows(0, m_model->rowCount() - 1);
+    }
+}
+
+void DbGrid::fitColumnsToTexts()
+{
+    Q_ASSERT(m_model); // after bind
+    if (m_fit || !m_model)
+        return;
+    m_fit = true;
+    Dataset &dataset = m_model->dataset();
+    connect(&dataset, &Dataset::rowChanged, this, [this](int row) { fitRows(row, row); });
+    connect(&dataset, &Dataset::rowInserted, this, [this](int row) { fitRows(row, row); });
+    connect(&dataset, &Dataset::rowsAppended, this, &DbGrid::fitRows);
+    applyWidths();
+}
+
+void DbGrid::fitRows(int first, int last)
+{
+    if (!m_model)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // The grid line is drawn inside the column's width.
+    const int line = showGrid() ? 1 : 0;
+    const auto widest = [&](int column, int least) {
+        for (int row = std::max(0, first); row <= last && row < m_model->rowCount(); ++row) {
+            const QModelIndex index = m_model->index(row, column);
+            least = std::max(least, itemDelegateForIndex(index)->sizeHint(option, index).width() + line);
+        }
+        return least;
+    };
+    QHeaderView *header = horizontalHeader();
+    QList<int> stretched;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (header->sectionResizeMode(column) == QHeaderView::Stretch) {
+            stretched << column;
+            continue;
+        }
+        const int width = widest(column, columnWidth(column));
+        if (width != columnWidth(column))
+            setColumnWidth(column, width);
+    }
+    // A column that takes the room the others leave keeps doing so while its texts fit there (with the
+    // vertical scroll bar counted in); a text too long for it makes it a column of its texts' width.
+    for (const int column : stretched) {
+        int room = maximumViewportSize().width() - verticalHeader()->sizeHint().width()
+                   - verticalScrollBar()->sizeHint().width();
+        for (int other = 0; other < m_model->columnCount(); ++other)
+            if (other != column)
+                room -= columnWidth(other);
+        const int width = widest(column, header->sectionSizeHint(column));
+        if (width > room) {
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
+            setColumnWidth(column, width);
+        }
+    }
 }
 
 void DbGrid::followCursor(int row)

@@ -32,6 +32,11 @@ public:
     DatasetModel *datasetModel() const { return m_model; }
     // Selects the current cell only, not its whole row.
     void setCellSelection();
+    // Each column at least as wide as its title and every text of the dataset, so no cell is cut: the
+    // model's widths are the least widths, and a changed or added row widens its columns when it needs
+    // to. Every row is measured, so this is for grids of a few thousand rows. Too wide for the grid, it
+    // scrolls across. After bind.
+    void fitColumnsToTexts();
     // The dataset row shown first (at the top of the grid).
     int topRow() const;
     // The dataset row a cell of the view's model shows; -1 for an invalid index.
@@ -66,6 +71,8 @@ private:
     int fullRows() const;
     int shownRows() const;
     void applyWidths();
+    // Widens the columns to the texts of dataset rows first to last (see fitColumnsToTexts).
+    void fitRows(int first, int last);
 
     DatasetModel *m_model = nullptr;
     RowWindowModel *m_window = nullptr;
@@ -73,6 +80,7 @@ private:
     bool m_steering = false; // the grid itself sets the vertical scroll bar
     bool m_chosen = false;   // the learner's click moves the dataset's cursor
     bool m_rows = true;
+    bool m_fit = false;
     int m_column = 0;
     int m_viewportHeight = -1;
 };
