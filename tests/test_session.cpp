@@ -26,6 +26,7 @@
 #include "ui/stats/historypage.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -449,6 +450,10 @@ void TestSession::eachWriteSendsItsOneChange_data()
     QTest::newRow("exam date") << QStringLiteral("exam date") << K::ExamDateChanged;
     QTest::newRow("merge") << QStringLiteral("merge") << K::HistoryMerged;
     QTest::newRow("a new day") << QStringLiteral("new day") << K::DayChanged;
+    QTest::newRow("memo") << QStringLiteral("memo") << K::MemoEdited;
+    QTest::newRow("question set aside") << QStringLiteral("unused") << K::QuestionsEdited;
+    QTest::newRow("sync folder") << QStringLiteral("sync folder") << K::SettingChanged;
+    QTest::newRow("display scale") << QStringLiteral("scale") << K::SettingChanged;
 }
 
 void TestSession::eachWriteSendsItsOneChange()
@@ -498,6 +503,15 @@ void TestSession::eachWriteSendsItsOneChange()
         session.setExamDate(QDate(2024, 10, 13));
     } else if (write == QStringLiteral("merge")) {
         session.mergeFrom(other.path());
+    } else if (write == QStringLiteral("memo")) {
+        session.storeMemo(2, QStringLiteral("クリティカルパスを先に書く"));
+    } else if (write == QStringLiteral("unused")) {
+        session.setQuestionUnused(3, true);
+    } else if (write == QStringLiteral("sync folder")) {
+        session.setSyncFolder(QFileInfo(t.path()).absolutePath());
+        QCOMPARE(session.syncFolder(), QFileInfo(t.path()).absolutePath());
+    } else if (write == QStringLiteral("scale")) {
+        session.setDisplayScale(150);
     } else {
         clock.advance(24 * 3600 * 1000);
         session.startNewDay();

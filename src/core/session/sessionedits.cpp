@@ -2,6 +2,8 @@
 // memos.
 #include "core/session/studysession.h"
 
+#include "core/bank/examlist.h"
+#include "core/editor/banklist.h"
 #include "core/memo/memo.h"
 #include "core/selection/statements.h"
 #include "core/session/followers.h"
@@ -87,6 +89,31 @@ void StudySession::questionsEdited(const QList<qint64> &ids, bool categoryMoved)
     change.editedIds = ids;
     change.categoryMoved = categoryMoved;
     emitChange(change, faults);
+}
+
+QList<ExamEntry> StudySession::exams() const
+{
+    return examList(openDatabase());
+}
+
+QList<editor::BankRow> StudySession::bankRows(const editor::BankFilter &filter) const
+{
+    return editor::bankRows(openDatabase(), filter);
+}
+
+std::optional<BankQuestion> StudySession::loadDraft(qint64 id) const
+{
+    return editor::loadDraft(openDatabase(), id);
+}
+
+BankQuestion StudySession::newDraft(const QString &examName, int categoryNumber) const
+{
+    return editor::newDraft(openDatabase(), examName, categoryNumber);
+}
+
+BankQuestion StudySession::copiedDraft(const BankQuestion &original) const
+{
+    return editor::copiedDraft(openDatabase(), original);
 }
 
 } // namespace mirevo

@@ -53,6 +53,14 @@ struct PaperQuestion;
 struct MockResult;
 } // namespace mock
 class SessionFollower;
+struct ExamEntry;
+namespace editor {
+struct BankRow;
+struct BankFilter;
+} // namespace editor
+namespace sync {
+struct Device;
+} // namespace sync
 
 // One learner's study session over one database file: owns the connection, the results that several
 // pages show (one copy each), the run log, the exam day, the figures derived from the history (its
@@ -251,6 +259,22 @@ public:
     void setQuestionUnused(qint64 id, bool unused);
     // Stores the learner's memo of a question (memo.h); MemoEdited goes out when it changed. Throws DbError.
     void storeMemo(qint64 id, const QString &text);
+    // What the editor's list and form read of the bank: the exams it holds, the list's rows, a question as
+    // a draft, a new question's and a copy's draft (numbered after its exam's last question, with a fresh
+    // ID). Nothing is written and nothing goes out. Throw DbError, also while no file is open.
+    QList<ExamEntry> exams() const;
+    QList<editor::BankRow> bankRows(const editor::BankFilter &filter) const;
+    std::optional<BankQuestion> loadDraft(qint64 id) const;
+    BankQuestion newDraft(const QString &examName, int categoryNumber) const;
+    BankQuestion copiedDraft(const BankQuestion &original) const;
+
+    // The sync folder (sessionsync.cpp; see sync/syncfolder.h). The folder and the last sync's line as
+    // stored (empty when none); storing a folder (empty: no syncing) sends SettingChanged; the device this
+    // file is on, made once and kept with the host name. Throw DbError, also while no file is open.
+    QString syncFolder() const;
+    QString lastSyncLine() const;
+    void setSyncFolder(const QString &folder);
+    sync::Device syncDevice(const QString &hostName);
     // Keeps what a fit of the memory weights found and adopts its weights when they predict better
     // (forecast::adoptFit: one transaction that also replays every memory), then WeightsFitted goes out.
     // Throws DbError (nothing changed, nothing goes out).

@@ -110,11 +110,10 @@ void BankEditPage::showEvent(QShowEvent *event)
 
 void BankEditPage::fillFilters()
 {
-    Database *db = m_session.database();
-    if (!db)
+    if (!m_session.isOpen())
         return;
     guarded(this, [&] {
-        const QList<ExamEntry> exams = examList(*db);
+        const QList<ExamEntry> exams = m_session.exams();
         m_filling = true;
         const QVariant chosen = ui->cbxBankExam->currentData();
         ui->cbxBankExam->clear();
@@ -137,8 +136,7 @@ void BankEditPage::reloadList()
 {
     if (m_filling)
         return;
-    Database *db = m_session.database();
-    if (!db)
+    if (!m_session.isOpen())
         return;
     guarded(this, [&] {
         editor::BankFilter filter;
@@ -146,7 +144,7 @@ void BankEditPage::reloadList()
         filter.categoryNumber = ui->cbxBankCategory->currentData().toInt();
         filter.text = ui->edtBankText->text();
         m_filling = true;
-        m_model->setRows(editor::bankRows(*db, filter));
+        m_model->setRows(m_session.bankRows(filter));
         m_filling = false;
         m_stale = false;
         ui->lblBankCount->setText(QStringLiteral("%1 問").arg(m_model->rowCount()));
@@ -176,11 +174,10 @@ void BankEditPage::rowChosen()
 
 void BankEditPage::showQuestion(qint64 id)
 {
-    Database *db = m_session.database();
-    if (!db)
+    if (!m_session.isOpen())
         return;
     guarded(this, [&] {
-        const std::optional<BankQuestion> draft = editor::loadDraft(*db, id);
+        const std::optional<BankQuestion> draft = m_session.loadDraft(id);
         if (!draft)
             return;
         editForm()->setDraft(*draft);
@@ -224,8 +221,7 @@ void BankEditPage::startDraft(const BankQuestion &draft)
 
 void BankEditPage::btnNewQuestionClick()
 {
-    Database *db = m_session.database();
-    if (!db || editForm()->isModified())
+    if (!m_session.isOpen() || editForm()->isModified())
         return;
     guarded(this, [&] {
         const BankQuestion shown = editForm()->draft();
@@ -236,26 +232,24 @@ void BankEditPage::btnNewQuestionClick()
         const int category = ui->cbxBankCategory->currentData().toInt() > 0 ? ui->cbxBankCategory->currentData().toInt()
             : shown.categoryNumber > 0                                  ? shown.categoryNumber
                                                                         : kDefaultCategory;
-        startDraft(editor::newDraft(*db, exam, category));
+        startDraft(m_session.newDraft(exam, category));
     });
 }
 
 void BankEditPage::newDraftExamChosen(const QString &exam)
 {
     // A new question (or a copy) is numbered after the last question of the exam it goes into.
-    Database *db = m_session.database();
-    if (!db || !m_isNew || exam == m_draftExam)
+    if (!m_session.isOpen() || !m_isNew || exam == m_draftExam)
         return;
     m_draftExam = exam;
-    guarded(this, [&] { editForm()->setNumber(editor::newDraft(*db, exam, 0).number); });
+    guarded(this, [&] { editForm()->setNumber(m_session.newDraft(exam, 0).number); });
 }
 
 void BankEditPage::btnCopyQuestionClick()
 {
-    Database *db = m_session.database();
-    if (!db || editForm()->isModified() || m_currentId <= 0)
+    if (!m_session.isOpen() || editForm()->isModified() || m_currentId <= 0)
         return;
-    guarded(this, [&] { startDraft(editor::copiedDraft(*db, editForm()->draft())); });
+    guarded(this, [&] { startDraft(m_session.copiedDraft(editForm()->draft())); });
 }
 
 void BankEditPage::btnSaveQuestionClick()
@@ -310,9 +304,8 @@ void BankEditPage::btnRevertQuestionClick()
 
 void BankEditPage::btnDeleteQuestionClick()
 {
-    Database *db = m_session.database();
     const qint64 id = currentId();
-    if (!db || id <= 0 || editForm()->isModified())
+    if (!m_session.isOpen() || id <= 0 || editForm()->isModified())
         return;
     if (!canStore(this, m_session, QStringLiteral("問題は削除されていません。")))
         return;

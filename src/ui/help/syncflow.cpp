@@ -11,6 +11,7 @@
 #include <QSysInfo>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace mirevo {
@@ -31,12 +32,10 @@ namespace {
 
 // A setting shown on the page: empty while no file is open or when it cannot be read (the sync itself
 // then tells the fault).
-QString shownSetting(StudySession &session, QString (*read)(Database &))
+QString shownSetting(const std::function<QString()> &read)
 {
-    if (!session.database())
-        return {};
     try {
-        return read(*session.database());
+        return read();
     } catch (const DbError &) {
         return {};
     }
@@ -46,20 +45,20 @@ QString shownSetting(StudySession &session, QString (*read)(Database &))
 
 QString SyncFlow::folder() const
 {
-    return shownSetting(m_session, sync::folder);
+    return shownSetting([this] { return m_session.syncFolder(); });
 }
 
 QString SyncFlow::lastSync() const
 {
-    return shownSetting(m_session, sync::lastSyncLine);
+    return shownSetting([this] { return m_session.lastSyncLine(); });
 }
 
 bool SyncFlow::setFolder(const QString &folder)
 {
-    if (!m_session.database() || m_session.readOnly())
+    if (!m_session.isOpen() || m_session.readOnly())
         return false;
     finish();
-    const bool stored = guarded(m_parent, [&] { sync::setFolder(*m_session.database(), folder); },
+    const bool stored = guarded(m_parent, [&] { m_session.setSyncFolder(folder); },
                                           QStringLiteral("同期フォルダは変わっていません。"));
     if (!stored)
         return false;
@@ -125,12 +124,12 @@ void SyncFlow::start(bool byItself)
 void SyncFlow::snapshotAtClose()
 {
     const QString shared = folder();
-    if (shared.isEmpty() || m_session.readOnly() || !m_session.database())
+    if (shared.isEmpty() || m_session.readOnly() || !m_session.isOpen())
         return;
     guarded(
         m_parent,
         [&] {
-            const sync::Device self = sync::ensureDevice(*m_session.database(), hostName());
+            const sync::Device self = m_session.syncDevice(hostName());
             sync::writeSnapshot(m_session.databasePath(), shared, self);
         },
         QStringLiteral("同期フォルダ「%1」にこのPCの学習データを書けませんでした。学習データはこのPCに保存されています。\n")
