@@ -4,8 +4,12 @@
 #include "core/bank/bankdomain.h"
 #include "core/bank/examlist.h"
 #include "core/bank/examname.h"
+#include "core/stats/questioncounts.h"
 #include "core/storage/database.h"
 #include "core/storage/schema.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace mirevo {
 
@@ -74,6 +78,41 @@ Statement categoryCount(int row, CountKind kind)
     }
     s.sql = lines.join(u'\n');
     return s;
+}
+
+namespace {
+
+QList<QVariantList> allRows(Database &db, const Statement &statement)
+{
+    QSqlQuery query = db.exec(statement);
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        for (int c = 0; c < query.record().count(); ++c)
+            row << query.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+QString differencesFromFreshCount(Database &db)
+{
+    const QList<QPair<Statement, Statement>> pairs{
+        {stats::questionRates(QuestionRateOrder::StartUp), reference::questionRates(QuestionRateOrder::StartUp)},
+        {stats::categoryRates(), reference::categoryRates()},
+        {stats::examRates(), reference::examRates()},
+        {stats::dayRates(), reference::dayRates()},
+        {stats::questionCounts(), reference::questionCounts()},
+    };
+    for (const auto &[kept, fresh] : pairs) {
+        const auto got = allRows(db, kept);
+        const auto want = allRows(db, fresh);
+        if (got != want)
+            return QStringLiteral("%1: %2 rows kept, %3 counted").arg(kept.sql).arg(got.size()).arg(want.size());
+    }
+    return {};
 }
 
 LastAnswerCounts lastAnswerCounts(Database &db)

@@ -28,6 +28,11 @@ Statement categoryCount(int row, CountKind kind);
 // All 24 rows by those statements.
 LastAnswerCounts lastAnswerCounts(Database &db);
 
+// Every figure kept per answer (the four rate results, each question's counts) against the same figures
+// counted over the whole history: the first difference ("statement: n rows kept, m counted"), or an
+// empty text.
+QString differencesFromFreshCount(Database &db);
+
 } // namespace stats::reference
 
 namespace selection::reference {

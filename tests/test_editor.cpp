@@ -51,24 +51,6 @@ namespace {
 
 using Rows = QList<QVariantList>;
 
-// Every kept figure against the same figure counted over the whole history; the first difference.
-QString keptAgainstFresh(Database &db)
-{
-    using namespace stats;
-    const QList<QPair<Statement, Statement>> pairs{
-        {questionRates(QuestionRateOrder::StartUp), reference::questionRates(QuestionRateOrder::StartUp)},
-        {categoryRates(), reference::categoryRates()},
-        {examRates(), reference::examRates()},
-        {dayRates(), reference::dayRates()},
-        {questionCounts(), reference::questionCounts()},
-    };
-    for (const auto &[kept, fresh] : pairs) {
-        if (rowsOf(db, kept) != rowsOf(db, fresh))
-            return kept.sql;
-    }
-    return {};
-}
-
 const QDateTime kNow = tokyo(2024, 5, 1, 21, 0);
 
 BankQuestion validDraft(qint64 id, const QString &exam = QStringLiteral("自作問題"), int number = 1, int category = 14)
@@ -247,7 +229,7 @@ void TestEditor::categoryMoveCarriesStatistics()
         t.addQuestion(id, QStringLiteral("2023年プロマネ1"), id, id % 2 ? 14 : 11);
     for (int i = 0; i < 60; ++i)
         t.addAnswer(1 + random.bounded(6), random.bounded(2), QDate(2024, 4, 1).addDays(random.bounded(20)));
-    QVERIFY(keptAgainstFresh(t.db()).isEmpty());
+    QVERIFY(stats::reference::differencesFromFreshCount(t.db()).isEmpty());
 
     BankQuestion moved = *editor::loadDraft(t.db(), 3);
     moved.categoryNumber = 23;
@@ -263,7 +245,7 @@ void TestEditor::categoryMoveCarriesStatistics()
     QCOMPARE(stored.categoryMoved, QList<qint64>{3});
     QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\"")).toLongLong(), answersBefore);
     QCOMPARE(t.db().scalar(Statement("SELECT count(*) FROM \"qbpm:qbrecord\" WHERE ID=3 AND category_number<>23")).toInt(), 0);
-    const QString difference = keptAgainstFresh(t.db());
+    const QString difference = stats::reference::differencesFromFreshCount(t.db());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // Moving it back leaves the figures as they were counted at first.
     moved = *editor::loadDraft(t.db(), 3);
@@ -271,7 +253,7 @@ void TestEditor::categoryMoveCarriesStatistics()
     moved.category = QStringLiteral("プロジェクトマネジメント");
     moved.categoryMain = QStringLiteral("プロジェクトマネジメント");
     QVERIFY(editor::storeDrafts(t.db(), {moved}, pngProblem, kNow).ok());
-    QVERIFY(keptAgainstFresh(t.db()).isEmpty());
+    QVERIFY(stats::reference::differencesFromFreshCount(t.db()).isEmpty());
 }
 
 void TestEditor::updateKeepsEditedQuestions_data()
@@ -587,7 +569,7 @@ void TestEditor::studyPageEditFixesATypoAndMovesACategory()
     QCOMPARE(text(s.w(), "dbeID"), QStringLiteral("2")); // the study page stays on it
     QCOMPARE(text(s.w(), "dbmQuest_state"), QStringLiteral("誤字を直した問題文"));
     QCOMPARE(text(s.w(), "dbeCategory"), QStringLiteral("データベース"));
-    QVERIFY(keptAgainstFresh(db).isEmpty());
+    QVERIFY(stats::reference::differencesFromFreshCount(db).isEmpty());
     QueryDataset &categories = s.window->session().qryMcatCRate();
     QCOMPARE(categories.recordCount(), 1);
     QCOMPARE(categories.value(0, 0).toInt(), 9);

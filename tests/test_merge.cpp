@@ -49,6 +49,8 @@ Q_DECLARE_METATYPE(mirevo::merge::Refusal)
 
 namespace {
 
+using mirevo::stats::reference::differencesFromFreshCount;
+
 const QDateTime kNow = tokyo(2024, 5, 1, 21, 30, 0);
 // A moment after every answer of the random histories (a merge refuses answers from the future).
 const QDateTime kAfterAll = tokyo(2026, 1, 1, 9);
@@ -94,27 +96,6 @@ QByteArray contents(Database &db)
         hash.addData("--\n");
     }
     return hash.result();
-}
-
-// Every figure kept per answer against the same figures counted over the whole history; the first
-// difference, or an empty text.
-QString differencesFromFreshCount(Database &db)
-{
-    using namespace mirevo::stats;
-    const QList<QPair<Statement, Statement>> pairs{
-        {questionRates(QuestionRateOrder::StartUp), reference::questionRates(QuestionRateOrder::StartUp)},
-        {categoryRates(), reference::categoryRates()},
-        {examRates(), reference::examRates()},
-        {dayRates(), reference::dayRates()},
-        {questionCounts(), reference::questionCounts()},
-    };
-    for (const auto &[kept, fresh] : pairs) {
-        const auto got = rowsOf(db, kept);
-        const auto want = rowsOf(db, fresh);
-        if (got != want)
-            return QStringLiteral("%1: %2 rows kept, %3 counted").arg(kept.sql).arg(got.size()).arg(want.size());
-    }
-    return {};
 }
 
 // Each question's last-answer mark and day against its newest answer in the history (by date-time),
