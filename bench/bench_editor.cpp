@@ -84,8 +84,5 @@ void run(int answers)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QList<int> sizes = bench::sizesFrom(argc, argv, {1000, 1000000});
-    for (int n : sizes)
-        run(n);
-    return 0;
+    return bench::runEachSize(argc, argv, {1000, 1000000}, run);
 }

@@ -55,8 +55,5 @@ void benchFit(int answers)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QList<int> sizes = bench::sizesFrom(argc, argv, {10000, 100000, 1000000});
-    for (int answers : sizes)
-        benchFit(answers);
-    return 0;
+    return bench::runEachSize(argc, argv, {10000, 100000, 1000000}, benchFit);
 }

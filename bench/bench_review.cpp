@@ -139,8 +139,5 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     review::installUpgradeStep(); // the upgrade step replays the history
-    const QList<int> sizes = bench::sizesFrom(argc, argv, {1000, 100000, 1000000});
-    for (int answers : sizes)
-        benchHistory(answers);
-    return 0;
+    return bench::runEachSize(argc, argv, {1000, 100000, 1000000}, benchHistory);
 }

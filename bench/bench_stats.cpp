@@ -169,8 +169,5 @@ void benchHistory(int answers)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QList<int> sizes = bench::sizesFrom(argc, argv, {0, 1000, 100000, 1000000});
-    for (int answers : sizes)
-        benchHistory(answers);
-    return 0;
+    return bench::runEachSize(argc, argv, {0, 1000, 100000, 1000000}, benchHistory);
 }

@@ -18,6 +18,15 @@ inline QList<int> sizesFrom(int argc, char **argv, const QList<int> &defaults)
     return sizes.isEmpty() ? defaults : sizes;
 }
 
+// A benchmark's whole run: its measurement at each of those sizes in turn; the exit status.
+template<typename Measure>
+int runEachSize(int argc, char **argv, const QList<int> &defaults, Measure &&measure)
+{
+    for (int size : sizesFrom(argc, argv, defaults))
+        measure(size);
+    return 0;
+}
+
 // The best of a few runs of work, in milliseconds: the least disturbed by the rest of the machine.
 template<typename Work>
 double millis(Work &&work, int repeat = 5)
