@@ -29,19 +29,6 @@
 
 namespace mirevo::test {
 
-QList<QVariantList> rowsOf(Database &db, const Statement &statement)
-{
-    QSqlQuery query = db.exec(statement);
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        for (int c = 0; c < query.record().count(); ++c)
-            row << query.value(c);
-        rows << row;
-    }
-    return rows;
-}
-
 namespace {
 
 // Every test program opens older files as the program does: with the upgrade step that replays the memory.

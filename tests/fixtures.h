@@ -23,9 +23,6 @@ class TableDataset;
 
 namespace mirevo::test {
 
-// Every row a statement returns, each as its values in column order.
-QList<QVariantList> rowsOf(Database &db, const Statement &statement);
-
 // A new database with the whole schema in a temporary folder, removed with the fixture.
 class TempDb
 {

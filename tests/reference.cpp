@@ -80,23 +80,6 @@ Statement categoryCount(int row, CountKind kind)
     return s;
 }
 
-namespace {
-
-QList<QVariantList> allRows(Database &db, const Statement &statement)
-{
-    QSqlQuery query = db.exec(statement);
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        for (int c = 0; c < query.record().count(); ++c)
-            row << query.value(c);
-        rows << row;
-    }
-    return rows;
-}
-
-} // namespace
-
 QString differencesFromFreshCount(Database &db)
 {
     const QList<QPair<Statement, Statement>> pairs{
@@ -107,8 +90,8 @@ QString differencesFromFreshCount(Database &db)
         {stats::questionCounts(), reference::questionCounts()},
     };
     for (const auto &[kept, fresh] : pairs) {
-        const auto got = allRows(db, kept);
-        const auto want = allRows(db, fresh);
+        const auto got = test::rowsOf(db, kept);
+        const auto want = test::rowsOf(db, fresh);
         if (got != want)
             return QStringLiteral("%1: %2 rows kept, %3 counted").arg(kept.sql).arg(got.size()).arg(want.size());
     }
@@ -162,3 +145,20 @@ Statement randomDraw(DrawPool pool, int size)
 } // namespace selection::reference
 
 } // namespace mirevo
+
+namespace mirevo::test {
+
+QList<QVariantList> rowsOf(Database &db, const Statement &statement)
+{
+    QSqlQuery query = db.exec(statement);
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        for (int c = 0; c < query.record().count(); ++c)
+            row << query.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace mirevo::test

@@ -44,4 +44,9 @@ Statement randomDraw(DrawPool pool, int size);
 
 } // namespace selection::reference
 
+namespace test {
+// Every row a statement returns, each as its values in column order.
+QList<QVariantList> rowsOf(Database &db, const Statement &statement);
+} // namespace test
+
 } // namespace mirevo
